@@ -1,0 +1,28 @@
+#pragma once
+// Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text.
+
+#include <string>
+
+namespace core {
+
+struct ServiceConfig {
+    std::string ip;
+    int port = 80;
+    std::string templateName;
+};
+
+class ConfigStore {
+public:
+    explicit ConfigStore(std::string path) : m_path(std::move(path)) {}
+
+    // Missing file, section or values give the defaults; a port that is not a number gives 80.
+    ServiceConfig Read() const;
+    // Rewrites the section "Global", keeping other sections and keys of the file. Throws
+    // std::runtime_error when the file cannot be written.
+    void Write(const ServiceConfig& config) const;
+
+private:
+    std::string m_path;
+};
+
+}  // namespace core

@@ -1,0 +1,41 @@
+#pragma once
+// Layout, creation, version check, rebuild and upgrade of the questionnaire database.
+
+#include <string>
+
+#include "core/AdminPrompt.h"
+#include "core/LogFile.h"
+#include "core/SqliteDB.h"
+
+namespace core {
+
+inline constexpr const char* CurrentDatabaseVersion = "1.1";
+
+// Where the database lives and with which key; the safety copy lies beside it.
+struct DatabaseLocation {
+    std::string path;        // Database/Questionnaire.db
+    std::string backupPath;  // Database/Questionnaire.bak
+    std::string key;
+};
+
+enum class StartDecision { Continue, EndProgram };
+
+// Creates the whole schema with the seed rows in a new file. On error: log, warning, false.
+bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log);
+
+// The version text of an open database: "MainVersion.SubVersion" of the newest DBVersion row,
+// "" when the table is empty, "0" without the table. Throws SqliteError.
+std::string ReadDatabaseVersion(TSqliteConnection& connection);
+
+// True when the file opens with the key and its newest DBVersion row is named "Questionnaire";
+// otherwise tells the administrator ("非法") and returns false.
+bool CheckDatabaseFile(const std::string& path, const std::string& key, IAdminPrompt& prompt, TLogFile& log);
+
+// Start-up check: missing file, invalid file, version not 1.1 (asks, then rebuilds or upgrades).
+StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& location, IAdminPrompt& prompt);
+
+// Rebuild for an unknown version, upgrade from 1.0, nothing for 1.1.
+StartDecision UpdateDatabase(const std::string& version, const DatabaseLocation& location, IAdminPrompt& prompt,
+                             TLogFile& log);
+
+}  // namespace core

@@ -1,0 +1,34 @@
+#pragma once
+// The program folder and the files beside the program. All paths use "/" and folders end in "/".
+
+#include <string>
+
+namespace core {
+
+class ProgramPaths {
+public:
+    // folder: the program folder; empty means the folder of the running executable.
+    explicit ProgramPaths(std::string folder = {});
+
+    const std::string& ProgramFolder() const { return m_folder; }
+    std::string DatabaseFolder() const { return m_folder + "Database/"; }
+    std::string DatabasePath() const { return m_folder + "Database/Questionnaire.db"; }
+    std::string DatabaseBackupPath() const { return m_folder + "Database/Questionnaire.bak"; }
+    std::string MiscDatabasePath() const { return m_folder + "Database/Misc.db"; }
+    std::string WebFolder() const { return m_folder + "Web/"; }
+    std::string TemplateFolder(const std::string& templateName) const {
+        return m_folder + "Web/Template/" + templateName + "/";
+    }
+    std::string AttachmentFolder() const { return m_folder + "Web/Attachment/"; }
+    std::string LogFolder() const { return m_folder + "Log/"; }
+    std::string ConfigPath() const { return m_folder + "Config.ini"; }
+    std::string LockFilePath() const { return m_folder + ".questionnaire.lock"; }
+
+    // The folder of the running executable, ending in "/".
+    static std::string ExecutableFolder();
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace core

@@ -1,0 +1,104 @@
+#pragma once
+// One connection to an SQLCipher database file. Converts SQL text and text values between
+// UTF-8 (callers) and GBK (the file). Every failure is a SqliteError with one message text.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/SqliteTable.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace core {
+
+class SqliteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A bound parameter: NULL, integer, floating number or UTF-8 text.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+using SqlParams = std::vector<SqlValue>;
+
+class TSqliteConnection {
+public:
+    // Opens (creating the file and its folder when missing), sets the busy time-out, applies
+    // the key. A plain database opened with a key is encrypted with that key. Throws
+    // "Failed to open database \"path\" : message".
+    TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key);
+    // Rolls back an open transaction and closes the file; never throws.
+    ~TSqliteConnection();
+    TSqliteConnection(const TSqliteConnection&) = delete;
+    TSqliteConnection& operator=(const TSqliteConnection&) = delete;
+
+    // One statement that returns no rows.
+    void Execute(std::string_view sql, const SqlParams& params = {});
+    // Runs several statements separated by ";" (no parameters), for schema scripts.
+    void ExecuteScript(std::string_view sql);
+    // Runs a SELECT to its end.
+    std::unique_ptr<TSqliteTable> GetTable(std::string_view sql, const SqlParams& params = {});
+    // First column of the first row; 0 / empty when there is no row.
+    std::int64_t GetTableInt(std::string_view sql, const SqlParams& params = {});
+    std::string GetTableString(std::string_view sql, const SqlParams& params = {});
+
+    // "BEGIN TRANSACTION;" etc. Begin while a transaction is open throws "Transaction already open".
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+    std::int64_t LastInsertRowId() const;
+
+    // Applies a new key to the open database; an empty key removes the encryption.
+    void Rekey(const std::string& key);
+
+    // A non-empty name creates the request lock (a recursive mutex); an empty name deletes it.
+    // While a lock exists, every statement of this connection takes it, so statements of one
+    // thread never run inside another thread's transaction.
+    void SetLockName(const std::string& name);
+    const std::string& LockName() const { return m_lockName; }
+    void Lock();
+    void Unlock();
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    void Open(const std::string& key);
+    void Close() noexcept;
+    void EncryptPlainDatabase(const std::string& key);
+    sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
+    [[noreturn]] void Fail(int code, std::string_view sql) const;
+
+    class StatementLock;
+
+    std::string m_path;
+    int m_busyTimeoutMs;
+    sqlite3* m_db = nullptr;
+    bool m_inTransaction = false;
+    std::string m_lockName;
+    std::unique_ptr<std::recursive_mutex> m_lock;
+};
+
+// Holds the connection's request lock from begin to commit or rollback. Destroyed without
+// Commit() it rolls back (when a transaction is open) and releases the lock; never throws.
+class TTransaction {
+public:
+    explicit TTransaction(TSqliteConnection& connection);
+    ~TTransaction();
+    TTransaction(const TTransaction&) = delete;
+    TTransaction& operator=(const TTransaction&) = delete;
+
+    void Commit();
+
+private:
+    TSqliteConnection& m_connection;
+    bool m_done = false;
+};
+
+}  // namespace core
