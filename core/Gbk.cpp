@@ -1,0 +1,265 @@
+#include "core/Gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace core {
+
+namespace {
+
+// Length of the leading run of ASCII bytes.
+std::size_t AsciiPrefix(std::string_view text)
+{
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
+
+// Decodes one strict UTF-8 sequence (no overlong forms, no surrogates, at most U+10FFFF).
+// Returns its length and sets codePoint, or 0 when the bytes at text[0] are not valid UTF-8.
+std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    if (n == 0) return 0;
+    const unsigned char c = s[0];
+    if (c < 0x80) {
+        codePoint = c;
+        return 1;
+    }
+    std::size_t len;
+    char32_t cp;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < len) return 0;
+    if (s[1] < lo || s[1] > hi) return 0;
+    cp = (cp << 6) | (s[1] & 0x3F);
+    for (std::size_t k = 2; k < len; ++k) {
+        if ((s[k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    codePoint = cp;
+    return len;
+}
+
+// One iconv conversion descriptor per thread and direction; iconv_open is slow.
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
+    ~IconvHandle()
+    {
+        if (m_cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_cd);
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+
+    // The descriptor, reset to its initial state; throws when the conversion is not available.
+    iconv_t Get(const char* what)
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) {
+            throw GbkError(std::string("iconv cannot convert ") + what);
+        }
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+iconv_t Utf8ToGbkHandle()
+{
+    thread_local IconvHandle handle("GBK", "UTF-8");
+    return handle.Get("UTF-8 to GBK");
+}
+
+iconv_t GbkToUtf8Handle()
+{
+    thread_local IconvHandle handle("UTF-8", "GBK");
+    return handle.Get("GBK to UTF-8");
+}
+
+// An output buffer kept at its full allocated size, with the used length beside it, so that
+// growing and appending never zero-fill the same bytes twice.
+class OutBuffer {
+public:
+    explicit OutBuffer(std::size_t capacity) { m_data.resize(capacity < 64 ? 64 : capacity); }
+
+    void Reserve(std::size_t extra)
+    {
+        if (m_data.size() - m_used < extra) m_data.resize(m_data.size() * 2 + extra);
+    }
+    void Append(const char* bytes, std::size_t count)
+    {
+        Reserve(count);
+        std::memcpy(m_data.data() + m_used, bytes, count);
+        m_used += count;
+    }
+    void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+    void Push(char c) { Append(&c, 1); }
+
+    char* Free() { return m_data.data() + m_used; }
+    std::size_t FreeSize() const { return m_data.size() - m_used; }
+    void Advance(std::size_t count) { m_used += count; }
+
+    std::string Take()
+    {
+        m_data.resize(m_used);
+        return std::move(m_data);
+    }
+
+private:
+    std::string m_data;
+    std::size_t m_used = 0;
+};
+
+// Converts as much of [in, in + inLeft) as iconv can, appending to out. Returns 0 when all input
+// was consumed, otherwise the errno that stopped it (EILSEQ or EINVAL) with in/inLeft at the
+// offending bytes.
+int Convert(iconv_t cd, const char*& in, std::size_t& inLeft, OutBuffer& out, std::size_t growHint)
+{
+    while (inLeft > 0) {
+        out.Reserve(16);
+        char* outStart = out.Free();
+        char* outPtr = outStart;
+        std::size_t outLeft = out.FreeSize();
+        char* inPtr = const_cast<char*>(in);
+        const std::size_t rc = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const int error = rc == static_cast<std::size_t>(-1) ? errno : 0;
+        in = inPtr;
+        out.Advance(static_cast<std::size_t>(outPtr - outStart));
+        if (error == 0) continue;  // inLeft is 0 now
+        if (error == E2BIG) {
+            out.Reserve(growHint + 16);
+            continue;
+        }
+        if (error == EILSEQ || error == EINVAL) return error;
+        return EILSEQ;  // anything else would be a broken iconv; never loop on it
+    }
+    return 0;
+}
+
+void AppendCharRef(OutBuffer& out, char32_t codePoint)
+{
+    char buffer[16];
+    char* p = buffer + sizeof buffer;
+    *--p = ';';
+    std::uint32_t v = codePoint;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    *--p = '#';
+    *--p = '&';
+    out.Append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+}
+
+std::string GbkToUtf8Impl(std::string_view gbk, bool lenient)
+{
+    const std::size_t prefix = AsciiPrefix(gbk);
+    if (prefix == gbk.size()) return std::string(gbk);
+
+    iconv_t cd = GbkToUtf8Handle();
+    OutBuffer out(gbk.size() + gbk.size() / 2 + 16);
+    out.Append(gbk.data(), prefix);
+    const char* in = gbk.data() + prefix;
+    std::size_t inLeft = gbk.size() - prefix;
+    while (inLeft > 0) {
+        const int error = Convert(cd, in, inLeft, out, inLeft / 2);
+        if (error == 0) break;
+        if (!lenient) {
+            const auto offset = static_cast<std::size_t>(in - gbk.data());
+            throw GbkError(std::string(error == EINVAL ? "truncated" : "invalid") + " GBK sequence at byte " +
+                           std::to_string(offset));
+        }
+        out.Append("\xEF\xBF\xBD");  // U+FFFD for the one invalid byte
+        ++in;
+        --inLeft;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out.Take();
+}
+
+}  // namespace
+
+std::string Utf8ToGbk(std::string_view utf8)
+{
+    const std::size_t prefix = AsciiPrefix(utf8);
+    if (prefix == utf8.size()) return std::string(utf8);
+
+    iconv_t cd = Utf8ToGbkHandle();
+    OutBuffer out(utf8.size() + 16);
+    out.Append(utf8.data(), prefix);
+    const char* in = utf8.data() + prefix;
+    std::size_t inLeft = utf8.size() - prefix;
+    while (inLeft > 0) {
+        const int error = Convert(cd, in, inLeft, out, inLeft / 2);
+        if (error == 0) break;
+        // Either a character GBK cannot hold or bytes that are not UTF-8.
+        char32_t codePoint = 0;
+        const std::size_t len = DecodeUtf8(std::string_view(in, inLeft), codePoint);
+        if (len == 0) {
+            out.Push('?');
+            ++in;
+            --inLeft;
+        } else if (len == 1) {
+            // iconv refused an ASCII byte: cannot happen with glibc, but never loop on it.
+            out.Push(*in);
+            ++in;
+            --inLeft;
+        } else {
+            AppendCharRef(out, codePoint);
+            in += len;
+            inLeft -= len;
+        }
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out.Take();
+}
+
+std::string GbkToUtf8(std::string_view gbk) { return GbkToUtf8Impl(gbk, false); }
+
+std::string GbkToUtf8Lenient(std::string_view gbk) { return GbkToUtf8Impl(gbk, true); }
+
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t pos = AsciiPrefix(text);
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            pos += AsciiPrefix(text.substr(pos));
+            continue;
+        }
+        char32_t codePoint;
+        const std::size_t len = DecodeUtf8(text.substr(pos), codePoint);
+        if (len == 0) return false;
+        pos += len;
+    }
+    return true;
+}
+
+}  // namespace core
