@@ -11,5 +11,7 @@ inline constexpr const char* DatabaseKeyVariable = "QUESTIONNAIRE_DB_KEY";
 std::string DatabaseKey();
 // The built-in default, deciphered.
 std::string DefaultDatabaseKey();
+// Texts of the program kept enciphered (the default key, the product name) use this pass phrase.
+std::string ProgramPassPhrase();
 
 }  // namespace core

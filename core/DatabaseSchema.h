@@ -35,7 +35,7 @@ bool CheckDatabaseFile(const std::string& path, const std::string& key, IAdminPr
 StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& location, IAdminPrompt& prompt);
 
 // Rebuild for an unknown version, upgrade from 1.0, nothing for 1.1.
-StartDecision UpdateDatabase(const std::string& version, const DatabaseLocation& location, IAdminPrompt& prompt,
-                             TLogFile& log);
+StartDecision UpdateDatabase(const std::string& version, const DatabaseLocation& location,
+                             IAdminPrompt& prompt, TLogFile& log);
 
 }  // namespace core

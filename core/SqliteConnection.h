@@ -71,7 +71,7 @@ public:
 private:
     void Open(const std::string& key);
     void Close() noexcept;
-    void EncryptPlainDatabase(const std::string& key);
+    void ReplaceWithExport(const std::string& key);
     sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
     [[noreturn]] void Fail(int code, std::string_view sql) const;
 
@@ -81,6 +81,7 @@ private:
     int m_busyTimeoutMs;
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
+    bool m_encrypted = false;
     std::string m_lockName;
     std::unique_ptr<std::recursive_mutex> m_lock;
 };

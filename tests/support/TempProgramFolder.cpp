@@ -41,6 +41,8 @@ std::string TempProgramFolder::ReadFile(const std::string& relativePath) const {
     return buffer.str();
 }
 
-bool TempProgramFolder::Exists(const std::string& relativePath) const { return fs::exists(m_folder + relativePath); }
+bool TempProgramFolder::Exists(const std::string& relativePath) const {
+    return fs::exists(m_folder + relativePath);
+}
 
 }  // namespace testsupport

@@ -1,0 +1,124 @@
+#include "core/ConfigStore.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "core/TextHelpers.h"
+
+namespace core {
+
+namespace {
+
+constexpr const char* GlobalSection = "Global";
+
+std::string Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool IsSectionLine(const std::string& line, std::string* name = nullptr) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') {
+        return false;
+    }
+    if (name != nullptr) {
+        *name = trimmed.substr(1, trimmed.size() - 2);
+    }
+    return true;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool SameKey(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A port that is not a whole number in range keeps the default.
+int ReadPort(const std::string& value) {
+    int port = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
+    const bool whole = error == std::errc() && end == value.data() + value.size();
+    return whole && port > 0 && port <= 65535 ? port : ServiceConfig{}.port;
+}
+
+}  // namespace
+
+ServiceConfig ConfigStore::Read() const {
+    ServiceConfig config;
+    bool inGlobal = false;
+    for (const std::string& line : ReadLines(m_path)) {
+        std::string section;
+        if (IsSectionLine(line, &section)) {
+            inGlobal = SameKey(section, GlobalSection);
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inGlobal || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = Trim(line.substr(0, equals));
+        const std::string value = Trim(line.substr(equals + 1));
+        if (SameKey(key, "IP")) {
+            config.ip = value;
+        } else if (SameKey(key, "Port")) {
+            config.port = ReadPort(value);
+        } else if (SameKey(key, "Template")) {
+            config.templateName = value;
+        }
+    }
+    return config;
+}
+
+void ConfigStore::Write(const ServiceConfig& config) const {
+    std::ostringstream out;
+    bool skipping = false;
+    for (const std::string& line : ReadLines(m_path)) {
+        std::string section;
+        if (IsSectionLine(line, &section)) {
+            skipping = SameKey(section, GlobalSection);
+        }
+        if (!skipping) {
+            out << line << "\r\n";
+        }
+    }
+    out << "[Global]\r\nIP=" << config.ip << "\r\nPort=" << config.port
+        << "\r\nTemplate=" << config.templateName << "\r\n";
+    const std::string temporary = m_path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << out.str();
+        if (!file.flush()) {
+            throw std::runtime_error("Cannot write " + m_path);
+        }
+    }
+    // Written aside and renamed, so a crash never leaves half a settings file.
+    std::error_code error;
+    std::filesystem::rename(temporary, m_path, error);
+    if (error) {
+        throw std::runtime_error("Cannot write " + m_path + ": " + error.message());
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,311 @@
+#include "core/DatabaseSchema.h"
+
+#include <filesystem>
+
+#include "core/TextHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+
+// Tables in creation order; every table's first column is its auto-incremented key.
+constexpr const char* SchemaTables = R"SQL(
+CREATE TABLE DBVersion (
+    Name VARCHAR(20) NOT NULL,
+    DBVersionID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+    MainVersion INTEGER NOT NULL,
+    SubVersion INTEGER NOT NULL,
+    UpdateDate DATE NOT NULL);
+CREATE TABLE Attachment (
+    AttachmentID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+    AttachmentTypeID INTEGER NOT NULL,
+    FilePath TEXT NOT NULL,
+    OrignFilename NVARCHAR(255) NULL);
+CREATE TABLE AttachmentType (
+    AttachmentTypeID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+    Name VARCHAR(20) NOT NULL);
+CREATE TABLE Category (
+    CategoryID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    ParentID INTEGER NOT NULL,
+    Name NVARCHAR(20) NOT NULL);
+CREATE TABLE JoinUser (
+    JoinUserID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    TopicID INTEGER NOT NULL,
+    UserID INTEGER NOT NULL);
+CREATE TABLE QuestionPart (
+    QuestionPartID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    QuestionnaireID INTEGER NOT NULL,
+    Title TEXT NOT NULL,
+    Intro TEXT NULL);
+CREATE TABLE Question (
+    QuestionID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    QuestionnaireID INTEGER NOT NULL,
+    QuestionTypeID INTEGER NOT NULL,
+    SpecialAnswer INTEGER NOT NULL,
+    Required INTEGER NOT NULL,
+    MaxChoiceCount INTEGER NOT NULL,
+    Title TEXT NOT NULL,
+    Intro TEXT NULL,
+    Content TEXT NULL,
+    Answer TEXT NULL,
+    MNo INTEGER NULL,
+    SNo INTEGER NOT NULL,
+    Score FLOAT NULL,
+    SubScore TEXT NULL);
+CREATE TABLE QuestionType (
+    QuestionTypeID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    Name NVARCHAR(10) NOT NULL);
+CREATE TABLE Questionnaire (
+    QuestionnaireID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    CategoryID INTEGER NOT NULL,
+    Title TEXT NOT NULL,
+    Content TEXT NULL,
+    Evaluation TEXT NULL,
+    Score FLOAT NULL,
+    CreateDate DATE NOT NULL);
+CREATE TABLE Topic (
+    TopicID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    TopicTypeID INTEGER NOT NULL,
+    QuestionnaireID INTEGER NOT NULL,
+    TopicGroupID INTEGER NOT NULL,
+    CanRepost INTEGER NOT NULL,
+    MarkByHand INTEGER NOT NULL,
+    Title TEXT NOT NULL,
+    IntroImage TEXT NULL,
+    Note TEXT NULL,
+    Evaluation TEXT NULL,
+    CreateDate DATE NOT NULL,
+    StartDate DATE NULL,
+    EndDate DATE NULL,
+    Active INTEGER NOT NULL);
+CREATE TABLE TopicType (
+    TopicTypeID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    Name NVARCHAR(10) NOT NULL);
+CREATE TABLE User (
+    UserID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    Username NVARCHAR(20) NOT NULL,
+    Password NVARCHAR(20) NULL,
+    ID NVARCHAR(30) NULL,
+    Name NVARCHAR(10) NULL,
+    Nickname NVARCHAR(20) NULL,
+    Sex NVARCHAR(2) NULL,
+    Unit NVARCHAR(30) NULL,
+    Address NVARCHAR(50) NULL,
+    EMail NVARCHAR(30) NULL,
+    Phone NVARCHAR(30) NULL,
+    QQ NVARCHAR(30) NULL,
+    MSN NVARCHAR(30) NULL,
+    Birthday DATE NULL,
+    Photo INTEGER NULL,
+    IP VARCHAR(30) NULL,
+    Note TEXT NULL,
+    CreateDate DATE NOT NULL,
+    Permission INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserEvaluation (
+    UserEvaluationID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    JoinUserID INTEGER NOT NULL,
+    Score FLOAT NULL,
+    QuestionScore TEXT NULL,
+    Answer TEXT NULL,
+    SpecialAnswer TEXT NULL,
+    Evaluation TEXT NULL,
+    IP VARCHAR(30) NULL,
+    CreateDate DATE NOT NULL);
+CREATE TABLE UserLock (
+    UserLockID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    UserID INTEGER NOT NULL,
+    IP VARCHAR(30) NOT NULL,
+    Note TEXT NULL,
+    CreateDate DATE NOT NULL);
+)SQL";
+
+// Deleting a topic (also through a deleted questionnaire) or a user takes its participations along.
+constexpr const char* SchemaTriggers = R"SQL(
+CREATE TRIGGER DeleteQuestionnaire AFTER DELETE ON Questionnaire FOR EACH ROW
+BEGIN
+    DELETE FROM Question WHERE QuestionnaireID = OLD.QuestionnaireID;
+    DELETE FROM QuestionPart WHERE QuestionnaireID = OLD.QuestionnaireID;
+    DELETE FROM Topic WHERE QuestionnaireID = OLD.QuestionnaireID;
+END;
+CREATE TRIGGER DeleteTopic AFTER DELETE ON Topic FOR EACH ROW
+BEGIN
+    DELETE FROM UserEvaluation WHERE JoinUserID IN (SELECT JoinUserID FROM JoinUser WHERE TopicID = OLD.TopicID);
+    DELETE FROM JoinUser WHERE TopicID = OLD.TopicID;
+END;
+CREATE TRIGGER DeleteUser AFTER DELETE ON User FOR EACH ROW
+BEGIN
+    DELETE FROM UserEvaluation WHERE JoinUserID IN (SELECT JoinUserID FROM JoinUser WHERE UserID = OLD.UserID);
+    DELETE FROM JoinUser WHERE UserID = OLD.UserID;
+END;
+)SQL";
+
+constexpr const char* SeedRows = R"SQL(
+INSERT INTO AttachmentType (Name) VALUES ('Topic');
+INSERT INTO AttachmentType (Name) VALUES ('Questionnaire');
+INSERT INTO AttachmentType (Name) VALUES ('Question');
+INSERT INTO AttachmentType (Name) VALUES ('Answer');
+INSERT INTO AttachmentType (Name) VALUES ('User');
+INSERT INTO AttachmentType (Name) VALUES ('Evaluate');
+INSERT INTO AttachmentType (Name) VALUES ('Other');
+INSERT INTO QuestionType (Name) VALUES ('单选');
+INSERT INTO QuestionType (Name) VALUES ('多选');
+INSERT INTO QuestionType (Name) VALUES ('特殊单选');
+INSERT INTO TopicType (Name) VALUES ('匿名');
+INSERT INTO TopicType (Name) VALUES ('验证');
+INSERT INTO Category (ParentID, Name) VALUES (0, '调查');
+INSERT INTO Category (ParentID, Name) VALUES (0, '测试');
+)SQL";
+
+constexpr const char* NewestVersionRow =
+    "SELECT Name, MainVersion, SubVersion FROM DBVersion ORDER BY UpdateDate DESC LIMIT 1;";
+
+void EndOfStartCheck(TSqliteDB& db, IAdminPrompt& prompt) {
+    TSqliteConnection& connection = db.Connection();
+    if (connection.InTransaction()) {
+        try {
+            connection.Rollback();
+        } catch (const std::exception& error) {
+            db.Log().Log(error.what());
+        }
+    }
+    prompt.ProgressHide();
+}
+
+StartDecision RebuildDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log) {
+    if (!prompt.Ask(MessageKind::Warning, "测验数据库需要重新生成，是否继续？")) {
+        return StartDecision::EndProgram;
+    }
+    prompt.ProgressShow(0, 3);
+    std::error_code error;
+    if (fs::exists(location.backupPath, error)) {
+        fs::remove(location.backupPath, error);
+    }
+    prompt.ProgressStep();
+    fs::rename(location.path, location.backupPath, error);
+    prompt.ProgressStep();
+    if (fs::exists(location.path)) {
+        prompt.ProgressHide();
+        prompt.Tell(MessageKind::Warning, "数据库文件被锁定，请尝试系统重启后再更新。");
+        return StartDecision::EndProgram;
+    }
+    const bool created = CreateDatabase(location, prompt, log);
+    prompt.ProgressHide();
+    if (created) {
+        prompt.Tell(MessageKind::Information, "数据库重新生成成功，请重新启动程序。");
+    }
+    return StartDecision::EndProgram;
+}
+
+StartDecision UpgradeFrom10(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log) {
+    try {
+        TSqliteConnection connection(location.path, DefaultBusyTimeoutMs, location.key);
+        TTransaction transaction(connection);
+        connection.Execute("ALTER TABLE User ADD COLUMN Permission INTEGER NOT NULL DEFAULT 0;");
+        connection.Execute(
+            "UPDATE DBVersion SET MainVersion = 1, SubVersion = 1, UpdateDate = ? WHERE Name = "
+            "'Questionnaire';",
+            {NowText()});
+        transaction.Commit();
+    } catch (const std::exception& error) {
+        log.Log(error.what());
+        prompt.Tell(MessageKind::Warning, error.what());
+        return StartDecision::Continue;
+    }
+    prompt.Tell(MessageKind::Information, "数据库升级成功，请重新启动程序。");
+    return StartDecision::EndProgram;
+}
+
+}  // namespace
+
+bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log) {
+    try {
+        TSqliteConnection connection(location.path, DefaultBusyTimeoutMs, location.key);
+        TTransaction transaction(connection);
+        connection.ExecuteScript(SchemaTables);
+        connection.ExecuteScript(SchemaTriggers);
+        connection.Execute(
+            "INSERT INTO DBVersion (Name, MainVersion, SubVersion, UpdateDate) VALUES ('Questionnaire', 1, "
+            "1, ?);",
+            {NowText()});
+        connection.ExecuteScript(SeedRows);
+        transaction.Commit();
+        return true;
+    } catch (const std::exception& error) {
+        log.Log(error.what());
+        prompt.Tell(MessageKind::Warning, error.what());
+        return false;
+    }
+}
+
+std::string ReadDatabaseVersion(TSqliteConnection& connection) {
+    const std::int64_t tables = connection.GetTableInt(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'DBVersion';");
+    if (tables == 0) {
+        return "0";
+    }
+    auto row = connection.GetTable(NewestVersionRow);
+    if (row->RowCount() == 0) {
+        return {};
+    }
+    return row->FieldAsString("MainVersion") + "." + row->FieldAsString("SubVersion");
+}
+
+bool CheckDatabaseFile(const std::string& path, const std::string& key, IAdminPrompt& prompt, TLogFile& log) {
+    std::string name;
+    try {
+        if (!fs::is_regular_file(path)) {
+            throw SqliteError("Failed to open database \"" + path + "\" : file not found");
+        }
+        TSqliteConnection connection(path, DefaultBusyTimeoutMs, key);
+        name = connection.GetTableString(NewestVersionRow);
+    } catch (const std::exception& error) {
+        log.Log(error.what());
+        prompt.Tell(MessageKind::Error, "数据库文件 \"" + path + "\" 非法：\r\n" + error.what());
+        return false;
+    }
+    if (name != "Questionnaire") {
+        prompt.Tell(MessageKind::Error, "数据库文件 \"" + path + "\" 非法。");
+        return false;
+    }
+    return true;
+}
+
+StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& location, IAdminPrompt& prompt) {
+    if (!fs::exists(location.path)) {
+        prompt.Tell(MessageKind::Error, "数据库 \"" + location.path + "\" 不存在。");
+        return StartDecision::EndProgram;
+    }
+    if (!CheckDatabaseFile(location.path, location.key, prompt, db.Log())) {
+        return StartDecision::EndProgram;
+    }
+    StartDecision decision = StartDecision::Continue;
+    try {
+        const std::string version = ReadDatabaseVersion(db.Connection());
+        if (version != CurrentDatabaseVersion) {
+            decision = prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")
+                           ? UpdateDatabase(version, location, prompt, db.Log())
+                           : StartDecision::EndProgram;
+        }
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
+        prompt.Tell(MessageKind::Warning, error.what());
+        decision = StartDecision::EndProgram;
+    }
+    EndOfStartCheck(db, prompt);
+    return decision;
+}
+
+StartDecision UpdateDatabase(const std::string& version, const DatabaseLocation& location,
+                             IAdminPrompt& prompt, TLogFile& log) {
+    if (version == "1.1") {
+        return StartDecision::Continue;
+    }
+    if (version == "1.0") {
+        return UpgradeFrom10(location, prompt, log);
+    }
+    return RebuildDatabase(location, prompt, log);
+}
+
+}  // namespace core

@@ -1,0 +1,111 @@
+#include "core/LogFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "core/Gbk.h"
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
+// One entry is one line: line breaks inside a message would split it.
+std::string OneLine(std::string_view message) {
+    std::string line(message);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return line;
+}
+
+std::string DayFileName(const std::tm& day) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%04d%02d%02d.txt", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    return name;
+}
+
+}  // namespace
+
+TLogFile::TLogFile(std::string folder, Clock clock, int keepDays)
+    : m_folder(std::move(folder)), m_clock(std::move(clock)), m_keepDays(keepDays) {}
+
+TLogFile::~TLogFile() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+    }
+}
+
+bool TLogFile::OpenDayFile(const std::tm& today) {
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+    if (!fs::is_directory(m_folder)) {
+        return false;
+    }
+    m_file = std::fopen((m_folder + DayFileName(today)).c_str(), "ab");
+    if (m_file == nullptr) {
+        return false;
+    }
+    m_openYear = today.tm_year;
+    m_openYday = today.tm_yday;
+    return true;
+}
+
+bool TLogFile::Log(std::string_view message) {
+    try {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const std::tm now = LocalTime(m_clock());
+        if (m_file != nullptr && (now.tm_year != m_openYear || now.tm_yday != m_openYday)) {
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
+        if (m_file == nullptr && !OpenDayFile(now)) {
+            return false;
+        }
+        char stamp[80];
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", now.tm_year + 1900,
+                      now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+        const std::string line = stamp + Utf8ToGbk(" " + OneLine(message)) + "\r\n";
+        // A failed write loses this entry only; logging never fails its caller.
+        std::fwrite(line.data(), 1, line.size(), m_file);
+        std::fflush(m_file);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TLogFile::CleanUp() {
+    try {
+        std::error_code error;
+        if (!fs::is_directory(m_folder, error)) {
+            return false;
+        }
+        const std::time_t limit = m_clock() - static_cast<std::time_t>(m_keepDays) * 24 * 60 * 60;
+        const std::string oldestKept = DayFileName(LocalTime(limit));
+        static const std::regex dayFile(R"(\d{8}\.txt)");
+        for (const auto& entry : fs::directory_iterator(m_folder, error)) {
+            const std::string name = entry.path().filename().string();
+            // Day file names sort like their dates, so a plain comparison finds the old ones.
+            if (entry.is_regular_file(error) && std::regex_match(name, dayFile) && name < oldestKept) {
+                fs::remove(entry.path(), error);
+            }
+        }
+    } catch (...) {
+        // Clean-up is best effort.
+    }
+    return false;
+}
+
+}  // namespace core

@@ -1,0 +1,28 @@
+#include "core/ProgramPaths.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+}  // namespace
+
+ProgramPaths::ProgramPaths(std::string folder)
+    : m_folder(WithTrailingSlash(folder.empty() ? ExecutableFolder()
+                                                : fs::absolute(folder).lexically_normal().string())) {}
+
+std::string ProgramPaths::ExecutableFolder() {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    return WithTrailingSlash(error ? fs::current_path().string() : executable.parent_path().string());
+}
+
+}  // namespace core

@@ -1,0 +1,404 @@
+#include "core/SqliteConnection.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/Gbk.h"
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+
+// Declared column types decide the kind of every value of a column; see TSqliteTable.
+ValueKind KindOfDeclaredType(const char* declared, int firstStorageClass) {
+    if (declared == nullptr) {
+        switch (firstStorageClass) {
+            case SQLITE_INTEGER:
+                return ValueKind::Integer;
+            case SQLITE_FLOAT:
+                return ValueKind::Float;
+            case SQLITE_BLOB:
+                return ValueKind::Blob;
+            case SQLITE_TEXT:
+                return ValueKind::Text;
+            default:
+                return ValueKind::Null;  // decided by each value's own storage class
+        }
+    }
+    const std::string_view type(declared);
+    auto is = [&](std::string_view name) {
+        return type.size() == name.size() &&
+               std::equal(type.begin(), type.end(), name.begin(),
+                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    };
+    if (is("INTEGER") || is("BOOLEAN")) {
+        return ValueKind::Integer;
+    }
+    if (is("NUMERIC") || is("FLOAT") || is("DOUBLE") || is("REAL")) {
+        return ValueKind::Float;
+    }
+    if (is("BLOB")) {
+        return ValueKind::Blob;
+    }
+    return ValueKind::Text;
+}
+
+ValueKind KindOfStorageClass(int storageClass) {
+    return KindOfDeclaredType(nullptr, storageClass);
+}
+
+SqlCell ReadCell(sqlite3_stmt* statement, int column, ValueKind kind) {
+    SqlCell cell;
+    const int storageClass = sqlite3_column_type(statement, column);
+    if (storageClass == SQLITE_NULL) {
+        return cell;
+    }
+    if (kind == ValueKind::Null) {
+        kind = KindOfStorageClass(storageClass);
+    }
+    cell.kind = kind;
+    switch (kind) {
+        case ValueKind::Integer:
+            cell.integer = sqlite3_column_int64(statement, column);
+            break;
+        case ValueKind::Float:
+            cell.real = sqlite3_column_double(statement, column);
+            break;
+        case ValueKind::Text: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            cell.text = GbkToUtf8Lenient(std::string_view(text, sqlite3_column_bytes(statement, column)));
+            break;
+        }
+        case ValueKind::Blob: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            cell.text.assign(bytes, sqlite3_column_bytes(statement, column));
+            break;
+        }
+        case ValueKind::Null:
+            break;
+    }
+    return cell;
+}
+
+struct StatementOwner {
+    sqlite3_stmt* statement;
+    ~StatementOwner() { sqlite3_finalize(statement); }
+};
+
+}  // namespace
+
+// Takes the request lock, when one exists, for the duration of one statement.
+class TSqliteConnection::StatementLock {
+public:
+    explicit StatementLock(TSqliteConnection& connection) : m_connection(connection) { m_connection.Lock(); }
+    ~StatementLock() { m_connection.Unlock(); }
+    StatementLock(const StatementLock&) = delete;
+    StatementLock& operator=(const StatementLock&) = delete;
+
+private:
+    TSqliteConnection& m_connection;
+};
+
+TSqliteConnection::TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key)
+    : m_path(path), m_busyTimeoutMs(busyTimeoutMs) {
+    Open(key);
+}
+
+TSqliteConnection::~TSqliteConnection() {
+    Close();
+}
+
+void TSqliteConnection::Close() noexcept {
+    if (m_db == nullptr) {
+        return;
+    }
+    if (m_inTransaction || sqlite3_get_autocommit(m_db) == 0) {
+        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_inTransaction = false;
+}
+
+void TSqliteConnection::Open(const std::string& key) {
+    const fs::path folder = fs::path(m_path).parent_path();
+    std::error_code ignored;
+    if (!folder.empty()) {
+        fs::create_directories(folder, ignored);
+    }
+    auto openFailure = [&](const std::string& message) {
+        Close();
+        return SqliteError("Failed to open database \"" + m_path + "\" : " + message);
+    };
+    auto openFile = [&] {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+        if (sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+            const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            throw openFailure(message);
+        }
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    };
+    // SQLCipher checks a key only when the first page is read, so the schema is read to prove it.
+    auto readable = [&] {
+        return sqlite3_exec(m_db, "PRAGMA SYNCHRONOUS=NORMAL; SELECT count(*) FROM sqlite_master;", nullptr,
+                            nullptr, nullptr) == SQLITE_OK;
+    };
+    openFile();
+    m_encrypted = !key.empty();
+    if (!key.empty()) {
+        if (sqlite3_key(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK || !readable()) {
+            // Perhaps a plain database: open it without a key and encrypt it with the given one.
+            Close();
+            openFile();
+            if (!readable()) {
+                throw openFailure(sqlite3_errmsg(m_db));
+            }
+            try {
+                ReplaceWithExport(key);
+                m_encrypted = true;
+            } catch (const SqliteError& error) {
+                throw openFailure(error.what());
+            }
+        }
+    } else if (!readable()) {
+        throw openFailure(sqlite3_errmsg(m_db));
+    }
+    if (sqlite3_exec(m_db, "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        throw openFailure(sqlite3_errmsg(m_db));
+    }
+}
+
+// sqlite3_rekey can neither encrypt a plain file nor decrypt one, so the content is exported into
+// a copy under the new key that then replaces the file. The copy lies beside the file so the rename
+// stays on one disk. The connection is open on the new file afterwards.
+void TSqliteConnection::ReplaceWithExport(const std::string& key) {
+    const std::string copyPath = m_path + ".rekey";
+    std::error_code ignored;
+    fs::remove(copyPath, ignored);
+    try {
+        Execute("ATTACH DATABASE ? AS rekeyed KEY ?;", {copyPath, key});
+        GetTable("SELECT sqlcipher_export('rekeyed');");
+        Execute("DETACH DATABASE rekeyed;");
+    } catch (const SqliteError&) {
+        fs::remove(copyPath, ignored);
+        throw;
+    }
+    Close();
+    fs::rename(copyPath, m_path);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK ||
+        (!key.empty() && sqlite3_key(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK)) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        Close();
+        throw SqliteError("Failed to open database \"" + m_path + "\" : " + message);
+    }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+void TSqliteConnection::Fail(int code, std::string_view sql) const {
+    std::string message = sqlite3_errstr(code);
+    message += " \"" + std::string(sql) + "\": ";
+    message += m_db ? GbkToUtf8Lenient(sqlite3_errmsg(m_db)) : "no connection";
+    throw SqliteError(message);
+}
+
+sqlite3_stmt* TSqliteConnection::Prepare(std::string_view sql, const SqlParams& params) {
+    if (m_db == nullptr) {
+        throw SqliteError("Database is not open");
+    }
+    const std::string gbkSql = Utf8ToGbk(sql);
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, gbkSql.data(), static_cast<int>(gbkSql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail(rc, sql);
+    }
+    StatementOwner owner{statement};
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        const SqlValue& value = params[i];
+        if (std::holds_alternative<std::int64_t>(value)) {
+            rc = sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value));
+        } else if (std::holds_alternative<double>(value)) {
+            rc = sqlite3_bind_double(statement, index, std::get<double>(value));
+        } else if (std::holds_alternative<std::string>(value)) {
+            const std::string gbk = Utf8ToGbk(std::get<std::string>(value));
+            rc = sqlite3_bind_text(statement, index, gbk.data(), static_cast<int>(gbk.size()),
+                                   SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_null(statement, index);
+        }
+        if (rc != SQLITE_OK) {
+            Fail(rc, sql);
+        }
+    }
+    owner.statement = nullptr;
+    return statement;
+}
+
+void TSqliteConnection::Execute(std::string_view sql, const SqlParams& params) {
+    StatementLock lock(*this);
+    StatementOwner owner{Prepare(sql, params)};
+    const int rc = sqlite3_step(owner.statement);
+    m_inTransaction = sqlite3_get_autocommit(m_db) == 0;
+    if (rc == SQLITE_ROW) {
+        throw SqliteError("Statement returned rows \"" + std::string(sql) + "\"");
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(rc, sql);
+    }
+}
+
+void TSqliteConnection::ExecuteScript(std::string_view sql) {
+    StatementLock lock(*this);
+    if (m_db == nullptr) {
+        throw SqliteError("Database is not open");
+    }
+    const std::string gbkSql = Utf8ToGbk(sql);
+    const int rc = sqlite3_exec(m_db, gbkSql.c_str(), nullptr, nullptr, nullptr);
+    m_inTransaction = sqlite3_get_autocommit(m_db) == 0;
+    if (rc != SQLITE_OK) {
+        Fail(rc, sql);
+    }
+}
+
+std::unique_ptr<TSqliteTable> TSqliteConnection::GetTable(std::string_view sql, const SqlParams& params) {
+    StatementLock lock(*this);
+    StatementOwner owner{Prepare(sql, params)};
+    sqlite3_stmt* statement = owner.statement;
+    const int columnCount = sqlite3_column_count(statement);
+    std::vector<std::string> names;
+    std::vector<ValueKind> kinds;
+    std::vector<SqlCell> cells;
+    for (int i = 0; i < columnCount; ++i) {
+        names.push_back(GbkToUtf8Lenient(sqlite3_column_name(statement, i)));
+    }
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc == SQLITE_BUSY) {
+            throw SqliteError("SQLite is Busy \"" + std::string(sql) + "\"");
+        }
+        if (rc != SQLITE_ROW) {
+            Fail(rc, sql);
+        }
+        if (kinds.empty()) {
+            for (int i = 0; i < columnCount; ++i) {
+                kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i),
+                                                   sqlite3_column_type(statement, i)));
+            }
+        }
+        for (int i = 0; i < columnCount; ++i) {
+            cells.push_back(ReadCell(statement, i, kinds[i]));
+        }
+    }
+    if (kinds.empty()) {
+        kinds.assign(columnCount, ValueKind::Null);
+    }
+    return std::make_unique<TSqliteTable>(std::move(names), std::move(kinds), std::move(cells));
+}
+
+std::int64_t TSqliteConnection::GetTableInt(std::string_view sql, const SqlParams& params) {
+    auto table = GetTable(sql, params);
+    return table->RowCount() == 0 || table->ColumnCount() == 0 ? 0 : table->FieldAsInteger(0);
+}
+
+std::string TSqliteConnection::GetTableString(std::string_view sql, const SqlParams& params) {
+    auto table = GetTable(sql, params);
+    return table->RowCount() == 0 || table->ColumnCount() == 0 ? std::string() : table->FieldAsString(0);
+}
+
+void TSqliteConnection::BeginTransaction() {
+    StatementLock lock(*this);
+    if (m_inTransaction) {
+        throw SqliteError("Transaction already open");
+    }
+    Execute("BEGIN TRANSACTION;");
+}
+
+void TSqliteConnection::Commit() {
+    Execute("COMMIT;");
+}
+
+void TSqliteConnection::Rollback() {
+    Execute("ROLLBACK;");
+}
+
+std::int64_t TSqliteConnection::LastInsertRowId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+void TSqliteConnection::Rekey(const std::string& key) {
+    StatementLock lock(*this);
+    if (m_inTransaction) {
+        throw SqliteError("Transaction already open");
+    }
+    if (key.empty() || !m_encrypted) {
+        ReplaceWithExport(key);
+        m_encrypted = !key.empty();
+        return;
+    }
+    const int rc = sqlite3_rekey(m_db, key.data(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK) {
+        Fail(rc, "rekey");
+    }
+}
+
+void TSqliteConnection::SetLockName(const std::string& name) {
+    m_lockName = name;
+    if (name.empty()) {
+        m_lock.reset();
+    } else if (!m_lock) {
+        m_lock = std::make_unique<std::recursive_mutex>();
+    }
+}
+
+void TSqliteConnection::Lock() {
+    if (m_lock) {
+        m_lock->lock();
+    }
+}
+
+void TSqliteConnection::Unlock() {
+    if (m_lock) {
+        m_lock->unlock();
+    }
+}
+
+TTransaction::TTransaction(TSqliteConnection& connection) : m_connection(connection) {
+    m_connection.Lock();
+    try {
+        m_connection.BeginTransaction();
+    } catch (...) {
+        m_connection.Unlock();
+        throw;
+    }
+}
+
+void TTransaction::Commit() {
+    m_connection.Commit();
+    m_done = true;
+    m_connection.Unlock();
+}
+
+TTransaction::~TTransaction() {
+    if (m_done) {
+        return;
+    }
+    if (m_connection.InTransaction()) {
+        try {
+            m_connection.Rollback();
+        } catch (...) {
+            // The connection's destructor rolls back what is still open.
+        }
+    }
+    m_connection.Unlock();
+}
+
+}  // namespace core

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/SqliteConnection.h"
+#include "core/SqliteDB.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestDatabase.h"
+
+using core::SqliteError;
+using core::TSqliteConnection;
+using testsupport::RunSqlcipherShell;
+using testsupport::TempProgramFolder;
+using testsupport::TestKey;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+class SqliteConnectionTest : public ::testing::Test {
+protected:
+    std::string Path() const { return m_folder.Folder() + "Data/Test.db"; }
+    TempProgramFolder m_folder;
+};
+
+}  // namespace
+
+TEST_F(SqliteConnectionTest, CreatesMissingFolderAndEncryptsWithTheKey) {
+    {
+        TSqliteConnection connection(Path(), 1000, TestKey);
+        connection.Execute("CREATE TABLE T (Name TEXT);");
+        connection.Execute("INSERT INTO T VALUES (?);", {std::string("单选")});
+    }
+    int status = 0;
+    const std::string withKey = RunSqlcipherShell(Path(), TestKey, "SELECT hex(Name) FROM T;", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(withKey.find("B5A5D1A1"), std::string::npos) << "text must be stored as GBK bytes: " << withKey;
+    const std::string withoutKey = RunSqlcipherShell(Path(), "", "SELECT count(*) FROM T;");
+    EXPECT_NE(withoutKey.find("not a database"), std::string::npos) << withoutKey;
+    EXPECT_THROW(TSqliteConnection(Path(), 1000, "wrong key"), SqliteError);
+}
+
+TEST_F(SqliteConnectionTest, WrongKeyNamesThePathInTheOpenError) {
+    {
+        TSqliteConnection connection(Path(), 1000, TestKey);
+        connection.Execute("CREATE TABLE T (N INTEGER);");
+    }
+    const std::string message = ErrorOf([&] { TSqliteConnection connection(Path(), 1000, "other"); });
+    EXPECT_EQ(message.rfind("Failed to open database \"" + Path() + "\" : ", 0), 0u) << message;
+}
+
+TEST_F(SqliteConnectionTest, PlainDatabaseOpenedWithKeyBecomesEncrypted) {
+    {
+        TSqliteConnection plain(Path(), 1000, "");
+        plain.Execute("CREATE TABLE T (N INTEGER);");
+        plain.Execute("INSERT INTO T VALUES (42);");
+    }
+    {
+        TSqliteConnection keyed(Path(), 1000, TestKey);
+        EXPECT_EQ(keyed.GetTableInt("SELECT N FROM T;"), 42);
+    }
+    EXPECT_NE(RunSqlcipherShell(Path(), "", "SELECT count(*) FROM T;").find("not a database"),
+              std::string::npos);
+    EXPECT_NE(RunSqlcipherShell(Path(), TestKey, "SELECT N FROM T;").find("42"), std::string::npos);
+}
+
+TEST_F(SqliteConnectionTest, RekeyChangesAndRemovesTheKey) {
+    {
+        TSqliteConnection connection(Path(), 1000, TestKey);
+        connection.Execute("CREATE TABLE T (N INTEGER);");
+        connection.Rekey("second key");
+    }
+    { EXPECT_NO_THROW(TSqliteConnection(Path(), 1000, "second key")); }
+    {
+        TSqliteConnection connection(Path(), 1000, "second key");
+        connection.Rekey("");
+    }
+    EXPECT_NE(RunSqlcipherShell(Path(), "", "SELECT count(*) FROM T;").find("0"), std::string::npos);
+}
+
+TEST_F(SqliteConnectionTest, ValueKindsFollowTheDeclaredTypes) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    connection.Execute(
+        "CREATE TABLE T (I INTEGER, B BOOLEAN, F FLOAT, N NUMERIC, R REAL, D DOUBLE, V VARCHAR(20), X DATE, "
+        "L BLOB);");
+    connection.Execute("INSERT INTO T VALUES (7, 1, 5, 2.5, 0.1, 1e21, '中文', '2013-01-05', x'00FF');");
+    connection.Execute("INSERT INTO T VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);");
+    auto table = connection.GetTable("SELECT *, (SELECT count(*) FROM T) AS Total, I * 2 FROM T;");
+    using core::ValueKind;
+    const ValueKind expected[] = {ValueKind::Integer, ValueKind::Integer, ValueKind::Float,  ValueKind::Float,
+                                  ValueKind::Float,   ValueKind::Float,   ValueKind::Text,   ValueKind::Text,
+                                  ValueKind::Blob,    ValueKind::Integer, ValueKind::Integer};
+    for (int i = 0; i < table->ColumnCount(); ++i) {
+        EXPECT_EQ(table->ColumnKind(i), expected[i]) << table->ColumnName(i);
+    }
+    EXPECT_EQ(table->FieldAsString("f"), "5");
+    EXPECT_EQ(table->FieldAsString("N"), "2.5");
+    EXPECT_EQ(table->FieldAsString("R"), "0.1");
+    EXPECT_EQ(table->FieldAsDouble("I"), 7.0);
+    EXPECT_EQ(table->FieldAsString("V"), "中文");
+    EXPECT_EQ(table->FieldAsString("L"), std::string("\0\xFF", 2));
+    table->Next();
+    EXPECT_TRUE(table->FieldIsNull("I"));
+    EXPECT_EQ(table->FieldAsString("V"), "");
+    EXPECT_EQ(table->FieldAsInteger("F"), 0);
+    table->Next();
+    EXPECT_TRUE(table->Eof());
+    EXPECT_EQ(ErrorOf([&] { table->FieldAsString(0); }), "Table is at End of File");
+}
+
+TEST_F(SqliteConnectionTest, FieldLookupErrors) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    connection.Execute("CREATE TABLE T (N INTEGER);");
+    auto empty = connection.GetTable("SELECT N FROM T;");
+    EXPECT_EQ(ErrorOf([&] { empty->FieldIndex("N"); }), "Field N Not found. Empty dataset");
+    connection.Execute("INSERT INTO T VALUES (1);");
+    auto one = connection.GetTable("SELECT N FROM T;");
+    EXPECT_EQ(one->FieldIndex("n"), 0);
+    EXPECT_EQ(ErrorOf([&] { one->FieldIndex("M"); }), "Field not found in dataset: M");
+}
+
+TEST_F(SqliteConnectionTest, ExecuteErrorsCarryTheStatementAndSqliteMessage) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    const std::string message = ErrorOf([&] { connection.Execute("DELETE FROM Missing;"); });
+    EXPECT_NE(message.find("\"DELETE FROM Missing;\""), std::string::npos) << message;
+    EXPECT_NE(message.find("no such table: Missing"), std::string::npos) << message;
+    EXPECT_EQ(connection.GetTableInt("SELECT 1 WHERE 0;"), 0);
+    EXPECT_EQ(connection.GetTableString("SELECT 1 WHERE 0;"), "");
+}
+
+TEST_F(SqliteConnectionTest, SecondBeginFailsAndLeavesTheTransactionAlone) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    connection.Execute("CREATE TABLE T (N INTEGER);");
+    connection.BeginTransaction();
+    connection.Execute("INSERT INTO T VALUES (1);");
+    EXPECT_EQ(ErrorOf([&] { connection.BeginTransaction(); }), "Transaction already open");
+    EXPECT_TRUE(connection.InTransaction());
+    connection.Commit();
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(connection.GetTableInt("SELECT count(*) FROM T;"), 1);
+}
+
+TEST_F(SqliteConnectionTest, TransactionGuardRollsBackWithoutCommit) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    connection.SetLockName(core::RequestLockName);
+    connection.Execute("CREATE TABLE T (N INTEGER);");
+    try {
+        core::TTransaction transaction(connection);
+        connection.Execute("INSERT INTO T VALUES (1);");
+        throw std::runtime_error("fails half way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(connection.GetTableInt("SELECT count(*) FROM T;"), 0);
+    // The lock was released: another thread can take it at once.
+    std::thread other([&] { EXPECT_EQ(connection.GetTableInt("SELECT count(*) FROM T;"), 0); });
+    other.join();
+}
+
+TEST_F(SqliteConnectionTest, BusyFileWaitsForTheTimeOutThenFails) {
+    TSqliteConnection first(Path(), 1000, TestKey);
+    first.Execute("CREATE TABLE T (N INTEGER);");
+    TSqliteConnection second(Path(), 100, TestKey);
+    first.Execute("BEGIN EXCLUSIVE;");
+    EXPECT_THROW(second.GetTable("SELECT * FROM T;"), SqliteError);
+    first.Execute("COMMIT;");
+    EXPECT_NO_THROW(second.GetTable("SELECT * FROM T;"));
+}
+
+// Each thread writes its id twice inside one transaction and checks that nothing of another
+// thread came between; without the request lock the shared connection's one transaction would mix.
+TEST(SqliteSharedConnection, ConcurrentTransactionsNeverInterleave) {
+    testsupport::TestDatabase database;
+    core::TSqliteConnection& connection = database.Db().Connection();
+    connection.Execute("CREATE TABLE Trace (Seq INTEGER PRIMARY KEY AUTOINCREMENT, Thread INTEGER);");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 40; ++round) {
+                try {
+                    core::TTransaction transaction(connection);
+                    connection.Execute("INSERT INTO Trace (Thread) VALUES (?);", {std::int64_t{t}});
+                    const std::int64_t first = connection.LastInsertRowId();
+                    std::this_thread::yield();
+                    connection.Execute("INSERT INTO Trace (Thread) VALUES (?);", {std::int64_t{t}});
+                    if (connection.LastInsertRowId() != first + 1) {
+                        ++failures;
+                    }
+                    transaction.Commit();
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    // The main thread reads meanwhile, as the statistics windows do.
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(database.Db().QueryInt("SELECT count(*) % 2 FROM Trace;"), 0);
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM Trace;"), 6 * 40 * 2);
+    EXPECT_EQ(database.Db().QueryInt(
+                  "SELECT count(*) FROM Trace a JOIN Trace b ON b.Seq = a.Seq + 1 WHERE a.Seq % 2 = 1 AND "
+                  "a.Thread <> b.Thread;"),
+              0);
+}
+
+TEST(SqliteDB, OperationsLogErrorsAndReturnEmptyResults) {
+    testsupport::TestDatabase database;
+    core::TSqliteDB& db = database.Db();
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM Category WHERE 0;"), 0);
+    EXPECT_EQ(db.QueryInt("SELECT nonsense FROM Nowhere;"), 0);
+    EXPECT_EQ(db.QueryString("SELECT nonsense FROM Nowhere;"), "");
+    EXPECT_EQ(db.Query("SELECT nonsense FROM Nowhere;"), nullptr);
+    EXPECT_FALSE(db.ExecInTransaction("INSERT INTO Nowhere VALUES (1);"));
+    EXPECT_FALSE(db.Connection().InTransaction());
+    EXPECT_TRUE(
+        db.ExecInTransaction("INSERT INTO Category (ParentID, Name) VALUES (0, ?);", {std::string("x")}));
+    const std::string log = database.LogText();
+    size_t lines = 0;
+    for (size_t at = log.find("no such table: Nowhere"); at != std::string::npos;
+         at = log.find("no such table: Nowhere", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4u) << log;
+    EXPECT_EQ(log.find(TestKey), std::string::npos) << "the key must never be logged";
+}
