@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/ConfigStore.h"
+#include "core/DatabaseKey.h"
+#include "core/EncipheredText.h"
+#include "tests/support/TempProgramFolder.h"
+
+using testsupport::TempProgramFolder;
+
+TEST(ConfigStore, ReadsTheGlobalSectionWithDefaults) {
+    TempProgramFolder folder;
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    struct Case {
+        const char* file;
+        const char* ip;
+        int port;
+        const char* templateName;
+    } cases[] = {
+        {nullptr, "", 80, ""},
+        {"[Other]\nPort=8080\n", "", 80, ""},
+        {"[Global]\r\nIP=192.168.1.5\r\nPort=8080\r\nTemplate=Default\r\n", "192.168.1.5", 8080, "Default"},
+        {"[global]\nport = 81\n", "", 81, ""},
+        {"[Global]\nPort=abc\n", "", 80, ""},
+        {"[Global]\nPort=99999999999999\n", "", 80, ""},
+        {"[Global]\nPort=70000\n", "", 80, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.file != nullptr) {
+            folder.WriteFile("Config.ini", c.file);
+        }
+        const core::ServiceConfig config = store.Read();
+        EXPECT_EQ(config.ip, c.ip) << (c.file ? c.file : "no file");
+        EXPECT_EQ(config.port, c.port) << (c.file ? c.file : "no file");
+        EXPECT_EQ(config.templateName, c.templateName) << (c.file ? c.file : "no file");
+    }
+}
+
+TEST(ConfigStore, WriteReplacesGlobalAndKeepsOtherSections) {
+    TempProgramFolder folder;
+    folder.WriteFile("Config.ini", "[Window]\r\nLeft=3\r\n[Global]\r\nIP=1.2.3.4\r\nPort=81\r\n");
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    store.Write({"127.0.0.1", 8080, "Default"});
+    EXPECT_EQ(folder.ReadFile("Config.ini"),
+              "[Window]\r\nLeft=3\r\n[Global]\r\nIP=127.0.0.1\r\nPort=8080\r\nTemplate=Default\r\n");
+    const core::ServiceConfig back = store.Read();
+    EXPECT_EQ(back.ip, "127.0.0.1");
+    EXPECT_EQ(back.port, 8080);
+    EXPECT_EQ(back.templateName, "Default");
+}
+
+TEST(EncipheredText, RoundTripsAndStatesItsLength) {
+    for (const std::string& plain :
+         {std::string(), std::string("k"), std::string(16, 'a'), std::string("墨禾问卷在线")}) {
+        const std::string enciphered = core::EncipherText(plain, "pass");
+        EXPECT_EQ(enciphered.size() % 32, 16u);
+        EXPECT_EQ(core::DecipherText(enciphered, "pass"), plain);
+        EXPECT_NE(core::DecipherText(enciphered, "other pass phrase"), plain.empty() ? "x" : plain);
+    }
+    // First 16 hex digits: the plain length as a little-endian 64-bit number.
+    EXPECT_EQ(core::EncipherText("abc", "p").substr(0, 16), "0300000000000000");
+    EXPECT_THROW(core::DecipherText("12", "p"), std::invalid_argument);
+    EXPECT_THROW(core::DecipherText("0300000000000000ZZ", "p"), std::invalid_argument);
+}
+
+TEST(DatabaseKey, EnvironmentOverridesTheBuiltInDefault) {
+    const char* saved = std::getenv(core::DatabaseKeyVariable);
+    const std::string savedValue = saved ? saved : "";
+    unsetenv(core::DatabaseKeyVariable);
+    const std::string builtIn = core::DatabaseKey();
+    EXPECT_EQ(builtIn, core::DefaultDatabaseKey());
+    EXPECT_GE(builtIn.size(), 16u);
+    setenv(core::DatabaseKeyVariable, "from-environment", 1);
+    EXPECT_EQ(core::DatabaseKey(), "from-environment");
+    if (saved) {
+        setenv(core::DatabaseKeyVariable, savedValue.c_str(), 1);
+    } else {
+        unsetenv(core::DatabaseKeyVariable);
+    }
+}
