@@ -1,0 +1,72 @@
+#include "app/server/ServerOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "core/TextHelpers.h"
+
+namespace app {
+
+namespace {
+
+int ParsePort(const std::string& text) {
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
+        throw std::invalid_argument("--port needs a number from 1 to 65535, not \"" + text + "\"");
+    }
+    return port;
+}
+
+}  // namespace
+
+ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
+    ServerOptions options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                throw std::invalid_argument(argument + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (argument == "--home") {
+            options.home = value();
+        } else if (argument == "--ip") {
+            options.ip = value();
+            if (!core::IsValidIPv4(*options.ip)) {
+                throw std::invalid_argument("--ip needs an IPv4 address, not \"" + *options.ip + "\"");
+            }
+        } else if (argument == "--port") {
+            options.port = ParsePort(value());
+        } else if (argument == "--create-database") {
+            options.createDatabase = true;
+        } else if (argument == "--demo") {
+            options.demo = true;
+        } else if (argument == "--upgrade") {
+            options.upgrade = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else {
+            throw std::invalid_argument("unknown option \"" + argument + "\"");
+        }
+    }
+    return options;
+}
+
+const char* ServerUsage() {
+    return "Usage: questionnaire-server [options]\n"
+           "Runs the questionnaire web service of a program folder without any window.\n"
+           "\n"
+           "  --home DIR          program folder (default: the folder of this program)\n"
+           "  --ip ADDRESS        listening address (overrides Config.ini)\n"
+           "  --port N            listening port (overrides Config.ini)\n"
+           "  --create-database   create a fresh database and end; refused when one exists\n"
+           "  --demo              add a published sample questionnaire to the database\n"
+           "  --upgrade           answer Yes when the database needs an update or rebuild\n"
+           "  --help              show this text\n"
+           "\n"
+           "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";
+}
+
+}  // namespace app

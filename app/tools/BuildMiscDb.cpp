@@ -1,0 +1,119 @@
+// Writes the template store Database/Misc.db from the template sources of site/templates: one
+// WebPage row per .htm file under the template name "Default", encrypted with the key in force
+// (core::DatabaseKey). The sources are UTF-8; the connection stores them as GBK.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/DatabaseKey.h"
+#include "core/Gbk.h"
+#include "core/SqliteConnection.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* TemplateName = "Default";
+
+struct TemplateFile {
+    std::string fileName;
+    std::string content;
+};
+
+std::string ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::vector<TemplateFile> ReadTemplates(const fs::path& folder) {
+    std::vector<TemplateFile> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".htm") {
+            continue;
+        }
+        std::string content = ReadWholeFile(entry.path());
+        if (!core::IsValidUtf8(content)) {
+            throw std::runtime_error(entry.path().string() + " is not UTF-8");
+        }
+        files.push_back({entry.path().filename().string(), std::move(content)});
+    }
+    // Sorted so that the same sources give the same rows on every machine.
+    std::sort(files.begin(), files.end(),
+              [](const TemplateFile& a, const TemplateFile& b) { return a.fileName < b.fileName; });
+    if (files.empty()) {
+        throw std::runtime_error("no .htm templates in " + folder.string());
+    }
+    return files;
+}
+
+void WriteStore(const fs::path& path, const std::vector<TemplateFile>& files) {
+    core::TSqliteConnection connection(path.string(), 1000, core::DatabaseKey());
+    connection.BeginTransaction();
+    connection.Execute(
+        "CREATE TABLE WebPage (WebPageID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+        "TemplateName VARCHAR(20) NOT NULL, FileName VARCHAR(50) NOT NULL, Content TEXT NULL)");
+    for (const TemplateFile& file : files) {
+        connection.Execute("INSERT INTO WebPage (TemplateName, FileName, Content) VALUES (?, ?, ?)",
+                           {std::string(TemplateName), file.fileName, file.content});
+    }
+    connection.Commit();
+}
+
+void BuildStore(const fs::path& templateFolder, const fs::path& output) {
+    const std::vector<TemplateFile> files = ReadTemplates(templateFolder);
+    fs::create_directories(output.parent_path());
+    // Written beside the target and renamed, so a failed run never leaves half a store behind.
+    fs::path temporary = output;
+    temporary += ".new";
+    fs::remove(temporary);
+    WriteStore(temporary, files);
+    fs::rename(temporary, output);
+    std::cout << "Misc.db: " << files.size() << " templates written to " << output.string() << "\n";
+}
+
+int Usage() {
+    std::cerr << "usage: BuildMiscDb --templates FOLDER --out FILE\n"
+                 "Writes the template store (table WebPage) from the .htm files of FOLDER, encrypted with\n"
+                 "the database key (environment variable "
+              << core::DatabaseKeyVariable << " or the built-in default).\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string templateFolder;
+    std::string output;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--templates") {
+            templateFolder = argv[i + 1];
+        } else if (option == "--out") {
+            output = argv[i + 1];
+        } else {
+            return Usage();
+        }
+    }
+    if (templateFolder.empty() || output.empty() || argc % 2 == 0) {
+        return Usage();
+    }
+    try {
+        BuildStore(templateFolder, output);
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "BuildMiscDb: " << error.what() << "\n";
+        return 1;
+    }
+}
