@@ -62,7 +62,7 @@ const char* ServerUsage() {
            "  --ip ADDRESS        listening address (overrides Config.ini)\n"
            "  --port N            listening port (overrides Config.ini)\n"
            "  --create-database   create a fresh database and end; refused when one exists\n"
-           "  --demo              add a published sample questionnaire to the database\n"
+           "  --demo              add a published sample questionnaire when the database has none\n"
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
            "  --help              show this text\n"
            "\n"
