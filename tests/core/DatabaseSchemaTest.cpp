@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/DatabaseSchema.h"
+#include "core/DemoQuestionnaire.h"
 #include "core/Gbk.h"
 #include "tests/support/FakeAdminPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -247,4 +248,21 @@ TEST(DatabaseFile, MissingDatabaseEndsTheStart) {
     EXPECT_EQ(core::CheckDatabaseVersion(database.Db(), elsewhere, prompt), StartDecision::EndProgram);
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.shown[0].text, "数据库 \"" + elsewhere.path + "\" 不存在。");
+}
+
+TEST(DemoQuestionnaire, AddsOnePublishedQuestionnaireOnlyToAnEmptyDatabase) {
+    TestDatabase database;
+    auto& c = database.Db().Connection();
+    EXPECT_TRUE(core::AddDemoQuestionnaire(c));
+    EXPECT_FALSE(core::AddDemoQuestionnaire(c));
+    EXPECT_EQ(c.GetTableInt("SELECT count(*) FROM Questionnaire;"), 1);
+    EXPECT_EQ(c.GetTableInt("SELECT count(*) FROM Topic WHERE Active = 1 AND TopicTypeID = 1;"), 1);
+    EXPECT_EQ(c.GetTableString("SELECT group_concat(DISTINCT QuestionTypeID) FROM Question;"), "1,2,3");
+    EXPECT_EQ(c.GetTableInt("SELECT count(*) FROM Question WHERE SpecialAnswer = 1;"), 2);
+    EXPECT_EQ(c.GetTableInt("SELECT count(*) FROM Question WHERE Required > 0;"), 3);
+    EXPECT_EQ(
+        c.GetTableInt("SELECT count(*) FROM Question q JOIN QuestionPart p ON q.MNO = p.QuestionPartID;"), 3);
+    // The question total matches the questionnaire's total score.
+    EXPECT_EQ(c.GetTableString("SELECT sum(Score) FROM Question;"), "40");
+    EXPECT_FALSE(c.InTransaction());
 }
