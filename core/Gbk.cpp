@@ -11,27 +11,28 @@ namespace core {
 namespace {
 
 // Length of the leading run of ASCII bytes.
-std::size_t AsciiPrefix(std::string_view text)
-{
+std::size_t AsciiPrefix(std::string_view text) {
     const char* p = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ULL) break;
+        if (word & 0x8080808080808080ULL)
+            break;
     }
-    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+        ++i;
     return i;
 }
 
 // Decodes one strict UTF-8 sequence (no overlong forms, no surrogates, at most U+10FFFF).
 // Returns its length and sets codePoint, or 0 when the bytes at text[0] are not valid UTF-8.
-std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
-{
+std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    if (n == 0) return 0;
+    if (n == 0)
+        return 0;
     const unsigned char c = s[0];
     if (c < 0x80) {
         codePoint = c;
@@ -46,21 +47,28 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     } else if (c >= 0xE0 && c <= 0xEF) {
         len = 3;
         cp = c & 0x0F;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
+        if (c == 0xE0)
+            lo = 0xA0;
+        if (c == 0xED)
+            hi = 0x9F;
     } else if (c >= 0xF0 && c <= 0xF4) {
         len = 4;
         cp = c & 0x07;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
+        if (c == 0xF0)
+            lo = 0x90;
+        if (c == 0xF4)
+            hi = 0x8F;
     } else {
         return 0;
     }
-    if (n < len) return 0;
-    if (s[1] < lo || s[1] > hi) return 0;
+    if (n < len)
+        return 0;
+    if (s[1] < lo || s[1] > hi)
+        return 0;
     cp = (cp << 6) | (s[1] & 0x3F);
     for (std::size_t k = 2; k < len; ++k) {
-        if ((s[k] & 0xC0) != 0x80) return 0;
+        if ((s[k] & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (s[k] & 0x3F);
     }
     codePoint = cp;
@@ -71,16 +79,15 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
 class IconvHandle {
 public:
     IconvHandle(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
-    ~IconvHandle()
-    {
-        if (m_cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_cd);
+    ~IconvHandle() {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            ::iconv_close(m_cd);
     }
     IconvHandle(const IconvHandle&) = delete;
     IconvHandle& operator=(const IconvHandle&) = delete;
 
     // The descriptor, reset to its initial state; throws when the conversion is not available.
-    iconv_t Get(const char* what)
-    {
+    iconv_t Get(const char* what) {
         if (m_cd == reinterpret_cast<iconv_t>(-1)) {
             throw GbkError(std::string("iconv cannot convert ") + what);
         }
@@ -92,14 +99,12 @@ private:
     iconv_t m_cd;
 };
 
-iconv_t Utf8ToGbkHandle()
-{
+iconv_t Utf8ToGbkHandle() {
     thread_local IconvHandle handle("GBK", "UTF-8");
     return handle.Get("UTF-8 to GBK");
 }
 
-iconv_t GbkToUtf8Handle()
-{
+iconv_t GbkToUtf8Handle() {
     thread_local IconvHandle handle("UTF-8", "GBK");
     return handle.Get("GBK to UTF-8");
 }
@@ -110,12 +115,11 @@ class OutBuffer {
 public:
     explicit OutBuffer(std::size_t capacity) { m_data.resize(capacity < 64 ? 64 : capacity); }
 
-    void Reserve(std::size_t extra)
-    {
-        if (m_data.size() - m_used < extra) m_data.resize(m_data.size() * 2 + extra);
+    void Reserve(std::size_t extra) {
+        if (m_data.size() - m_used < extra)
+            m_data.resize(m_data.size() * 2 + extra);
     }
-    void Append(const char* bytes, std::size_t count)
-    {
+    void Append(const char* bytes, std::size_t count) {
         Reserve(count);
         std::memcpy(m_data.data() + m_used, bytes, count);
         m_used += count;
@@ -127,8 +131,7 @@ public:
     std::size_t FreeSize() const { return m_data.size() - m_used; }
     void Advance(std::size_t count) { m_used += count; }
 
-    std::string Take()
-    {
+    std::string Take() {
         m_data.resize(m_used);
         return std::move(m_data);
     }
@@ -141,8 +144,7 @@ private:
 // Converts as much of [in, in + inLeft) as iconv can, appending to out. Returns 0 when all input
 // was consumed, otherwise the errno that stopped it (EILSEQ or EINVAL) with in/inLeft at the
 // offending bytes.
-int Convert(iconv_t cd, const char*& in, std::size_t& inLeft, OutBuffer& out, std::size_t growHint)
-{
+int Convert(iconv_t cd, const char*& in, std::size_t& inLeft, OutBuffer& out, std::size_t growHint) {
     while (inLeft > 0) {
         out.Reserve(16);
         char* outStart = out.Free();
@@ -153,19 +155,20 @@ int Convert(iconv_t cd, const char*& in, std::size_t& inLeft, OutBuffer& out, st
         const int error = rc == static_cast<std::size_t>(-1) ? errno : 0;
         in = inPtr;
         out.Advance(static_cast<std::size_t>(outPtr - outStart));
-        if (error == 0) continue;  // inLeft is 0 now
+        if (error == 0)
+            continue;  // inLeft is 0 now
         if (error == E2BIG) {
             out.Reserve(growHint + 16);
             continue;
         }
-        if (error == EILSEQ || error == EINVAL) return error;
+        if (error == EILSEQ || error == EINVAL)
+            return error;
         return EILSEQ;  // anything else would be a broken iconv; never loop on it
     }
     return 0;
 }
 
-void AppendCharRef(OutBuffer& out, char32_t codePoint)
-{
+void AppendCharRef(OutBuffer& out, char32_t codePoint) {
     char buffer[16];
     char* p = buffer + sizeof buffer;
     *--p = ';';
@@ -179,10 +182,10 @@ void AppendCharRef(OutBuffer& out, char32_t codePoint)
     out.Append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
 }
 
-std::string GbkToUtf8Impl(std::string_view gbk, bool lenient)
-{
+std::string GbkToUtf8Impl(std::string_view gbk, bool lenient) {
     const std::size_t prefix = AsciiPrefix(gbk);
-    if (prefix == gbk.size()) return std::string(gbk);
+    if (prefix == gbk.size())
+        return std::string(gbk);
 
     iconv_t cd = GbkToUtf8Handle();
     OutBuffer out(gbk.size() + gbk.size() / 2 + 16);
@@ -191,7 +194,8 @@ std::string GbkToUtf8Impl(std::string_view gbk, bool lenient)
     std::size_t inLeft = gbk.size() - prefix;
     while (inLeft > 0) {
         const int error = Convert(cd, in, inLeft, out, inLeft / 2);
-        if (error == 0) break;
+        if (error == 0)
+            break;
         if (!lenient) {
             const auto offset = static_cast<std::size_t>(in - gbk.data());
             throw GbkError(std::string(error == EINVAL ? "truncated" : "invalid") + " GBK sequence at byte " +
@@ -207,10 +211,10 @@ std::string GbkToUtf8Impl(std::string_view gbk, bool lenient)
 
 }  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8)
-{
+std::string Utf8ToGbk(std::string_view utf8) {
     const std::size_t prefix = AsciiPrefix(utf8);
-    if (prefix == utf8.size()) return std::string(utf8);
+    if (prefix == utf8.size())
+        return std::string(utf8);
 
     iconv_t cd = Utf8ToGbkHandle();
     OutBuffer out(utf8.size() + 16);
@@ -219,7 +223,8 @@ std::string Utf8ToGbk(std::string_view utf8)
     std::size_t inLeft = utf8.size() - prefix;
     while (inLeft > 0) {
         const int error = Convert(cd, in, inLeft, out, inLeft / 2);
-        if (error == 0) break;
+        if (error == 0)
+            break;
         // Either a character GBK cannot hold or bytes that are not UTF-8.
         char32_t codePoint = 0;
         const std::size_t len = DecodeUtf8(std::string_view(in, inLeft), codePoint);
@@ -242,12 +247,15 @@ std::string Utf8ToGbk(std::string_view utf8)
     return out.Take();
 }
 
-std::string GbkToUtf8(std::string_view gbk) { return GbkToUtf8Impl(gbk, false); }
+std::string GbkToUtf8(std::string_view gbk) {
+    return GbkToUtf8Impl(gbk, false);
+}
 
-std::string GbkToUtf8Lenient(std::string_view gbk) { return GbkToUtf8Impl(gbk, true); }
+std::string GbkToUtf8Lenient(std::string_view gbk) {
+    return GbkToUtf8Impl(gbk, true);
+}
 
-bool IsValidUtf8(std::string_view text)
-{
+bool IsValidUtf8(std::string_view text) {
     std::size_t pos = AsciiPrefix(text);
     while (pos < text.size()) {
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
@@ -256,7 +264,8 @@ bool IsValidUtf8(std::string_view text)
         }
         char32_t codePoint;
         const std::size_t len = DecodeUtf8(text.substr(pos), codePoint);
-        if (len == 0) return false;
+        if (len == 0)
+            return false;
         pos += len;
     }
     return true;

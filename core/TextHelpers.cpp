@@ -18,15 +18,21 @@ namespace core {
 namespace {
 
 // Blanks and control characters, as a trim removes them (every byte up to the space).
-inline bool IsBlankOrControl(unsigned char c) { return c <= ' '; }
+inline bool IsBlankOrControl(unsigned char c) {
+    return c <= ' ';
+}
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool IsBlank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return IsBlankOrControl(static_cast<unsigned char>(c)); });
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return IsBlankOrControl(static_cast<unsigned char>(c)); });
 }
 
 // The parts of a text that passed the IsNumber grammar.
@@ -37,17 +43,18 @@ struct NumberParts {
 };
 
 // Checks the IsNumber grammar; fills parts when it holds.
-bool ScanNumber(std::string_view text, NumberParts& parts)
-{
+bool ScanNumber(std::string_view text, NumberParts& parts) {
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && text[i] == ' ') ++i;
+    while (i < n && text[i] == ' ')
+        ++i;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         parts.negative = text[i] == '-';
         ++i;
     }
     const std::size_t bodyStart = i;
-    if (i == n) return false;  // at least one more character after the sign
+    if (i == n)
+        return false;  // at least one more character after the sign
     bool digits = false;
     while (i < n && IsDigit(text[i])) {
         ++i;
@@ -62,19 +69,22 @@ bool ScanNumber(std::string_view text, NumberParts& parts)
     }
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        if (i == n || !IsDigit(text[i])) return false;
-        while (i < n && IsDigit(text[i])) ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (i == n || !IsDigit(text[i]))
+            return false;
+        while (i < n && IsDigit(text[i]))
+            ++i;
     }
-    if (i != n) return false;
+    if (i != n)
+        return false;
     parts.hasMantissaDigits = digits;
     parts.body = text.substr(bodyStart);
     return true;
 }
 
 // Reads one list item as a number, "." as the decimal separator whatever the locale.
-double ReadNumberItem(std::string_view item)
-{
+double ReadNumberItem(std::string_view item) {
     NumberParts parts;
     if (!ScanNumber(item, parts)) {
         throw std::invalid_argument("not a number: \"" + std::string(item) + "\"");
@@ -94,30 +104,35 @@ double ReadNumberItem(std::string_view item)
 }
 
 // Finds pattern in text from `from`, ASCII case-insensitive; npos when absent or pattern empty.
-std::size_t FindNoCase(std::string_view text, std::string_view pattern, std::size_t from)
-{
-    if (pattern.empty() || from > text.size() || pattern.size() > text.size() - from) return std::string_view::npos;
+std::size_t FindNoCase(std::string_view text, std::string_view pattern, std::size_t from) {
+    if (pattern.empty() || from > text.size() || pattern.size() > text.size() - from)
+        return std::string_view::npos;
     const char first = AsciiUpper(pattern[0]);
     const std::size_t lastStart = text.size() - pattern.size();
     for (std::size_t i = from; i <= lastStart; ++i) {
-        if (AsciiUpper(text[i]) != first) continue;
+        if (AsciiUpper(text[i]) != first)
+            continue;
         std::size_t k = 1;
-        while (k < pattern.size() && AsciiUpper(text[i + k]) == AsciiUpper(pattern[k])) ++k;
-        if (k == pattern.size()) return i;
+        while (k < pattern.size() && AsciiUpper(text[i + k]) == AsciiUpper(pattern[k]))
+            ++k;
+        if (k == pattern.size())
+            return i;
     }
     return std::string_view::npos;
 }
 
 // Matches name against a mask with "*" (any run of characters) and "?" (one character); every
 // other character stands for itself. A UTF-8 character counts as one for "?".
-bool MatchMask(std::string_view mask, std::string_view name)
-{
+bool MatchMask(std::string_view mask, std::string_view name) {
     auto charLength = [](std::string_view s, std::size_t at) -> std::size_t {
         const unsigned char c = static_cast<unsigned char>(s[at]);
         std::size_t len = 1;
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         return std::min(len, s.size() - at);
     };
     std::size_t m = 0, t = 0;
@@ -140,20 +155,19 @@ bool MatchMask(std::string_view mask, std::string_view name)
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
     return m == mask.size();
 }
 
-int DaysInMonth(int year, int month)
-{
+int DaysInMonth(int year, int month) {
     static constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
-long DaysFromCivil(int y, int m, int d)
-{
+long DaysFromCivil(int y, int m, int d) {
     y -= m <= 2;
     const long era = (y >= 0 ? y : y - 399) / 400;
     const long yoe = y - era * 400;
@@ -163,8 +177,7 @@ long DaysFromCivil(int y, int m, int d)
 }
 
 // Reads 1..maxDigits digits at pos; -1 when there are none or too many.
-int ReadField(std::string_view text, std::size_t& pos, std::size_t minDigits, std::size_t maxDigits)
-{
+int ReadField(std::string_view text, std::size_t& pos, std::size_t minDigits, std::size_t maxDigits) {
     std::size_t start = pos;
     int value = 0;
     while (pos < text.size() && IsDigit(text[pos]) && pos - start < maxDigits + 1) {
@@ -172,36 +185,37 @@ int ReadField(std::string_view text, std::size_t& pos, std::size_t minDigits, st
         ++pos;
     }
     const std::size_t count = pos - start;
-    if (count < minDigits || count > maxDigits) return -1;
+    if (count < minDigits || count > maxDigits)
+        return -1;
     return value;
 }
 
-[[noreturn]] void BadDate(std::string_view text)
-{
+[[noreturn]] void BadDate(std::string_view text) {
     throw std::invalid_argument("not a date: \"" + std::string(text) + "\"");
 }
 
 }  // namespace
 
-bool IsNumber(std::string_view text)
-{
+bool IsNumber(std::string_view text) {
     NumberParts parts;
     return ScanNumber(text, parts);
 }
 
-int SplitText(std::string_view text, std::string_view separators, std::string_view white, TSArray& list)
-{
-    if (IsBlank(text)) return 0;
+int SplitText(std::string_view text, std::string_view separators, std::string_view white, TSArray& list) {
+    if (IsBlank(text))
+        return 0;
 
     // Only ASCII bytes act as separators or white space: a UTF-8 multi-byte character is never
     // split and is stepped over as one.
     enum : unsigned char { Sep = 1, White = 2, Break = 4, Quote = 8 };
     std::array<unsigned char, 256> kind{};
     for (char c : separators) {
-        if (static_cast<unsigned char>(c) < 0x80) kind[static_cast<unsigned char>(c)] |= Sep;
+        if (static_cast<unsigned char>(c) < 0x80)
+            kind[static_cast<unsigned char>(c)] |= Sep;
     }
     for (char c : white) {
-        if (static_cast<unsigned char>(c) < 0x80) kind[static_cast<unsigned char>(c)] |= White;
+        if (static_cast<unsigned char>(c) < 0x80)
+            kind[static_cast<unsigned char>(c)] |= White;
     }
     kind['\r'] |= Break;
     kind['\n'] |= Break;
@@ -213,7 +227,8 @@ int SplitText(std::string_view text, std::string_view separators, std::string_vi
     std::size_t pos = 0;
     while (true) {
         // Step 2: skip white space, CR and LF at the start of the item.
-        while (pos < n && (kind[static_cast<unsigned char>(text[pos])] & (White | Break))) ++pos;
+        while (pos < n && (kind[static_cast<unsigned char>(text[pos])] & (White | Break)))
+            ++pos;
         // Step 3: collect the item.
         const std::size_t head = pos;
         char quote = 0;
@@ -221,7 +236,8 @@ int SplitText(std::string_view text, std::string_view separators, std::string_vi
             const char c = text[pos];
             const unsigned char k = kind[static_cast<unsigned char>(c)];
             if (quote != 0) {
-                if (c == quote) quote = 0;
+                if (c == quote)
+                    quote = 0;
             } else if (k & Quote) {
                 quote = c;
             } else if (k & (Sep | Break)) {
@@ -235,7 +251,8 @@ int SplitText(std::string_view text, std::string_view separators, std::string_vi
             list.emplace_back(text.substr(head, pos - head));
             ++count;
         }
-        if (atEnd) break;
+        if (atEnd)
+            break;
         ++pos;  // Step 5: after the character that ended the item.
     }
     // Step 6.
@@ -246,26 +263,26 @@ int SplitText(std::string_view text, std::string_view separators, std::string_vi
     return count;
 }
 
-TSArray SplitToStrings(std::string_view text, char separator)
-{
+TSArray SplitToStrings(std::string_view text, char separator) {
     TSArray list;
-    if (IsBlank(text)) return list;
+    if (IsBlank(text))
+        return list;
     SplitText(text, std::string_view(&separator, 1), std::string_view(), list);
     return list;
 }
 
-TFArray SplitToFloats(std::string_view text, char separator)
-{
+TFArray SplitToFloats(std::string_view text, char separator) {
     const TSArray items = SplitToStrings(text, separator);
     TFArray numbers;
     numbers.reserve(items.size());
-    for (const auto& item : items) numbers.push_back(ReadNumberItem(item));
+    for (const auto& item : items)
+        numbers.push_back(ReadNumberItem(item));
     return numbers;
 }
 
-void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement)
-{
-    if (pattern.empty() || pattern.size() > text.size()) return;
+void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement) {
+    if (pattern.empty() || pattern.size() > text.size())
+        return;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
 
@@ -274,12 +291,14 @@ void ReplaceAll(std::string& text, std::string_view pattern, std::string_view re
     const char* p = begin;
     while (static_cast<std::size_t>(end - p) >= pattern.size()) {
         const void* found = ::memmem(p, static_cast<std::size_t>(end - p), pattern.data(), pattern.size());
-        if (found == nullptr) break;
+        if (found == nullptr)
+            break;
         const char* at = static_cast<const char*>(found);
         hits.push_back(static_cast<std::size_t>(at - begin));
         p = at + pattern.size();
     }
-    if (hits.empty()) return;
+    if (hits.empty())
+        return;
 
     // Second pass: one buffer of the final length.
     std::string result;
@@ -289,7 +308,8 @@ void ReplaceAll(std::string& text, std::string_view pattern, std::string_view re
     for (const std::size_t at : hits) {
         std::memcpy(out, begin + from, at - from);
         out += at - from;
-        if (!replacement.empty()) std::memcpy(out, replacement.data(), replacement.size());
+        if (!replacement.empty())
+            std::memcpy(out, replacement.data(), replacement.size());
         out += replacement.size();
         from = at + pattern.size();
     }
@@ -297,52 +317,61 @@ void ReplaceAll(std::string& text, std::string_view pattern, std::string_view re
     text = std::move(result);
 }
 
-std::string ExtractBetween(std::string_view text, std::string_view start, std::string_view end)
-{
-    if (IsBlank(text)) return {};
-    // 1-based positions as the spec states them; a missing start counts as position 0.
+std::string ExtractBetween(std::string_view text, std::string_view start, std::string_view end) {
+    if (IsBlank(text))
+        return {};
+    // 1-based positions; a missing start counts as position 0.
     const std::size_t startAt = FindNoCase(text, start, 0);
     const std::size_t i = (startAt == std::string_view::npos ? 0 : startAt + 1) + start.size();
-    if (i < 1) return {};  // a search from position 0 finds nothing
+    if (i < 1)
+        return {};  // a search from position 0 finds nothing
     const std::size_t endAt = FindNoCase(text, end, i - 1);
-    if (endAt == std::string_view::npos) return {};
+    if (endAt == std::string_view::npos)
+        return {};
     const std::size_t j = endAt + 1;
-    if (j <= i) return {};
+    if (j <= i)
+        return {};
     return std::string(text.substr(i - 1, j - i));
 }
 
-std::string OptionLetter(int index)
-{
-    if (index < 0 || index > 25) return {};
+std::string OptionLetter(int index) {
+    if (index < 0 || index > 25)
+        return {};
     return std::string(1, static_cast<char>('A' + index));
 }
 
-int LetterIndex(std::string_view text)
-{
-    if (text.size() != 1) return -1;
+int LetterIndex(std::string_view text) {
+    if (text.size() != 1)
+        return -1;
     const char c = AsciiUpper(text[0]);
     return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
 }
 
-std::tm ParseDateTime(std::string_view text)
-{
+std::tm ParseDateTime(std::string_view text) {
     std::size_t pos = 0;
     const int year = ReadField(text, pos, 4, 4);
-    if (year < 0 || pos >= text.size() || text[pos++] != '-') BadDate(text);
+    if (year < 0 || pos >= text.size() || text[pos++] != '-')
+        BadDate(text);
     const int month = ReadField(text, pos, 1, 2);
-    if (month < 1 || month > 12 || pos >= text.size() || text[pos++] != '-') BadDate(text);
+    if (month < 1 || month > 12 || pos >= text.size() || text[pos++] != '-')
+        BadDate(text);
     const int day = ReadField(text, pos, 1, 2);
-    if (day < 1 || day > DaysInMonth(year, month)) BadDate(text);
+    if (day < 1 || day > DaysInMonth(year, month))
+        BadDate(text);
 
     int hour = 0, minute = 0, second = 0;
     if (pos < text.size()) {
-        if (text[pos++] != ' ') BadDate(text);
+        if (text[pos++] != ' ')
+            BadDate(text);
         hour = ReadField(text, pos, 1, 2);
-        if (hour < 0 || hour > 23 || pos >= text.size() || text[pos++] != ':') BadDate(text);
+        if (hour < 0 || hour > 23 || pos >= text.size() || text[pos++] != ':')
+            BadDate(text);
         minute = ReadField(text, pos, 2, 2);
-        if (minute < 0 || minute > 59 || pos >= text.size() || text[pos++] != ':') BadDate(text);
+        if (minute < 0 || minute > 59 || pos >= text.size() || text[pos++] != ':')
+            BadDate(text);
         second = ReadField(text, pos, 2, 2);
-        if (second < 0 || second > 59 || pos != text.size()) BadDate(text);
+        if (second < 0 || second > 59 || pos != text.size())
+            BadDate(text);
     }
 
     std::tm time{};
@@ -359,39 +388,40 @@ std::tm ParseDateTime(std::string_view text)
     return time;
 }
 
-std::string FormatDateTime(const std::tm& time)
-{
+std::string FormatDateTime(const std::tm& time) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1,
-                  time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900,
+                  time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
     return buffer;
 }
 
-std::string NowText()
-{
+std::string NowText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return FormatDateTime(local);
 }
 
-bool IsValidIPv4(std::string_view text)
-{
+bool IsValidIPv4(std::string_view text) {
     int parts[4] = {0, 0, 0, 0};
     int count = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t dot = text.find('.', pos);
-        if (dot == std::string_view::npos) dot = text.size();
+        if (dot == std::string_view::npos)
+            dot = text.size();
         const std::string_view part = text.substr(pos, dot - pos);
         pos = dot + 1;
-        if (part.empty()) continue;  // empty parts are dropped
-        if (count == 4) return false;
+        if (part.empty())
+            continue;  // empty parts are dropped
+        if (count == 4)
+            return false;
         // A part that does not read as a decimal integer counts as -1.
         int value = -1;
         if (part.size() <= 3 && std::all_of(part.begin(), part.end(), IsDigit)) {
             value = 0;
-            for (char c : part) value = value * 10 + (c - '0');
+            for (char c : part)
+                value = value * 10 + (c - '0');
         } else if (std::all_of(part.begin(), part.end(), IsDigit)) {
             // Long runs of digits: only leading zeros keep the value in range.
             const auto nonZero = part.find_first_not_of('0');
@@ -399,84 +429,102 @@ bool IsValidIPv4(std::string_view text)
                 nonZero == std::string_view::npos ? std::string_view("0") : part.substr(nonZero);
             if (digits.size() <= 3) {
                 value = 0;
-                for (char c : digits) value = value * 10 + (c - '0');
+                for (char c : digits)
+                    value = value * 10 + (c - '0');
             }
         }
         parts[count++] = value;
     }
-    if (count != 4) return false;
+    if (count != 4)
+        return false;
     for (int v : parts) {
-        if (v < 0 || v > 255) return false;
+        if (v < 0 || v > 255)
+            return false;
     }
     return parts[0] != 0;
 }
 
-std::string EscapeQuotes(std::string_view text)
-{
+std::string EscapeQuotes(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 8);
     for (char c : text) {
-        if (c == '"') result.push_back('"');
+        if (c == '"')
+            result.push_back('"');
         result.push_back(c);
     }
     return result;
 }
 
-std::string EscapeForScript(std::string_view text)
-{
+std::string EscapeForScript(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 8);
     for (char c : text) {
-        if (c == '"') result.push_back('\\');
+        if (c == '"')
+            result.push_back('\\');
         result.push_back(c);
     }
     ReplaceAll(result, "\r\n", "<br>");
     return result;
 }
 
-std::string HtmlEscape(std::string_view text)
-{
+std::string HtmlEscape(std::string_view text) {
     std::string result;
     result.reserve(text.size() + text.size() / 8 + 8);
     for (char c : text) {
         switch (c) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
-        case '\'': result += "&#39;"; break;
-        default: result.push_back(c); break;
+            case '&':
+                result += "&amp;";
+                break;
+            case '<':
+                result += "&lt;";
+                break;
+            case '>':
+                result += "&gt;";
+                break;
+            case '"':
+                result += "&quot;";
+                break;
+            case '\'':
+                result += "&#39;";
+                break;
+            default:
+                result.push_back(c);
+                break;
         }
     }
     return result;
 }
 
-void DeleteFilesByMask(const std::string& folder, const std::string& mask)
-{
-    if (folder.empty()) return;
+void DeleteFilesByMask(const std::string& folder, const std::string& mask) {
+    if (folder.empty())
+        return;
     std::string base = folder;
-    if (base.back() != '/') base.push_back('/');
+    if (base.back() != '/')
+        base.push_back('/');
     const bool all = mask == "*" || mask == "*.*";  // "*.*" matches every name, as on Windows
     DIR* dir = ::opendir(base.c_str());
-    if (dir == nullptr) return;
+    if (dir == nullptr)
+        return;
     std::vector<std::string> doomed;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (!all && !MatchMask(mask, name)) continue;
+        if (name == "." || name == "..")
+            continue;
+        if (!all && !MatchMask(mask, name))
+            continue;
         doomed.emplace_back(name);
     }
     ::closedir(dir);
     for (const auto& name : doomed) {
         const std::string path = base + name;
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;  // files only
+        if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            continue;            // files only
         ::unlink(path.c_str());  // failures are ignored
     }
 }
 
-RgbColor HLSToRGB(int hue, int saturation, int luminance)
-{
+RgbColor HLSToRGB(int hue, int saturation, int luminance) {
     const double h = hue / 239.0;
     const double s = saturation / 240.0;
     const double l = luminance / 240.0;
@@ -492,20 +540,26 @@ RgbColor HLSToRGB(int hue, int saturation, int luminance)
     const double m2 = l <= 0.5 ? l * (1.0 + s) : l + s - l * s;
     const double m1 = 2.0 * l - m2;
     auto hueValue = [m1, m2](double x) {
-        if (x < 0.0) x += 1.0;
-        else if (x > 1.0) x -= 1.0;
-        if (x < 0.0 || x > 1.0) x -= std::floor(x);  // far outside 0..1 (hue beyond the scale)
-        if (6.0 * x < 1.0) return m1 + (m2 - m1) * 6.0 * x;
-        if (2.0 * x < 1.0) return m2;
-        if (3.0 * x < 2.0) return m1 + (m2 - m1) * (2.0 / 3.0 - x) * 6.0;
+        if (x < 0.0)
+            x += 1.0;
+        else if (x > 1.0)
+            x -= 1.0;
+        if (x < 0.0 || x > 1.0)
+            x -= std::floor(x);  // far outside 0..1 (hue beyond the scale)
+        if (6.0 * x < 1.0)
+            return m1 + (m2 - m1) * 6.0 * x;
+        if (2.0 * x < 1.0)
+            return m2;
+        if (3.0 * x < 2.0)
+            return m1 + (m2 - m1) * (2.0 / 3.0 - x) * 6.0;
         return m1;
     };
     return {channel(hueValue(h + 1.0 / 3.0)), channel(hueValue(h)), channel(hueValue(h - 1.0 / 3.0))};
 }
 
-std::string FormatNumber(double value)
-{
-    if (value == 0.0) return "0";  // also -0
+std::string FormatNumber(double value) {
+    if (value == 0.0)
+        return "0";  // also -0
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);

@@ -19,29 +19,31 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view input)
-{
+[[noreturn]] void Fail(const char* what, std::string_view input) {
     std::fprintf(stderr, "invariant broken: %s; input \"", what);
-    for (unsigned char c : input) std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
+    for (unsigned char c : input)
+        std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
     std::fprintf(stderr, "\"\n");
     std::abort();
 }
 
-#define CHECK(condition, input)                      \
-    do {                                             \
-        if (!(condition)) Fail(#condition, (input)); \
+#define CHECK(condition, input)        \
+    do {                               \
+        if (!(condition))              \
+            Fail(#condition, (input)); \
     } while (0)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const bool ascii = std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 
     // The input as UTF-8.
     const std::string gbk = core::Utf8ToGbk(input);
-    if (ascii) CHECK(gbk == input, input);
+    if (ascii)
+        CHECK(gbk == input, input);
     std::string back;
     try {
         back = core::GbkToUtf8(gbk);
@@ -57,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input as GBK.
     const std::string lenient = core::GbkToUtf8Lenient(input);
     CHECK(core::IsValidUtf8(lenient), input);
-    if (ascii) CHECK(lenient == input, input);
+    if (ascii)
+        CHECK(lenient == input, input);
     try {
         const std::string strict = core::GbkToUtf8(input);
         CHECK(strict == lenient, input);

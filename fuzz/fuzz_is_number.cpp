@@ -24,51 +24,61 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view input)
-{
+[[noreturn]] void Fail(const char* what, std::string_view input) {
     std::fprintf(stderr, "invariant broken: %s; input \"", what);
-    for (unsigned char c : input) std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
+    for (unsigned char c : input)
+        std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
     std::fprintf(stderr, "\"\n");
     std::abort();
 }
 
-#define CHECK(condition, input)                  \
-    do {                                         \
-        if (!(condition)) Fail(#condition, (input)); \
+#define CHECK(condition, input)        \
+    do {                               \
+        if (!(condition))              \
+            Fail(#condition, (input)); \
     } while (0)
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The grammar written out once more, as a different reading: split the text at the exponent
 // letter and check each side.
-bool ReferenceIsNumber(std::string_view t)
-{
+bool ReferenceIsNumber(std::string_view t) {
     std::size_t i = t.find_first_not_of(' ');
-    if (i == std::string_view::npos) return false;
+    if (i == std::string_view::npos)
+        return false;
     t.remove_prefix(i);
-    if (t[0] == '+' || t[0] == '-') t.remove_prefix(1);
-    if (t.empty()) return false;
+    if (t[0] == '+' || t[0] == '-')
+        t.remove_prefix(1);
+    if (t.empty())
+        return false;
     const std::size_t e = t.find_first_of("eE");
     const std::string_view mantissa = t.substr(0, e);
     const std::size_t dots = static_cast<std::size_t>(std::count(mantissa.begin(), mantissa.end(), '.'));
-    if (dots > 1) return false;
+    if (dots > 1)
+        return false;
     for (char c : mantissa) {
-        if (c != '.' && !Digit(c)) return false;
+        if (c != '.' && !Digit(c))
+            return false;
     }
-    if (e == std::string_view::npos) return true;
+    if (e == std::string_view::npos)
+        return true;
     std::string_view exponent = t.substr(e + 1);
-    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
-    if (exponent.empty()) return false;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-'))
+        exponent.remove_prefix(1);
+    if (exponent.empty())
+        return false;
     for (char c : exponent) {
-        if (!Digit(c)) return false;
+        if (!Digit(c))
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     // IsNumber against the reference.
@@ -76,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(number == ReferenceIsNumber(text), text);
 
     // SplitToFloats of the text as one item.
-    if (text.find(core::ListSeparator) == std::string_view::npos && text.find_first_of("\r\n\"'") == std::string_view::npos) {
+    if (text.find(core::ListSeparator) == std::string_view::npos &&
+        text.find_first_of("\r\n\"'") == std::string_view::npos) {
         bool threw = false;
         bool outOfRange = false;
         core::TFArray values;
@@ -86,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             threw = true;
             outOfRange = std::strncmp(e.what(), "number out of range:", 20) == 0;
         }
-        bool blank = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+        bool blank = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) <= ' '; });
         if (blank) {
             CHECK(!threw && values.empty(), text);
         } else if (!number) {
@@ -97,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string copy(text);
             const std::size_t digits = copy.find_first_of("0123456789");
             const std::size_t exponent = copy.find_first_of("eE");
-            const bool mantissaDigits = digits != std::string::npos && (exponent == std::string::npos || digits < exponent);
+            const bool mantissaDigits =
+                digits != std::string::npos && (exponent == std::string::npos || digits < exponent);
             if (mantissaDigits) {
                 const double expected = std::strtod(copy.c_str(), nullptr);
                 CHECK(values[0] == expected, text);

@@ -24,33 +24,34 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view input)
-{
+[[noreturn]] void Fail(const char* what, std::string_view input) {
     std::fprintf(stderr, "invariant broken: %s; text \"", what);
-    for (unsigned char c : input) std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
+    for (unsigned char c : input)
+        std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
     std::fprintf(stderr, "\"\n");
     std::abort();
 }
 
-#define CHECK(condition, input)                      \
-    do {                                             \
-        if (!(condition)) Fail(#condition, (input)); \
+#define CHECK(condition, input)        \
+    do {                               \
+        if (!(condition))              \
+            Fail(#condition, (input)); \
     } while (0)
 
-bool IsBlank(std::string_view text)
-{
+bool IsBlank(std::string_view text) {
     for (char c : text) {
-        if (static_cast<unsigned char>(c) > ' ') return false;
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
     }
     return true;
 }
 
 // The items must be pieces of text in order: each found at or after the end of the previous one.
-void CheckPieces(const core::TSArray& items, std::string_view text)
-{
+void CheckPieces(const core::TSArray& items, std::string_view text) {
     std::size_t from = 0;
     for (const auto& item : items) {
-        if (item.empty()) continue;
+        if (item.empty())
+            continue;
         const std::size_t at = text.find(item, from);
         CHECK(at != std::string_view::npos, text);
         from = at + item.size();
@@ -58,9 +59,10 @@ void CheckPieces(const core::TSArray& items, std::string_view text)
     CHECK(items.size() <= text.size() + 1, text);
 }
 
-std::string ReferenceReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement)
-{
-    if (pattern.empty()) return std::string(text);
+std::string ReferenceReplaceAll(std::string_view text, std::string_view pattern,
+                                std::string_view replacement) {
+    if (pattern.empty())
+        return std::string(text);
     std::string result;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -78,9 +80,9 @@ constexpr char Separators[] = {'`', ',', ';', '|', ' ', '\t', '"', '\n'};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 2) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
     const char separator = Separators[data[0] % sizeof Separators];
     const unsigned mode = data[1];
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain && !IsBlank(text)) {
         std::string joined;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i != 0) joined += separator;
+            if (i != 0)
+                joined += separator;
             joined += items[i];
         }
         CHECK(joined == text, text);
@@ -106,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // SplitText with a white-space set and two separators.
     {
         core::TSArray list{"kept"};
-        const int count = core::SplitText(text, std::string(1, separator) + ",", (mode & 1) ? " \t" : "", list);
+        const int count =
+            core::SplitText(text, std::string(1, separator) + ",", (mode & 1) ? " \t" : "", list);
         CHECK(count >= 0 && list.size() == static_cast<std::size_t>(count) + 1 && list[0] == "kept", text);
         list.erase(list.begin());
         CheckPieces(list, text);
@@ -139,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string joined = core::JoinFreeTexts(answers);
         bool anyText = false;
-        for (const auto& answer : answers) anyText = anyText || !core::CleanFreeText(answer).empty();
+        for (const auto& answer : answers)
+            anyText = anyText || !core::CleanFreeText(answer).empty();
         CHECK(joined.empty() == !anyText, text);
         if (anyText && plain) {
             CHECK(core::SplitToStrings(joined, core::ListSeparator).size() == answers.size(), text);
@@ -156,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The answer itself, written as a choice, is correct by step 1.
         std::string asChoice(answer);
         for (char& c : asChoice) {
-            if (c == core::ListSeparator) c = ',';
+            if (c == core::ListSeparator)
+                c = ',';
         }
         if (!asChoice.empty() && answer.find(',') == std::string_view::npos) {
             CHECK(core::JudgeMultipleChoice(asChoice, answer) == core::ChoiceVerdict::Correct, text);

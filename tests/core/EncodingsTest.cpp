@@ -1,4 +1,4 @@
-// Tests of the question and answer encodings (spec Part 1.5).
+// Tests of the question and answer encodings.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@ using core::ChoiceVerdict;
 using core::TFArray;
 using core::TSArray;
 
-TEST(EncodingsOptions, ReadsOptions)
-{
+TEST(EncodingsOptions, ReadsOptions) {
     EXPECT_EQ(core::ReadOptions("甲`乙`丙"), (TSArray{"甲", "乙", "丙"}));
     EXPECT_EQ(core::ReadOptions("<b>A</b>`line<br>two"), (TSArray{"<b>A</b>", "line<br>two"}));
     EXPECT_TRUE(core::ReadOptions("").empty());
@@ -22,16 +21,14 @@ TEST(EncodingsOptions, ReadsOptions)
     EXPECT_EQ(core::ReadOptions("a``c"), (TSArray{"a", "", "c"}));
 }
 
-TEST(EncodingsOptions, TrailingSeparatorGivesAnEmptyLastOption)
-{
+TEST(EncodingsOptions, TrailingSeparatorGivesAnEmptyLastOption) {
     const TSArray options = core::ReadOptions("甲`乙`丙`");
     ASSERT_EQ(options.size(), 4u);
     EXPECT_EQ(options[3], "");
     EXPECT_EQ(core::OptionLetter(3), "D");
 }
 
-TEST(EncodingsOptions, JoinListRoundTrip)
-{
+TEST(EncodingsOptions, JoinListRoundTrip) {
     const TSArray items{"甲", "", "丙", "x,y"};
     EXPECT_EQ(core::JoinList(items), "甲``丙`x,y");
     EXPECT_EQ(core::ReadOptions(core::JoinList(items)), items);
@@ -39,15 +36,13 @@ TEST(EncodingsOptions, JoinListRoundTrip)
     EXPECT_EQ(core::JoinList({"a"}), "a");
 }
 
-TEST(EncodingsScores, JoinScoresShortestForm)
-{
+TEST(EncodingsScores, JoinScoresShortestForm) {
     EXPECT_EQ(core::JoinScores({5.0, 3.0, 0.0}), "5`3`0");
     EXPECT_EQ(core::JoinScores({12.5, 0.1, -0.0}), "12.5`0.1`0");
     EXPECT_EQ(core::JoinScores({}), "");
 }
 
-TEST(EncodingsScores, ReadScores)
-{
+TEST(EncodingsScores, ReadScores) {
     EXPECT_EQ(core::ReadScores("5`3`0"), (TFArray{5.0, 3.0, 0.0}));
     EXPECT_EQ(core::ReadScores("2"), (TFArray{2.0}));
     EXPECT_TRUE(core::ReadScores("").empty());
@@ -55,15 +50,13 @@ TEST(EncodingsScores, ReadScores)
     EXPECT_EQ(core::ReadScores(core::JoinScores(scores)), scores);
 }
 
-TEST(EncodingsScores, ReadScoresRejectsNonNumbers)
-{
+TEST(EncodingsScores, ReadScoresRejectsNonNumbers) {
     for (const char* text : {"5``3", "5`x", "5`", "`5", "5,3", "五"}) {
         EXPECT_THROW(core::ReadScores(text), std::invalid_argument) << text;
     }
 }
 
-TEST(EncodingsScores, SpecialChoiceWithFewerScoresThanOptions)
-{
+TEST(EncodingsScores, SpecialChoiceWithFewerScoresThanOptions) {
     // A type 3 question: the chosen letter's number, 0 when there is none.
     const TFArray scores = core::ReadScores("5`3");
     auto scoreOf = [&](const char* letter) {
@@ -74,8 +67,7 @@ TEST(EncodingsScores, SpecialChoiceWithFewerScoresThanOptions)
     EXPECT_EQ(scoreOf("C"), 0.0);
 }
 
-TEST(EncodingsLetters, ReadAndJoin)
-{
+TEST(EncodingsLetters, ReadAndJoin) {
     EXPECT_EQ(core::ReadChoiceLetters("A,C"), (TSArray{"A", "C"}));
     EXPECT_EQ(core::ReadChoiceLetters("B"), (TSArray{"B"}));
     EXPECT_TRUE(core::ReadChoiceLetters("").empty());
@@ -91,8 +83,7 @@ struct FreeTextCase {
 
 class EncodingsCleanFreeText : public ::testing::TestWithParam<FreeTextCase> {};
 
-TEST_P(EncodingsCleanFreeText, Cleans)
-{
+TEST_P(EncodingsCleanFreeText, Cleans) {
     EXPECT_EQ(core::CleanFreeText(GetParam().text), GetParam().cleaned);
 }
 
@@ -103,37 +94,32 @@ INSTANTIATE_TEST_SUITE_P(Encodings, EncodingsCleanFreeText,
                                            FreeTextCase{"\r\n意见\t", "意见"},
                                            FreeTextCase{"line1\r\nline2", "line1\r\nline2"}));
 
-TEST(EncodingsFreeTexts, JoinKeepsOneItemPerQuestion)
-{
+TEST(EncodingsFreeTexts, JoinKeepsOneItemPerQuestion) {
     const std::string joined = core::JoinFreeTexts({"", "a`b", "", " 好 "});
     EXPECT_EQ(joined, "`a b``好");
     EXPECT_EQ(core::SplitToStrings(joined, core::ListSeparator).size(), 4u);
 }
 
-TEST(EncodingsFreeTexts, NoTextGivesEmptyColumn)
-{
+TEST(EncodingsFreeTexts, NoTextGivesEmptyColumn) {
     EXPECT_EQ(core::JoinFreeTexts({"", "", ""}), "");
     EXPECT_EQ(core::JoinFreeTexts({" ", "`", ""}), "");
     EXPECT_EQ(core::JoinFreeTexts({}), "");
 }
 
-TEST(EncodingsFreeTexts, LastQuestionOnly)
-{
+TEST(EncodingsFreeTexts, LastQuestionOnly) {
     const std::string joined = core::JoinFreeTexts({"", "", "x"});
     EXPECT_EQ(joined, "``x");
     EXPECT_EQ(core::SplitToStrings(joined, core::ListSeparator), (TSArray{"", "", "x"}));
 }
 
-TEST(EncodingsFreeTexts, FirstQuestionOnlyKeepsTheCount)
-{
+TEST(EncodingsFreeTexts, FirstQuestionOnlyKeepsTheCount) {
     // "x``" splits into three items thanks to the trailing-separator rule.
     const std::string joined = core::JoinFreeTexts({"x", "", ""});
     EXPECT_EQ(joined, "x``");
     EXPECT_EQ(core::SplitToStrings(joined, core::ListSeparator).size(), 3u);
 }
 
-TEST(EncodingsRequired, Flags)
-{
+TEST(EncodingsRequired, Flags) {
     EXPECT_FALSE(core::RequiresChoice(0));
     EXPECT_TRUE(core::RequiresChoice(1));
     EXPECT_FALSE(core::RequiresChoice(2));
@@ -155,16 +141,16 @@ struct JudgeCase {
 
 class EncodingsJudgeMultipleChoice : public ::testing::TestWithParam<JudgeCase> {};
 
-TEST_P(EncodingsJudgeMultipleChoice, Decides)
-{
+TEST_P(EncodingsJudgeMultipleChoice, Decides) {
     const auto& c = GetParam();
-    EXPECT_EQ(core::JudgeMultipleChoice(c.item, c.answer), c.verdict) << '"' << c.item << "\" vs \"" << c.answer << '"';
+    EXPECT_EQ(core::JudgeMultipleChoice(c.item, c.answer), c.verdict)
+        << '"' << c.item << "\" vs \"" << c.answer << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, EncodingsJudgeMultipleChoice,
     ::testing::Values(
-        // Part 2.6's cases with Answer "A`C".
+        // The scoring's cases with Answer "A`C".
         JudgeCase{"A,C", "A`C", ChoiceVerdict::Correct}, JudgeCase{"A", "A`C", ChoiceVerdict::Partial},
         JudgeCase{"A,B", "A`C", ChoiceVerdict::Wrong}, JudgeCase{"C,A", "A`C", ChoiceVerdict::Correct},
         // Step 1 ignores case.
@@ -176,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"B,C,A", "A`B`C", ChoiceVerdict::Correct},
         // Substring, not item: "A" occurs in the text "AB`C".
         JudgeCase{"A,C", "AB`C", ChoiceVerdict::Correct},
-        // The count rule counts letters as sent, repeated ones included (spec rule as written).
-        JudgeCase{"A,A", "A`C", ChoiceVerdict::Correct},
+        // A repeated letter counts once: a crafted "A,A" is not both letters of "A`C".
+        JudgeCase{"A,A", "A`C", ChoiceVerdict::Partial}, JudgeCase{"C,C", "C", ChoiceVerdict::Correct},
         // An empty letter occurs nowhere.
         JudgeCase{"A,,C", "A`C", ChoiceVerdict::Wrong}, JudgeCase{"A,", "A`C", ChoiceVerdict::Wrong},
         // Single-item answers.

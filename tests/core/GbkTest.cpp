@@ -24,8 +24,7 @@ struct PairCase {
 
 class GbkPair : public ::testing::TestWithParam<PairCase> {};
 
-TEST_P(GbkPair, EncodesAndDecodes)
-{
+TEST_P(GbkPair, EncodesAndDecodes) {
     const auto& c = GetParam();
     EXPECT_EQ(core::Utf8ToGbk(c.utf8), c.gbk);
     EXPECT_EQ(core::GbkToUtf8(c.gbk), c.utf8);
@@ -35,30 +34,34 @@ TEST_P(GbkPair, EncodesAndDecodes)
 INSTANTIATE_TEST_SUITE_P(
     Gbk, GbkPair,
     ::testing::Values(PairCase{"", ""}, PairCase{"abc", "abc"},
-                      PairCase{"\0\x01\x7f`\r\n"s, "\0\x01\x7f`\r\n"s},                 // ASCII unchanged
-                      PairCase{"单选", "\xB5\xA5\xD1\xA1"},                              // the spec's example
+                      PairCase{"\0\x01\x7f`\r\n"s, "\0\x01\x7f`\r\n"s},  // ASCII unchanged
+                      PairCase{"单选", "\xB5\xA5\xD1\xA1"},              // a seed row
                       PairCase{"多选", "\xB6\xE0\xD1\xA1"},
                       PairCase{"特殊单选", "\xCC\xD8\xCA\xE2\xB5\xA5\xD1\xA1"},
-                      PairCase{"A单B选C", "A\xB5\xA5" "B\xD1\xA1" "C"},
-                      PairCase{"问卷\0调查"s, "\xCE\xCA\xBE\xED\0\xB5\xF7\xB2\xE9"s},      // NUL inside
-                      PairCase{"丂", "\x81\x40"},                                         // trail byte 0x40 ('@')
-                      PairCase{"　", "\xA1\xA1"},                                          // ideographic space
-                      PairCase{"é", "\xA8\xA6"},                                          // pinyin letter
+                      PairCase{"A单B选C",
+                               "A\xB5\xA5"
+                               "B\xD1\xA1"
+                               "C"},
+                      PairCase{"问卷\0调查"s, "\xCE\xCA\xBE\xED\0\xB5\xF7\xB2\xE9"s},  // NUL inside
+                      PairCase{"丂", "\x81\x40"},  // trail byte 0x40 ('@')
+                      PairCase{"　", "\xA1\xA1"},  // ideographic space
+                      PairCase{"é", "\xA8\xA6"},   // pinyin letter
                       // glibc's GBK is the code page 936 table: the euro is the one byte 0x80,
                       // as the browsers' GBK encoder writes it.
-                      PairCase{"€5", "\x80" "5"}));
+                      PairCase{"€5",
+                               "\x80"
+                               "5"}));
 
-TEST(GbkRoundTrip, LongChineseText)
-{
+TEST(GbkRoundTrip, LongChineseText) {
     std::string utf8;
-    for (int i = 0; i < 20000; ++i) utf8 += "单选题，多选题。Question ";
+    for (int i = 0; i < 20000; ++i)
+        utf8 += "单选题，多选题。Question ";
     const std::string gbk = core::Utf8ToGbk(utf8);
     EXPECT_LT(gbk.size(), utf8.size());
     EXPECT_EQ(core::GbkToUtf8(gbk), utf8);
 }
 
-TEST(GbkRoundTrip, AsciiThenChinese)
-{
+TEST(GbkRoundTrip, AsciiThenChinese) {
     // A long ASCII head before the first non-ASCII byte (the fast prefix), then Chinese.
     const std::string utf8 = std::string(1000, 'x') + "单选" + std::string(7, 'y');
     EXPECT_EQ(core::GbkToUtf8(core::Utf8ToGbk(utf8)), utf8);
@@ -74,27 +77,31 @@ struct EncodeCase {
 
 class GbkUtf8ToGbk : public ::testing::TestWithParam<EncodeCase> {};
 
-TEST_P(GbkUtf8ToGbk, Encodes)
-{
+TEST_P(GbkUtf8ToGbk, Encodes) {
     EXPECT_EQ(core::Utf8ToGbk(GetParam().utf8), GetParam().gbk);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gbk, GbkUtf8ToGbk,
-    ::testing::Values(EncodeCase{"😀", "&#128512;"}, EncodeCase{"x😀y", "x&#128512;y"},
-                      EncodeCase{"单😀选", "\xB5\xA5&#128512;\xD1\xA1"}, EncodeCase{"한", "&#54620;"},
-                      EncodeCase{"・", "&#12539;"}, EncodeCase{"ÿ", "&#255;"},
-                      EncodeCase{"\xF4\x8F\xBF\xBF", "&#1114111;"},  // U+10FFFF
-                      // Bytes that are not UTF-8 become "?", one for each byte.
-                      EncodeCase{"a\xFF" "b", "a?b"}, EncodeCase{"\x80", "?"}, EncodeCase{"\xE5\x8D", "??"},
-                      EncodeCase{"\xE5\x8D" "A", "??A"}, EncodeCase{"\xC0\xAF", "??"},    // overlong "/"
-                      EncodeCase{"\xED\xA0\x80", "???"},                                // surrogate
-                      EncodeCase{"\xF4\x90\x80\x80", "????"},                           // past U+10FFFF
-                      EncodeCase{"\xB5\xA5", "??"},                                     // GBK given as UTF-8
-                      EncodeCase{"单\xE5", "\xB5\xA5?"}));
+INSTANTIATE_TEST_SUITE_P(Gbk, GbkUtf8ToGbk,
+                         ::testing::Values(EncodeCase{"😀", "&#128512;"}, EncodeCase{"x😀y", "x&#128512;y"},
+                                           EncodeCase{"单😀选", "\xB5\xA5&#128512;\xD1\xA1"},
+                                           EncodeCase{"한", "&#54620;"}, EncodeCase{"・", "&#12539;"},
+                                           EncodeCase{"ÿ", "&#255;"},
+                                           EncodeCase{"\xF4\x8F\xBF\xBF", "&#1114111;"},  // U+10FFFF
+                                           // Bytes that are not UTF-8 become "?", one for each byte.
+                                           EncodeCase{"a\xFF"
+                                                      "b",
+                                                      "a?b"},
+                                           EncodeCase{"\x80", "?"}, EncodeCase{"\xE5\x8D", "??"},
+                                           EncodeCase{"\xE5\x8D"
+                                                      "A",
+                                                      "??A"},
+                                           EncodeCase{"\xC0\xAF", "??"},            // overlong "/"
+                                           EncodeCase{"\xED\xA0\x80", "???"},       // surrogate
+                                           EncodeCase{"\xF4\x90\x80\x80", "????"},  // past U+10FFFF
+                                           EncodeCase{"\xB5\xA5", "??"},            // GBK given as UTF-8
+                                           EncodeCase{"单\xE5", "\xB5\xA5?"}));
 
-TEST(GbkUtf8ToGbk, ManyUnencodableCharactersGrowTheBuffer)
-{
+TEST(GbkUtf8ToGbk, ManyUnencodableCharactersGrowTheBuffer) {
     std::string utf8, expected;
     for (int i = 0; i < 5000; ++i) {
         utf8 += "😀单";
@@ -103,8 +110,7 @@ TEST(GbkUtf8ToGbk, ManyUnencodableCharactersGrowTheBuffer)
     EXPECT_EQ(core::Utf8ToGbk(utf8), expected);
 }
 
-TEST(GbkUtf8ToGbk, OutputIsValidGbk)
-{
+TEST(GbkUtf8ToGbk, OutputIsValidGbk) {
     const std::string gbk = core::Utf8ToGbk("a\xFF单😀\xE5");
     EXPECT_NO_THROW(core::GbkToUtf8(gbk));
 }
@@ -114,13 +120,11 @@ TEST(GbkUtf8ToGbk, OutputIsValidGbk)
 
 class GbkInvalid : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(GbkInvalid, StrictThrows)
-{
+TEST_P(GbkInvalid, StrictThrows) {
     EXPECT_THROW(core::GbkToUtf8(GetParam()), core::GbkError);
 }
 
-TEST_P(GbkInvalid, LenientNeverThrowsAndGivesValidUtf8)
-{
+TEST_P(GbkInvalid, LenientNeverThrowsAndGivesValidUtf8) {
     std::string utf8;
     EXPECT_NO_THROW(utf8 = core::GbkToUtf8Lenient(GetParam()));
     EXPECT_TRUE(core::IsValidUtf8(utf8));
@@ -128,17 +132,18 @@ TEST_P(GbkInvalid, LenientNeverThrowsAndGivesValidUtf8)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gbk, GbkInvalid,
-                         ::testing::Values("\xB5"s,                  // lone lead byte at the end
-                                           "ab\xB5"s,                //   after ASCII
-                                           "\xB5\xA5\xD1"s,          //   after a whole character
-                                           "\xB5\x20"s,              // bad trail byte
-                                           "\x81\x7F"s,              // 0x7F is no trail byte
-                                           "\xFF"s, "a\xFF" "b"s,    // 0xFF is never GBK
-                                           "\xAA\xA1"s,              // user-defined area
-                                           "\xB5\0"s));              // NUL as trail
+                         ::testing::Values("\xB5"s,          // lone lead byte at the end
+                                           "ab\xB5"s,        //   after ASCII
+                                           "\xB5\xA5\xD1"s,  //   after a whole character
+                                           "\xB5\x20"s,      // bad trail byte
+                                           "\x81\x7F"s,      // 0x7F is no trail byte
+                                           "\xFF"s,
+                                           "a\xFF"
+                                           "b"s,         // 0xFF is never GBK
+                                           "\xAA\xA1"s,  // user-defined area
+                                           "\xB5\0"s));  // NUL as trail
 
-TEST(GbkInvalid, ErrorNamesTheOffset)
-{
+TEST(GbkInvalid, ErrorNamesTheOffset) {
     try {
         core::GbkToUtf8("abc\xB5\xA5\xB5");
         FAIL() << "no exception";
@@ -154,21 +159,19 @@ struct LenientCase {
 
 class GbkLenient : public ::testing::TestWithParam<LenientCase> {};
 
-TEST_P(GbkLenient, ReplacesEachInvalidByte)
-{
+TEST_P(GbkLenient, ReplacesEachInvalidByte) {
     EXPECT_EQ(core::GbkToUtf8Lenient(GetParam().gbk), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gbk, GbkLenient,
-    ::testing::Values(LenientCase{"\xB5", ReplacementChar},
-                      LenientCase{"ab\xB5\x20\xB5\xA5\xB5", "ab" + ReplacementChar + " 单" + ReplacementChar},
-                      LenientCase{"\xFF\xFF", ReplacementChar + ReplacementChar},
-                      LenientCase{"\xFF\xB5\xA5", ReplacementChar + "单"},
-                      LenientCase{"\xB5\x0A", ReplacementChar + "\n"}));
+INSTANTIATE_TEST_SUITE_P(Gbk, GbkLenient,
+                         ::testing::Values(LenientCase{"\xB5", ReplacementChar},
+                                           LenientCase{"ab\xB5\x20\xB5\xA5\xB5",
+                                                       "ab" + ReplacementChar + " 单" + ReplacementChar},
+                                           LenientCase{"\xFF\xFF", ReplacementChar + ReplacementChar},
+                                           LenientCase{"\xFF\xB5\xA5", ReplacementChar + "单"},
+                                           LenientCase{"\xB5\x0A", ReplacementChar + "\n"}));
 
-TEST(GbkLenient, ManyInvalidBytesAreFast)
-{
+TEST(GbkLenient, ManyInvalidBytesAreFast) {
     // Every byte invalid: must stay linear (a quadratic loop would take far longer than the timeout).
     const std::string gbk(2'000'000, '\xFF');
     const std::string utf8 = core::GbkToUtf8Lenient(gbk);
@@ -185,8 +188,7 @@ struct Utf8Case {
 
 class GbkIsValidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(GbkIsValidUtf8, Decides)
-{
+TEST_P(GbkIsValidUtf8, Decides) {
     EXPECT_EQ(core::IsValidUtf8(GetParam().text), GetParam().valid);
 }
 
@@ -196,15 +198,16 @@ INSTANTIATE_TEST_SUITE_P(Gbk, GbkIsValidUtf8,
                                            Utf8Case{"\xF4\x8F\xBF\xBF", true}, Utf8Case{"\xFF", false},
                                            Utf8Case{"\x80", false}, Utf8Case{"\xC0\xAF", false},
                                            Utf8Case{"\xC1\xBF", false}, Utf8Case{"\xE0\x80\xAF", false},
-                                           Utf8Case{"\xED\xA0\x80", false}, Utf8Case{"\xF4\x90\x80\x80", false},
+                                           Utf8Case{"\xED\xA0\x80", false},
+                                           Utf8Case{"\xF4\x90\x80\x80", false},
                                            Utf8Case{"\xF5\x80\x80\x80", false}, Utf8Case{"\xE5\x8D", false},
-                                           Utf8Case{"abcdefgh\xE5", false}, Utf8Case{"\xB5\xA5\xD1\xA1", false}));
+                                           Utf8Case{"abcdefgh\xE5", false},
+                                           Utf8Case{"\xB5\xA5\xD1\xA1", false}));
 
 // ---------------------------------------------------------------------------------------------
 // Threads: every thread has its own conversion handles.
 
-TEST(GbkThreads, ConcurrentConversions)
-{
+TEST(GbkThreads, ConcurrentConversions) {
     std::vector<std::thread> threads;
     std::vector<int> failures(8, 0);
     for (int t = 0; t < 8; ++t) {
@@ -212,7 +215,8 @@ TEST(GbkThreads, ConcurrentConversions)
             for (int i = 0; i < 2000; ++i) {
                 const std::string utf8 = "问卷" + std::to_string(t * 10000 + i) + "😀";
                 const std::string gbk = core::Utf8ToGbk(utf8);
-                if (core::GbkToUtf8(gbk) != "问卷" + std::to_string(t * 10000 + i) + "&#128512;") ++failures[t];
+                if (core::GbkToUtf8(gbk) != "问卷" + std::to_string(t * 10000 + i) + "&#128512;")
+                    ++failures[t];
                 try {
                     core::GbkToUtf8("\xB5");
                     ++failures[t];
@@ -221,8 +225,10 @@ TEST(GbkThreads, ConcurrentConversions)
             }
         });
     }
-    for (auto& thread : threads) thread.join();
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
 }  // namespace
