@@ -5,6 +5,7 @@
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
 #include "core/EncipheredText.h"
+#include "core/VersionLabel.h"
 #include "tests/support/TempProgramFolder.h"
 
 using testsupport::TempProgramFolder;
@@ -78,4 +79,8 @@ TEST(DatabaseKey, EnvironmentOverridesTheBuiltInDefault) {
     } else {
         unsetenv(core::DatabaseKeyVariable);
     }
+}
+
+TEST(VersionLabel, ShowsTheDecipheredProductNameAndVersion) {
+    EXPECT_EQ(core::VersionLabel(), "【墨禾问卷在线】 v1.2");
 }
