@@ -1,0 +1,487 @@
+// Scoring of posted questionnaires: refusal, grading, storing and the result page.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/PageEngineFixture.h"
+#include "web/AnswerGrader.h"
+
+namespace {
+
+using testsupport::PageEngineFixture;
+using testsupport::PageQuestionRow;
+using testsupport::PageTopicRow;
+using web::TParameters;
+
+constexpr const char* DefaultPage = "<title>问卷评价</title><h2></h2><div></div>";
+
+class ScorePostTest : public PageEngineFixture {
+protected:
+    static TParameters Form(std::int64_t topicId, int topicIndex = 0) {
+        return {{"TopicID", std::to_string(topicId)},
+                {"TopicIndex", std::to_string(topicIndex)},
+                {"IP", "10.0.0.7"}};
+    }
+    static void Choose(TParameters& form, std::int64_t questionId, const std::vector<std::string>& letters) {
+        for (const std::string& letter : letters) {
+            form.emplace_back("QuestionID-" + std::to_string(questionId), letter);
+        }
+    }
+    static void Write(TParameters& form, std::int64_t questionId, const std::string& text) {
+        form.emplace_back("SpecialAnswer-" + std::to_string(questionId), text);
+    }
+    // The body of the result page, cut out of the test template "...<div>#内容#</div>".
+    static std::string Body(const std::string& page) {
+        const auto from = page.find("<div>") + 5;
+        return page.substr(from, page.rfind("</div>") - from);
+    }
+    std::unique_ptr<core::TSqliteTable> LastEvaluation() {
+        auto rows = Rows(
+            "SELECT e.JoinUserID, e.Score, e.QuestionScore, e.Answer, e.SpecialAnswer, e.Evaluation, e.IP, "
+            "e.CreateDate, j.TopicID, j.UserID FROM UserEvaluation e JOIN JoinUser j ON j.JoinUserID = "
+            "e.JoinUserID "
+            "ORDER BY e.UserEvaluationID DESC LIMIT 1");
+        EXPECT_FALSE(rows->Eof());
+        return rows;
+    }
+    void ExpectNothingStored() {
+        EXPECT_EQ(Count("JoinUser"), 0);
+        EXPECT_EQ(Count("UserEvaluation"), 0);
+        EXPECT_FALSE(database.Db().Connection().InTransaction());
+    }
+};
+
+TEST_F(ScorePostTest, GradingRulesAndMarks) {
+    const struct {
+        const char* name;
+        int type;
+        const char* answer;
+        double score;
+        const char* subScore;
+        std::vector<std::string> chosen;
+        const char* questionScore;
+        const char* answerLine;  // the question's part of the answer line
+    } cases[] = {
+        {"single right", 1, "B", 3, "", {"B"}, "3", "1、B(<font color=green>√</font>)&nbsp;&nbsp;"},
+        {"single lower case", 1, "B", 3, "", {"b"}, "0", "1、b(<font color=red>×</font>)&nbsp;&nbsp;"},
+        {"single unanswered", 1, "B", 3, "", {}, "0", "1、?(<font color=red>×</font>)&nbsp;&nbsp;"},
+        {"multiple all", 2, "A`C", 4, "2", {"A", "C"}, "4", "1、A,C(<font color=green>√</font>)&nbsp;&nbsp;"},
+        {"multiple part", 2, "A`C", 4, "2", {"A"}, "2", "1、A(-)&nbsp;&nbsp;"},
+        {"multiple wrong", 2, "A`C", 4, "2", {"A", "B"}, "0", "1、A,B(<font color=red>×</font>)&nbsp;&nbsp;"},
+        {"multiple reversed",
+         2,
+         "A`C",
+         4,
+         "2",
+         {"C", "A"},
+         "4",
+         "1、C,A(<font color=green>√</font>)&nbsp;&nbsp;"},
+        {"multiple lower case",
+         2,
+         "A`C",
+         4,
+         "2",
+         {"a", "c"},
+         "4",
+         "1、a,c(<font color=green>√</font>)&nbsp;&nbsp;"},
+        {"multiple repeated letter", 2, "A`C", 4, "2", {"A", "A"}, "2", "1、A,A(-)&nbsp;&nbsp;"},
+        {"multiple separator as letter",
+         2,
+         "A`C",
+         4,
+         "2",
+         {"A", "`"},
+         "0",
+         "1、A,`(<font color=red>×</font>)&nbsp;&nbsp;"},
+        {"special", 3, "", 5, "5`3`0", {"B"}, "3", "1、B&nbsp;&nbsp;"},
+        {"special past the scores", 3, "", 5, "5`3", {"C"}, "0", "1、C&nbsp;&nbsp;"},
+        {"special without scores", 3, "", 5, "", {"A"}, "0", "1、A&nbsp;&nbsp;"},
+        {"no score no mark", 1, "B", 0, "", {"A"}, "0", "1、A&nbsp;&nbsp;"},
+        {"other type", 0, "A", 3, "", {"A"}, "0", "1、A(<font color=red>×</font>)&nbsp;&nbsp;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.Db().Connection().Execute("DELETE FROM Topic");
+        const auto questionnaire = AddQuestionnaire("评分", 10);
+        PageQuestionRow row;
+        row.type = c.type;
+        row.answer = c.answer;
+        row.score = c.score;
+        row.subScore = c.subScore;
+        const auto questionId = AddQuestion(questionnaire, row);
+        const auto topicId = AddTopic(questionnaire);
+        StartEngine();
+        TParameters form = Form(topicId);
+        Choose(form, questionId, c.chosen);
+
+        const std::string body = Body(engine->ScorePost("0", form));
+
+        const auto stored = LastEvaluation();
+        EXPECT_EQ(stored->FieldAsString("QuestionScore"), c.questionScore);
+        EXPECT_EQ(stored->FieldAsString("Score"), c.questionScore);
+        EXPECT_NE(body.find("您的答案：" + std::string(c.answerLine) + "<br>"), std::string::npos) << body;
+        EXPECT_NE(
+            body.find("您的得分：<font color=red><b>" + std::string(c.questionScore) + "</b></font> (10)"),
+            std::string::npos);
+    }
+}
+
+TEST_F(ScorePostTest, GraderTableForTheEncodedAnswerRules) {
+    web::TQuestion multiple;
+    multiple.QuestionType = 2;
+    multiple.Answer = "A`C";
+    multiple.Score = 4;
+    multiple.SubScore = "2";
+    const struct {
+        const char* letters;
+        double score;
+    } cases[] = {{"A,C", 4}, {"C,A", 4},  {"a,c", 4}, {"A", 2},  {"C", 2},   {"A,B", 0},
+                 {"B", 0},   {"A,C,", 0}, {"A,", 0},  {"AC", 0}, {"A`C", 4}, {"", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(web::TAnswerGrader::Grade(multiple, c.letters), c.score) << c.letters;
+    }
+    multiple.SubScore = "";
+    EXPECT_THROW(web::TAnswerGrader::Grade(multiple, "A"), std::invalid_argument);
+    EXPECT_EQ(web::TAnswerGrader::Grade(multiple, "C,A"), 4);  // the partial score is not needed
+}
+
+TEST_F(ScorePostTest, StoredColumnsAndResultFollowTheCachedQuestionOrder) {
+    const auto questionnaire = AddQuestionnaire("顺序", 20, "", "满分二十");
+    const auto partOne = AddPart(questionnaire, "一");
+    const auto partTwo = AddPart(questionnaire, "二");
+    auto question = [&](std::int64_t mno, int sno, int type, const char* answer, int special) {
+        PageQuestionRow row;
+        row.mno = mno;
+        row.sno = sno;
+        row.type = type;
+        row.answer = answer;
+        row.score = 5;
+        row.subScore = type == 2 ? "2" : "";
+        row.specialAnswer = special;
+        return AddQuestion(questionnaire, row);
+    };
+    // Stored out of order: part numbers and question numbers interleave.
+    const auto p2s1 = question(partTwo, 1, 1, "A", 0);
+    const auto p1s2 = question(partOne, 2, 2, "A`B", 1);
+    const auto p0s3 = question(0, 3, 1, "C", 1);
+    const auto p1s1 = question(partOne, 1, 1, "B", 0);
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+    // Cache order: p0s3, p1s1, p1s2, p2s1.
+    TParameters form = Form(topicId);
+    Choose(form, p2s1, {"B"});
+    Write(form, p1s2, "a`b 分隔 ");
+    Choose(form, p1s2, {"B"});
+    Choose(form, p1s1, {"B"});
+    Choose(form, p1s2, {"A"});
+    Write(form, p0s3, "  ");
+
+    const std::string page = engine->ScorePost("0", form);
+
+    const auto stored = LastEvaluation();
+    EXPECT_EQ(stored->FieldAsString("Answer"), "`B`B,A`B");
+    EXPECT_EQ(stored->FieldAsString("QuestionScore"), "0`5`5`0");
+    EXPECT_EQ(stored->FieldAsString("Score"), "10");
+    EXPECT_EQ(stored->FieldAsString("SpecialAnswer"), "``a b 分隔`");
+    EXPECT_EQ(stored->FieldAsString("IP"), "10.0.0.7");
+    EXPECT_EQ(stored->FieldAsString("CreateDate"), "2013-01-05 09:03:07");
+    EXPECT_EQ(stored->FieldAsInteger("TopicID"), topicId);
+    EXPECT_EQ(stored->FieldAsInteger("UserID"), 0);
+    const std::string expectedBody =
+        "<img src=\"./Template/Default/face-0.gif\"> <b>匿名</b><br><br>"
+        "<img src=\"./Template/Default/Title-Score.gif\">"
+        "<br><br>您的得分：<font color=red><b>10</b></font> (20)"
+        "<br><br>您的答案：3、?(<font color=red>×</font>)&nbsp;&nbsp;"
+        "1、B(<font color=green>√</font>)&nbsp;&nbsp;"
+        "2、B,A(<font color=green>√</font>)&nbsp;&nbsp;"
+        "1、B(<font color=red>×</font>)&nbsp;&nbsp;<br>"
+        "<br>您的反馈：<br>2、a`b 分隔 <br>"
+        "<br><img src=\"./Template/Default/clock.gif\"> 2013-1-5 09:03:07";
+    EXPECT_EQ(stored->FieldAsString("Evaluation"), expectedBody);
+    EXPECT_EQ(page,
+              "<title>问卷评价 - 顺序</title><h2>问卷评价 - <a href=\"Topic-0.htm\" "
+              "target=_blank>顺序</a></h2><div>" +
+                  expectedBody +
+                  "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\"><br><br>满分二十</div>");
+}
+
+TEST_F(ScorePostTest, UngradedQuestionnaireStoresNoScoresAndShowsNoMarks) {
+    const auto questionnaire = AddQuestionnaire("调查", std::nullopt);
+    PageQuestionRow row;
+    row.answer = "A";
+    row.score = 5;
+    const auto questionId = AddQuestion(questionnaire, row);
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+    TParameters form = Form(topicId);
+    Choose(form, questionId, {"A"});
+
+    const std::string body = Body(engine->ScorePost("0", form));
+
+    const auto stored = LastEvaluation();
+    EXPECT_EQ(stored->FieldAsString("Score"), "0");
+    EXPECT_EQ(stored->FieldAsString("QuestionScore"), "");
+    EXPECT_EQ(stored->FieldAsString("SpecialAnswer"), "");  // no free text at all
+    EXPECT_EQ(body.find("您的得分"), std::string::npos);
+    EXPECT_NE(body.find("您的答案：1、A&nbsp;&nbsp;<br>"), std::string::npos);
+}
+
+TEST_F(ScorePostTest, FeedbackIsShownEscapedAsTyped) {
+    const auto questionnaire = AddQuestionnaire("反馈");
+    PageQuestionRow row;
+    row.specialAnswer = 1;
+    const auto questionId = AddQuestion(questionnaire, row);
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+    TParameters form = Form(topicId);
+    Write(form, questionId, "<b>粗</b>`");
+
+    const std::string body = Body(engine->ScorePost("0", form));
+
+    EXPECT_NE(body.find("<br>您的反馈：<br>1、&lt;b&gt;粗&lt;/b&gt;`<br>"), std::string::npos);
+    EXPECT_EQ(LastEvaluation()->FieldAsString("SpecialAnswer"), "<b>粗</b>");
+}
+
+TEST_F(ScorePostTest, TwoAnonymousPostsStoreTwoParticipations) {
+    const auto questionnaire = AddQuestionnaire("匿名");
+    AddQuestion(questionnaire, PageQuestionRow{});
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+
+    engine->ScorePost("0", Form(topicId));
+    engine->ScorePost("", Form(topicId));
+
+    const auto rows = Rows("SELECT UserID, TopicID FROM JoinUser ORDER BY JoinUserID");
+    ASSERT_EQ(rows->RowCount(), 2);
+    for (; !rows->Eof(); rows->Next()) {
+        EXPECT_EQ(rows->FieldAsInteger("UserID"), 0);
+        EXPECT_EQ(rows->FieldAsInteger("TopicID"), topicId);
+    }
+    EXPECT_EQ(Count("UserEvaluation"), 2);
+}
+
+TEST_F(ScorePostTest, RegisteredUserWithoutRepostSeesTheEarlierResultLocked) {
+    const auto questionnaire = AddQuestionnaire("一次", 10, "", "标准");
+    PageQuestionRow row;
+    row.answer = "A";
+    row.score = 10;
+    const auto questionId = AddQuestion(questionnaire, row);
+    PageTopicRow topic;
+    topic.canRepost = 0;
+    const auto topicId = AddTopic(questionnaire, topic);
+    const auto userId = AddUser("张三", "男", 1);
+    StartEngine();
+    TParameters first = Form(topicId);
+    Choose(first, questionId, {"A"});
+    engine->ScorePost(std::to_string(userId), first);
+    const std::string earlier = LastEvaluation()->FieldAsString("Evaluation");
+    TParameters second = Form(topicId);
+    Choose(second, questionId, {"B"});
+
+    const std::string page = engine->ScorePost(std::to_string(userId), second);
+
+    EXPECT_EQ(Body(page), "<img src=\"./Template/Default/topic-lock.gif\"><br><br>" + earlier +
+                              "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\"><br><br>标准");
+    EXPECT_EQ(Count("JoinUser"), 1);
+    EXPECT_EQ(Count("UserEvaluation"), 1);
+    EXPECT_EQ(LastEvaluation()->FieldAsString("Answer"), "A");
+    EXPECT_FALSE(database.Db().Connection().InTransaction());
+}
+
+TEST_F(ScorePostTest, RegisteredUserWithRepostUpdatesTheSameEvaluation) {
+    const auto questionnaire = AddQuestionnaire("多次");
+    const auto questionId = AddQuestion(questionnaire, PageQuestionRow{});
+    PageTopicRow topic;
+    topic.canRepost = 1;
+    const auto topicId = AddTopic(questionnaire, topic);
+    const auto userId = AddUser("李四", "女", 2);
+    StartEngine();
+    TParameters first = Form(topicId);
+    Choose(first, questionId, {"A"});
+    engine->ScorePost(std::to_string(userId), first);
+    clock.Advance(60);
+    TParameters second = Form(topicId);
+    Choose(second, questionId, {"C"});
+
+    const std::string body = Body(engine->ScorePost(std::to_string(userId), second));
+
+    EXPECT_EQ(Count("JoinUser"), 1);
+    EXPECT_EQ(Count("UserEvaluation"), 1);
+    const auto stored = LastEvaluation();
+    EXPECT_EQ(stored->FieldAsString("Answer"), "C");
+    EXPECT_EQ(stored->FieldAsString("CreateDate"), "2013-01-05 09:04:07");
+    EXPECT_EQ(stored->FieldAsInteger("UserID"), userId);
+    EXPECT_EQ(
+        body.rfind("<img src=\"./Template/Default/face-2.gif\"> <b><font color=red>李四</font></b><br><br>",
+                   0),
+        0u);
+}
+
+TEST_F(ScorePostTest, RespondentHeaderFollowsSexAndPhoto) {
+    const struct {
+        const char* name;
+        const char* sex;
+        std::optional<int> photo;
+        const char* header;
+    } cases[] = {
+        {"王五", "男", 1,
+         "<img src=\"./Template/Default/face-1.gif\"> <b><font color=blue>王五</font></b><br><br>"},
+        {"<i>x</i>", "", 0,
+         "<img src=\"./Template/Default/face-0.gif\"> <b>&lt;i&gt;x&lt;/i&gt;</b><br><br>"},
+        {"无照片", "女", std::nullopt, ""},
+    };
+    const auto questionnaire = AddQuestionnaire("头像");
+    AddQuestion(questionnaire, PageQuestionRow{});
+    PageTopicRow topic;
+    topic.canRepost = 1;
+    const auto topicId = AddTopic(questionnaire, topic);
+    StartEngine();
+    for (const auto& c : cases) {
+        const auto userId = AddUser(c.name, c.sex, c.photo);
+        const std::string body = Body(engine->ScorePost(std::to_string(userId), Form(topicId)));
+        EXPECT_EQ(body.substr(0, body.find("<img src=\"./Template/Default/Title-Score.gif\">")), c.header)
+            << c.name;
+    }
+}
+
+TEST_F(ScorePostTest, RefusedPostsAnswerTheDefaultPageAndStoreNothing) {
+    const auto questionnaire = AddQuestionnaire("拒绝");
+    AddQuestion(questionnaire, PageQuestionRow{});
+    const auto cachedId = AddTopic(questionnaire);
+    PageTopicRow inactive;
+    inactive.active = 0;
+    const auto laterId = AddTopic(questionnaire, inactive);
+    StartEngine();
+    // Activated after the cache was built: active in the database, missing from the cache.
+    database.Db().Connection().Execute("UPDATE Topic SET Active = 1 WHERE TopicID = ?", {laterId});
+
+    const struct {
+        const char* name;
+        TParameters form;
+        const char* user;
+    } cases[] = {
+        {"no parameters", {}, "0"},
+        {"no TopicID", {{"IP", "1.2.3.4"}}, "0"},
+        {"TopicID not a number", {{"TopicID", "abc"}}, "0"},
+        {"TopicID not whole", {{"TopicID", std::to_string(cachedId) + ".5"}}, "0"},
+        {"TopicID as SQL", {{"TopicID", std::to_string(cachedId) + " OR 1=1"}}, "0"},
+        {"missing topic", {{"TopicID", "999"}}, "0"},
+        {"not in the cache", {{"TopicID", std::to_string(laterId)}}, "0"},
+        {"user not a number", {{"TopicID", std::to_string(cachedId)}}, "1 OR 1=1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine->ScorePost(c.user, c.form), DefaultPage) << c.name;
+        ExpectNothingStored();
+    }
+}
+
+TEST_F(ScorePostTest, TopicDeactivatedAfterTheCacheWasBuiltIsRefusedAndTheNextPostWorks) {
+    const auto questionnaire = AddQuestionnaire("下线");
+    AddQuestion(questionnaire, PageQuestionRow{});
+    const auto closedId = AddTopic(questionnaire);
+    const auto openId = AddTopic(questionnaire);
+    StartEngine();
+    ASSERT_TRUE(engine->SetTopicActive(closedId, 0));
+
+    EXPECT_EQ(engine->ScorePost("0", Form(closedId)), DefaultPage);
+    ExpectNothingStored();
+
+    EXPECT_NE(engine->ScorePost("0", Form(openId, 0)), DefaultPage);
+    EXPECT_EQ(Count("JoinUser"), 1);
+}
+
+TEST_F(ScorePostTest, BadSubScoreRollsThePostBackAndAnswersTheDefaultPage) {
+    const struct {
+        const char* name;
+        int type;
+        const char* subScore;
+        const char* letter;
+    } cases[] = {
+        {"multiple partial", 2, "zwei", "A"},
+        {"multiple partial, empty", 2, "", "A"},
+        {"special", 3, "5`x`0", "B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.Db().Connection().Execute("DELETE FROM Topic");
+        const auto questionnaire = AddQuestionnaire("坏分值");
+        const auto good = AddQuestion(questionnaire, PageQuestionRow{});
+        PageQuestionRow row;
+        row.type = c.type;
+        row.answer = "A`C";
+        row.score = 4;
+        row.subScore = c.subScore;
+        row.sno = 2;
+        const auto bad = AddQuestion(questionnaire, row);
+        const auto topicId = AddTopic(questionnaire);
+        StartEngine();
+        TParameters form = Form(topicId);
+        Choose(form, good, {"A"});
+        Choose(form, bad, {c.letter});
+
+        EXPECT_EQ(engine->ScorePost("0", form), DefaultPage);
+        ExpectNothingStored();
+    }
+    EXPECT_NE(database.LogText().find("zwei"), std::string::npos);
+}
+
+TEST_F(ScorePostTest, FailedStoreIsNotReportedAsAResult) {
+    const auto questionnaire = AddQuestionnaire("存储");
+    AddQuestion(questionnaire, PageQuestionRow{});
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+    database.Db().Connection().Execute("DROP TABLE UserEvaluation");
+
+    EXPECT_EQ(engine->ScorePost("0", Form(topicId)), DefaultPage);
+
+    EXPECT_EQ(Count("JoinUser"), 0);  // the participation went back with the failed evaluation
+    EXPECT_FALSE(database.Db().Connection().InTransaction());
+    EXPECT_NE(database.LogText().find("UserEvaluation"), std::string::npos);
+}
+
+TEST_F(ScorePostTest, FieldNamesMatchWithoutRegardToCase) {
+    const auto questionnaire = AddQuestionnaire("大小写");
+    PageQuestionRow row;
+    row.specialAnswer = 1;
+    const auto questionId = AddQuestion(questionnaire, row);
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+    const std::string id = std::to_string(questionId);
+    const TParameters form = {{"topicid", std::to_string(topicId)},
+                              {"QUESTIONID-" + id, "B"},
+                              {"specialanswer-" + id, "先"},
+                              {"SpecialAnswer-" + id, "后"}};
+
+    engine->ScorePost("0", form);
+
+    const auto stored = LastEvaluation();
+    EXPECT_EQ(stored->FieldAsString("Answer"), "B");
+    EXPECT_EQ(stored->FieldAsString("SpecialAnswer"), "后");
+}
+
+TEST_F(ScorePostTest, ScoresAreStoredWithFifteenSignificantDigits) {
+    const auto questionnaire = AddQuestionnaire("小数", 1);
+    std::vector<std::int64_t> ids;
+    for (double score : {0.1, 0.2}) {
+        PageQuestionRow row;
+        row.answer = "A";
+        row.score = score;
+        ids.push_back(AddQuestion(questionnaire, row));
+    }
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+    TParameters form = Form(topicId);
+    Choose(form, ids[0], {"A"});
+    Choose(form, ids[1], {"A"});
+
+    const std::string body = Body(engine->ScorePost("0", form));
+
+    const auto stored = LastEvaluation();
+    EXPECT_EQ(stored->FieldAsString("Score"), "0.3");
+    EXPECT_EQ(stored->FieldAsString("QuestionScore"), "0.1`0.2");
+    EXPECT_NE(body.find("<b>0.3</b>"), std::string::npos);
+}
+
+}  // namespace

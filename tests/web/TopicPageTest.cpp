@@ -1,0 +1,229 @@
+// The questionnaire page of a cached topic and its list of questions.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/PageEngineFixture.h"
+
+namespace {
+
+using testsupport::PageEngineFixture;
+using testsupport::PageQuestionRow;
+
+class TopicPageTest : public PageEngineFixture {
+protected:
+    // The form body and the checks of the only cached topic, cut out of the test template
+    // "<title>#标题#</title><form>#内容#</form><script>#表单验证#</script>".
+    std::string Body() const { return Between(Page(), "<form>", "</form>"); }
+    std::string Checks() const { return Between(Page(), "<script>", "</script>"); }
+    const std::string& Page() const { return engine->Topics().at(0).Page.Utf8; }
+
+    static std::string Between(const std::string& text, const std::string& start, const std::string& end) {
+        const auto from = text.find(start) + start.size();
+        return text.substr(from, text.find(end, from) - from);
+    }
+    static std::size_t Position(const std::string& text, const std::string& part) {
+        const auto position = text.find(part);
+        EXPECT_NE(position, std::string::npos) << part;
+        return position;
+    }
+
+    std::int64_t Question(std::int64_t questionnaire, int sno, std::int64_t mno, const std::string& title) {
+        PageQuestionRow row;
+        row.sno = sno;
+        row.mno = mno;
+        row.title = title;
+        return AddQuestion(questionnaire, row);
+    }
+};
+
+TEST_F(TopicPageTest, QuestionnaireWithoutPartsShowsIntroductionThenQuestionsWithoutHeadings) {
+    const auto questionnaire = AddQuestionnaire("无大题", 10, "欢迎\r\n作答");
+    const auto id = Question(questionnaire, 1, 0, "第一题");
+    const auto topicId = AddTopic(questionnaire);
+
+    StartEngine();
+
+    const std::string q = std::to_string(id);
+    EXPECT_EQ(Page().rfind("<title>无大题</title>", 0), 0u);
+    EXPECT_EQ(Body(),
+              "<table><tr><td>欢迎<br>作答<br><br>1、第一题<br>"
+              "<input type=\"radio\" value=\"A\" id=\"QuestionID-" +
+                  q + "\" name=\"QuestionID-" + q +
+                  "\">A.甲 "
+                  "<input type=\"radio\" value=\"B\" id=\"QuestionID-" +
+                  q + "\" name=\"QuestionID-" + q +
+                  "\">B.乙 "
+                  "<input type=\"radio\" value=\"C\" id=\"QuestionID-" +
+                  q + "\" name=\"QuestionID-" + q +
+                  "\">C.丙 "
+                  "<br><br></td></tr>"
+                  "<input type=\"hidden\" id=\"TopicID\" name=\"TopicID\" value=\"" +
+                  std::to_string(topicId) +
+                  "\">"
+                  "<input type=\"hidden\" id=\"TopicIndex\" name=\"TopicIndex\" value=\"0\">"
+                  "<input type=\"hidden\" id=\"IP\" name=\"IP\"><tr><td align=\"center\" height=\"50\">"
+                  "<input type=\"submit\" value=\"提交\" name=\"btnSubmit\" onclick=\"return check()\"> "
+                  "<input type=\"reset\" value=\"清除\" name=\"btnReset\"></td></tr></table>");
+    EXPECT_EQ(Checks(), "");
+}
+
+TEST_F(TopicPageTest, PartsInKeyOrderQuestionsBySnoAndMissingPartKeepsItsPlace) {
+    const auto questionnaire = AddQuestionnaire("大题");
+    const auto second = AddPart(questionnaire, "第二部分");  // smaller key, shown first
+    const auto first = AddPart(questionnaire, "第一部分", "部分说明");
+    const auto loose = Question(questionnaire, 9, 0, "无大题的题");
+    const auto b2 = Question(questionnaire, 2, first, "乙二");
+    const auto a3 = Question(questionnaire, 3, second, "甲三");
+    const auto b1 = Question(questionnaire, 1, first, "乙一");
+    const auto orphan = Question(questionnaire, 1, 9999, "孤题");
+    const auto a1 = Question(questionnaire, 1, second, "甲一");
+    AddTopic(questionnaire);
+
+    StartEngine();
+
+    // The stored answer order: MNO, then SNO; the orphan keeps its place at the end.
+    std::vector<std::int64_t> order;
+    for (const auto& question : engine->Topics().at(0).Questions) {
+        order.push_back(question.QuestionID);
+    }
+    EXPECT_EQ(order, (std::vector<std::int64_t>{loose, a1, a3, b1, b2, orphan}));
+
+    const std::string body = Body();
+    EXPECT_LT(Position(body, "9、无大题的题"), Position(body, "<b>第二部分</b><br><br>"));
+    EXPECT_LT(Position(body, "<b>第二部分</b><br><br>"), Position(body, "1、甲一"));
+    EXPECT_LT(Position(body, "1、甲一"), Position(body, "3、甲三"));
+    EXPECT_LT(Position(body, "3、甲三"), Position(body, "<b>第一部分</b><br>部分说明<br><br>"));
+    EXPECT_LT(Position(body, "<b>第一部分</b><br>部分说明<br><br>"), Position(body, "1、乙一"));
+    EXPECT_LT(Position(body, "1、乙一"), Position(body, "2、乙二"));
+    EXPECT_EQ(body.find("孤题"), std::string::npos);
+}
+
+TEST_F(TopicPageTest, TwoQuestionsWithTheSameSnoAreBothShownInStoredOrder) {
+    const auto questionnaire = AddQuestionnaire("同号");
+    const auto first = Question(questionnaire, 4, 0, "先存");
+    const auto second = Question(questionnaire, 4, 0, "后存");
+    AddTopic(questionnaire);
+
+    StartEngine();
+
+    const auto& questions = engine->Topics().at(0).Questions;
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].QuestionID, first);
+    EXPECT_EQ(questions[1].QuestionID, second);
+    EXPECT_LT(Position(Body(), "4、先存"), Position(Body(), "4、后存"));
+}
+
+TEST_F(TopicPageTest, RequiredPicturesAndChecks) {
+    const struct {
+        int required;
+        int specialAnswer;
+        const char* picture;  // empty: none
+        bool choiceCheck;
+        bool textCheck;
+    } cases[] = {
+        {0, 1, "", false, false},
+        {1, 0, "Required1.gif", true, false},
+        {2, 0, "Required2.gif", false, false},  // no free-text box: nothing to check
+        {2, 1, "Required2.gif", false, true},
+        {3, 1, "Required3.gif", true, true},
+        {4, 1, "", false, false},
+    };
+    for (const auto& c : cases) {
+        database.Db().Connection().Execute("DELETE FROM Topic");
+        const auto questionnaire = AddQuestionnaire("必答");
+        PageQuestionRow row;
+        row.required = c.required;
+        row.specialAnswer = c.specialAnswer;
+        row.sno = 7;
+        const std::string id = std::to_string(AddQuestion(questionnaire, row));
+        AddTopic(questionnaire);
+        StartEngine();
+        SCOPED_TRACE("Required " + std::to_string(c.required) + ", SpecialAnswer " +
+                     std::to_string(c.specialAnswer));
+
+        const std::string picture =
+            std::string("7、题目 <img src=\"./Template/Default/") + c.picture + "\" border=0><br>";
+        EXPECT_EQ(Body().find(picture) != std::string::npos, *c.picture != '\0');
+        EXPECT_EQ(Body().find("<img") != std::string::npos, *c.picture != '\0');
+        const std::string choiceCheck =
+            "if(validate_checkbox(\"QuestionID-" + id +
+            "\",\"第【7】题必选\")==false){document.getElementById(\"QuestionID-" + id +
+            "\").focus();return false;};\r\n";
+        const std::string textCheck =
+            "if(validate_text(\"SpecialAnswer-" + id +
+            "\",\"第【7】题必填\")==false){document.getElementById(\"SpecialAnswer-" + id +
+            "\").focus();return false;};\r\n";
+        EXPECT_EQ(Checks(), (c.choiceCheck ? choiceCheck : "") + (c.textCheck ? textCheck : ""));
+        const std::string textBox = "<br><textarea rows=\"2\" cols=\"80\" id=\"SpecialAnswer-" + id +
+                                    "\" name=\"SpecialAnswer-" + id + "\"></textarea><br><br>";
+        EXPECT_EQ(Body().find(textBox) != std::string::npos, c.specialAnswer == 1);
+    }
+}
+
+TEST_F(TopicPageTest, InputsFollowTheQuestionType) {
+    const auto questionnaire = AddQuestionnaire("题型");
+    PageQuestionRow multiple;
+    multiple.type = 2;
+    multiple.content = "红`绿";
+    multiple.intro = "可多选";
+    const std::string m = std::to_string(AddQuestion(questionnaire, multiple));
+    PageQuestionRow special;
+    special.type = 3;
+    special.content = "好";
+    special.sno = 2;
+    const std::string s = std::to_string(AddQuestion(questionnaire, special));
+    PageQuestionRow other;
+    other.type = 5;
+    other.content = "说明一`说明二";
+    other.sno = 3;
+    AddQuestion(questionnaire, other);
+    AddTopic(questionnaire);
+
+    StartEngine();
+
+    const std::string body = Body();
+    EXPECT_NE(body.find("1、题目<br>可多选<br><input type=\"checkbox\" value=\"A\" id=\"QuestionID-" + m +
+                        "\" name=\"QuestionID-" + m + "\">A.红 <input type=\"checkbox\" value=\"B\""),
+              std::string::npos);
+    EXPECT_NE(body.find("2、题目<br><input type=\"radio\" value=\"A\" id=\"QuestionID-" + s +
+                        "\" name=\"QuestionID-" + s + "\">A.好 <br><br>"),
+              std::string::npos);
+    EXPECT_NE(body.find("3、题目<br>说明一  说明二  <br><br>"), std::string::npos);
+}
+
+TEST_F(TopicPageTest, TwentySeventhOptionHasAnEmptyLetterAndValue) {
+    const auto questionnaire = AddQuestionnaire("选项多");
+    PageQuestionRow row;
+    row.content.clear();
+    for (int k = 0; k < 27; ++k) {
+        row.content += (k == 0 ? "" : "`") + std::string("项") + std::to_string(k + 1);
+    }
+    const std::string id = std::to_string(AddQuestion(questionnaire, row));
+    AddTopic(questionnaire);
+
+    StartEngine();
+
+    EXPECT_NE(Body().find("value=\"Z\" id=\"QuestionID-" + id + "\" name=\"QuestionID-" + id + "\">Z.项26 "),
+              std::string::npos);
+    EXPECT_NE(Body().find("<input type=\"radio\" value=\"\" id=\"QuestionID-" + id + "\" name=\"QuestionID-" +
+                          id + "\">.项27 "),
+              std::string::npos);
+}
+
+TEST_F(TopicPageTest, TrailingSeparatorGivesAnEmptyLastOption) {
+    const auto questionnaire = AddQuestionnaire("尾分隔");
+    PageQuestionRow row;
+    row.content = "甲`乙`丙`";
+    AddQuestion(questionnaire, row);
+    AddTopic(questionnaire);
+
+    StartEngine();
+
+    EXPECT_NE(Body().find("value=\"D\""), std::string::npos);
+    EXPECT_NE(Body().find(">D. <br><br>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include "web/PostScorer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/Encodings.h"
+#include "core/TextHelpers.h"
+#include "web/AnswerGrader.h"
+#include "web/IntegerText.h"
+
+namespace web {
+
+namespace {
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lowered;
+}
+
+// The first parameter of that name, compared without regard to case; empty when there is none.
+std::string ParameterValue(const TParameters& parameters, std::string_view name) {
+    const std::string wanted = Lowered(name);
+    for (const auto& [parameterName, value] : parameters) {
+        if (Lowered(parameterName) == wanted) {
+            return value;
+        }
+    }
+    return {};
+}
+
+// Scores are stored and shown with at most 15 significant digits, so a sum such as 0.1 + 0.2
+// reads 0.3 rather than 0.30000000000000004.
+std::string ScoreText(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
+
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
+// "yyyy-m-d hh:nn:ss", the time shown under a result.
+std::string ShownTime(const std::tm& time) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%d-%d-%d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1,
+                  time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+    return buffer;
+}
+
+// A letter value holding the list separator would add an item to the stored Answer column and
+// shift every later answer against its question.
+std::string AnswerItem(std::string letters) {
+    std::replace(letters.begin(), letters.end(), core::ListSeparator, ' ');
+    return letters;
+}
+
+}  // namespace
+
+TPostScorer::TPostScorer(TQuestionnaire& engine)
+    : m_engine(engine), m_connection(engine.Database().Connection()) {}
+
+std::string TPostScorer::ScorePost(const std::string& user, const TParameters& parameters) {
+    if (parameters.empty()) {
+        return DefaultPage();
+    }
+    try {
+        core::TTransaction transaction(m_connection);
+        const std::string topicIdText = ParameterValue(parameters, "TopicID");
+        // A number that is not a whole number names no topic.
+        const auto topicId = core::IsNumber(topicIdText) ? ParseInteger(topicIdText) : std::nullopt;
+        if (!topicId || !TopicIsActive(*topicId)) {
+            return DefaultPage();
+        }
+        return ScoreActiveTopic(transaction, user, *topicId, parameters);
+    } catch (const std::exception& error) {
+        // The transaction guard has rolled back: nothing of this post is stored.
+        m_engine.Log().Log(error.what());
+        return DefaultPage();
+    }
+}
+
+std::string TPostScorer::ScoreActiveTopic(core::TTransaction& transaction, const std::string& user,
+                                          std::int64_t topicId, const TParameters& parameters) {
+    const TUser respondent = ReadRespondent(user);
+    TState state = TState::New;
+    std::int64_t joinUserId = 0;
+    if (respondent.UserID != "0") {
+        joinUserId = m_connection.GetTableInt(
+            "SELECT JoinUserID FROM JoinUser WHERE TopicID = ? AND UserID = ? ORDER BY JoinUserID LIMIT 1",
+            {topicId, *ParseInteger(respondent.UserID)});
+        const std::int64_t canRepost =
+            m_connection.GetTableInt("SELECT CanRepost FROM Topic WHERE TopicID = ?", {topicId});
+        if (joinUserId > 0) {
+            state = canRepost > 0 ? TState::Repeat : TState::Locked;
+        }
+    }
+    // Graded against the questions as they were cached at the start; Active is read above.
+    const TTopic* topic = m_engine.FindTopic(topicId);
+    if (state == TState::Locked) {
+        std::string page = LockedPage(topic, joinUserId);
+        transaction.Commit();
+        return page;
+    }
+    if (topic == nullptr) {
+        transaction.Commit();
+        return DefaultPage();
+    }
+    std::vector<TUserAnswer> answers = CollectAnswers(*topic, parameters);
+    const TEvaluation evaluation = Evaluate(*topic, respondent, answers);
+    Store(state, *topic, respondent, joinUserId, evaluation, ParameterValue(parameters, "IP"));
+    std::string page = ResultPage(*topic, evaluation.body + ScoringStandard(*topic));
+    transaction.Commit();
+    return page;
+}
+
+bool TPostScorer::TopicIsActive(std::int64_t topicId) {
+    return m_connection.GetTableInt("SELECT Active FROM Topic WHERE TopicID = ?", {topicId}) == 1;
+}
+
+TUser TPostScorer::ReadRespondent(const std::string& user) {
+    if (user.empty() || user == "0") {
+        return {"0", "匿名", "", "0"};
+    }
+    const auto userId = ParseInteger(user);
+    if (!userId) {
+        throw std::invalid_argument("'" + user + "' is not a valid UserID");
+    }
+    TUser respondent{std::to_string(*userId), "", "", ""};
+    const auto rows =
+        m_connection.GetTable("SELECT Username, Sex, Photo FROM User WHERE UserID = ?", {*userId});
+    if (!rows->Eof()) {
+        respondent.Name = rows->FieldAsString(0);
+        respondent.Sex = rows->FieldAsString(1);
+        respondent.Photo = rows->FieldAsString(2);
+    }
+    return respondent;
+}
+
+std::string TPostScorer::LockedPage(const TTopic* topic, std::int64_t joinUserId) {
+    if (topic == nullptr) {
+        return DefaultPage();
+    }
+    const std::string earlier = m_connection.GetTableString(
+        "SELECT Evaluation FROM UserEvaluation WHERE JoinUserID = ?", {joinUserId});
+    const std::string body = "<img src=\"" + m_engine.TemplateUrl("topic-lock.gif") + "\"><br><br>" +
+                             earlier + ScoringStandard(*topic);
+    return ResultPage(*topic, body);
+}
+
+std::vector<TUserAnswer> TPostScorer::CollectAnswers(const TTopic& topic,
+                                                     const TParameters& parameters) const {
+    std::vector<TUserAnswer> answers;
+    answers.reserve(topic.Questions.size());
+    std::unordered_map<std::string, std::size_t> choiceFields;
+    std::unordered_map<std::string, std::size_t> textFields;
+    for (const TQuestion& question : topic.Questions) {
+        const std::string id = std::to_string(question.QuestionID);
+        choiceFields.emplace("questionid-" + id, answers.size());
+        textFields.emplace("specialanswer-" + id, answers.size());
+        answers.push_back({question.QuestionID, question.SNO, "", "", 0});
+    }
+    for (const auto& [name, value] : parameters) {
+        const std::string field = Lowered(name);
+        if (const auto choice = choiceFields.find(field); choice != choiceFields.end()) {
+            std::string& letters = answers[choice->second].Answer;
+            letters = letters.empty() ? value : letters + "," + value;
+        } else if (const auto text = textFields.find(field); text != textFields.end()) {
+            answers[text->second].SpecialAnswer = value;
+        }
+    }
+    return answers;
+}
+
+TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser& respondent,
+                                               std::vector<TUserAnswer>& answers) const {
+    const bool graded = topic.Score != "0";
+    TEvaluation evaluation;
+    if (graded) {
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            answers[i].Score = TAnswerGrader::Grade(topic.Questions[i], answers[i].Answer);
+            evaluation.total += answers[i].Score;
+        }
+    }
+
+    std::string answerLine;
+    std::string feedbackLines;
+    core::TSArray answerItems;
+    core::TSArray freeItems;
+    core::TSArray scoreItems;
+    bool hasFeedback = false;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const TUserAnswer& answer = answers[i];
+        answerItems.push_back(AnswerItem(answer.Answer));
+        answerLine += answer.SNO + "、" + (answer.Answer.empty() ? "?" : core::HtmlEscape(answer.Answer));
+        if (graded) {
+            answerLine += TAnswerGrader::Mark(topic.Questions[i], answer.Score);
+            scoreItems.push_back(ScoreText(answer.Score));
+        }
+        answerLine += "&nbsp;&nbsp;";
+        freeItems.push_back(core::CleanFreeText(answer.SpecialAnswer));
+        if (!freeItems.back().empty()) {
+            hasFeedback = true;
+            feedbackLines += answer.SNO + "、" + core::HtmlEscape(answer.SpecialAnswer) + "<br>";
+        }
+    }
+
+    std::string& body = evaluation.body;
+    body = Header(respondent) + "<img src=\"" + m_engine.TemplateUrl("Title-Score.gif") + "\">";
+    if (graded) {
+        body += "<br><br>您的得分：<font color=red><b>" + ScoreText(evaluation.total) + "</b></font> (" +
+                topic.Score + ")";
+    }
+    body += "<br><br>您的答案：" + answerLine + "<br>";
+    if (hasFeedback) {
+        body += "<br>您的反馈：<br>" + feedbackLines;
+        evaluation.freeItems = core::JoinList(freeItems);
+    }
+    body +=
+        "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\"> " + ShownTime(LocalTime(m_engine.Now()));
+
+    evaluation.answerItems = core::JoinList(answerItems);
+    evaluation.scoreItems = core::JoinList(scoreItems);
+    return evaluation;
+}
+
+std::string TPostScorer::Header(const TUser& respondent) const {
+    if (!core::IsNumber(respondent.Photo)) {
+        return {};
+    }
+    // The name may come from a registration form, so it is shown as text.
+    std::string name = core::HtmlEscape(respondent.Name);
+    if (respondent.Sex == "男") {
+        name = "<font color=blue>" + name + "</font>";
+    } else if (respondent.Sex == "女") {
+        name = "<font color=red>" + name + "</font>";
+    }
+    return "<img src=\"" + m_engine.TemplateUrl("face-" + respondent.Photo + ".gif") + "\"> <b>" + name +
+           "</b><br><br>";
+}
+
+void TPostScorer::Store(TState state, const TTopic& topic, const TUser& respondent, std::int64_t joinUserId,
+                        const TEvaluation& evaluation, const std::string& ip) {
+    const std::string now = core::FormatDateTime(LocalTime(m_engine.Now()));
+    // Score goes in as text with 15 significant digits; the FLOAT column stores it as a number.
+    const std::string total = ScoreText(evaluation.total);
+    if (state == TState::New) {
+        m_connection.Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (?, ?)",
+                             {topic.TopicID, *ParseInteger(respondent.UserID)});
+        const std::int64_t newJoinUserId = m_connection.LastInsertRowId();
+        m_connection.Execute(
+            "INSERT INTO UserEvaluation (JoinUserID, Score, QuestionScore, Answer, SpecialAnswer, "
+            "Evaluation, IP, "
+            "CreateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {newJoinUserId, total, evaluation.scoreItems, evaluation.answerItems, evaluation.freeItems,
+             evaluation.body, ip, now});
+        return;
+    }
+    m_connection.Execute(
+        "UPDATE UserEvaluation SET Score = ?, QuestionScore = ?, Answer = ?, SpecialAnswer = ?, Evaluation = "
+        "?, "
+        "IP = ?, CreateDate = ? WHERE JoinUserID = ?",
+        {total, evaluation.scoreItems, evaluation.answerItems, evaluation.freeItems, evaluation.body, ip, now,
+         joinUserId});
+}
+
+std::string TPostScorer::ScoringStandard(const TTopic& topic) const {
+    if (topic.Evaluation.empty()) {
+        return {};
+    }
+    return "<br><br><img src=\"" + m_engine.TemplateUrl("Title-ScoreStandard.gif") + "\"><br><br>" +
+           topic.Evaluation;
+}
+
+std::string TPostScorer::ResultPage(const TTopic& topic, const std::string& body) const {
+    const std::string title = "问卷评价 - " + topic.QuestionnaireTitle;
+    const std::string subtitle = "问卷评价 - <a href=\"Topic-" + std::to_string(topic.Index) +
+                                 ".htm\" target=_blank>" + topic.QuestionnaireTitle + "</a>";
+    return TQuestionnaire::FillTemplate(m_engine.Template("Result.htm"),
+                                        {{"#标题#", title}, {"#子标题#", subtitle}, {"#内容#", body}});
+}
+
+std::string TPostScorer::DefaultPage() const {
+    return TQuestionnaire::FillTemplate(m_engine.Template("Result.htm"),
+                                        {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", ""}});
+}
+
+}  // namespace web

@@ -1,0 +1,55 @@
+#pragma once
+// Scores one posted questionnaire: refuses inactive topics, grades the answers against the cached
+// questions, stores the participation and its evaluation in one transaction, and builds the
+// result page.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "web/Questionnaire.h"
+#include "web/User.h"
+#include "web/UserAnswer.h"
+
+namespace web {
+
+class TPostScorer {
+public:
+    explicit TPostScorer(TQuestionnaire& engine);
+
+    // The result page (UTF-8); the default result page for a refused or failed post, after which
+    // nothing is stored. The caller holds the connection's request lock.
+    std::string ScorePost(const std::string& user, const TParameters& parameters);
+
+private:
+    enum class TState { New, Repeat, Locked };
+
+    // What one graded post turns into: the stored columns and the shown body.
+    struct TEvaluation {
+        double total = 0;
+        std::string scoreItems;
+        std::string answerItems;
+        std::string freeItems;
+        std::string body;
+    };
+
+    std::string ScoreActiveTopic(core::TTransaction& transaction, const std::string& user,
+                                 std::int64_t topicId, const TParameters& parameters);
+    bool TopicIsActive(std::int64_t topicId);
+    TUser ReadRespondent(const std::string& user);
+    std::string LockedPage(const TTopic* topic, std::int64_t joinUserId);
+    std::vector<TUserAnswer> CollectAnswers(const TTopic& topic, const TParameters& parameters) const;
+    TEvaluation Evaluate(const TTopic& topic, const TUser& respondent,
+                         std::vector<TUserAnswer>& answers) const;
+    std::string Header(const TUser& respondent) const;
+    void Store(TState state, const TTopic& topic, const TUser& respondent, std::int64_t joinUserId,
+               const TEvaluation& evaluation, const std::string& ip);
+    std::string ScoringStandard(const TTopic& topic) const;
+    std::string ResultPage(const TTopic& topic, const std::string& body) const;
+    std::string DefaultPage() const;
+
+    TQuestionnaire& m_engine;
+    core::TSqliteConnection& m_connection;
+};
+
+}  // namespace web

@@ -1,0 +1,24 @@
+#pragma once
+// One question of a cached topic, as the questionnaire page and the scoring see it.
+
+#include <cstdint>
+#include <string>
+
+namespace web {
+
+struct TQuestion {
+    std::int64_t QuestionID = 0;
+    int QuestionType = 0;  // QuestionTypeCode: 1 single, 2 multiple, 3 special single, 0 other
+    int SpecialAnswer = 0;
+    int Required = 0;
+    std::string Title;
+    std::string Intro;
+    std::string Content;
+    std::int64_t MNO = 0;
+    std::string SNO;
+    std::string Answer;
+    double Score = 0;
+    std::string SubScore;
+};
+
+}  // namespace web

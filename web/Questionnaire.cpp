@@ -1,0 +1,329 @@
+#include "web/Questionnaire.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "core/Gbk.h"
+#include "core/TextHelpers.h"
+#include "web/IntegerText.h"
+#include "web/PostScorer.h"
+#include "web/TemplateStore.h"
+#include "web/TopicListBuilder.h"
+#include "web/TopicPageBuilder.h"
+
+namespace web {
+
+namespace {
+
+// Topic and questionnaire columns of every active topic, newest first; the cache index follows
+// this order, so the topic list and the "Topic-n.htm" links stay stable for one run.
+constexpr const char* ActiveTopicsSql =
+    "SELECT t.TopicID AS TopicID, t.TopicTypeID AS TopicTypeID, t.Title AS TopicTitle, "
+    "t.IntroImage AS IntroImage, t.Note AS Note, t.QuestionnaireID AS QuestionnaireID, "
+    "t.CanRepost AS CanRepost, t.MarkByHand AS MarkByHand, t.CreateDate AS CreateDate, "
+    "q.Title AS QuestionnaireTitle, q.Content AS Content, q.Evaluation AS Evaluation "
+    "FROM Topic t JOIN Questionnaire q ON q.QuestionnaireID = t.QuestionnaireID "
+    "WHERE t.Active = 1 ORDER BY t.CreateDate DESC, t.TopicID DESC";
+
+std::string WithBreaks(std::string text) {
+    core::ReplaceAll(text, "\r\n", "<br>");
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Navigation(const std::string& home, const std::string& help, const std::string& about) {
+    return "<a href=\"/\"><img src=\"" + home + "\" Border=\"0\"></a><a href=\"Help.htm\"><img src=\"" +
+           help + "\" Border=\"0\"></a><a href=\"About.htm\"><img src=\"" + about + "\" Border=\"0\"></a>";
+}
+
+}  // namespace
+
+TQuestionnaire::TQuestionnaire(core::TSqliteDB& db, IHttpServerControl& server,
+                               const core::ProgramPaths& paths, std::string databaseKey, core::TLogFile& log,
+                               core::Clock clock)
+    : m_db(db),
+      m_server(server),
+      m_log(log),
+      m_clock(std::move(clock)),
+      m_databaseKey(std::move(databaseKey)),
+      m_miscDatabasePath(paths.MiscDatabasePath()),
+      m_webFolder(paths.WebFolder()) {
+    m_templateFolder = m_webFolder + m_templateSubPath;
+}
+
+TQuestionnaire::~TQuestionnaire() = default;
+
+bool TQuestionnaire::Start() {
+    try {
+        if (m_server.Active()) {
+            Stop();
+            // Lets the handlers of the old binding finish before the cache they read is replaced.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        LoadTemplates();
+        BuildPages();
+        m_server.SetBinding(m_ip, m_port);
+        m_server.Activate();
+        return true;
+    } catch (const std::exception& error) {
+        m_server.Deactivate();
+        m_log.Log(error.what());
+        return false;
+    }
+}
+
+bool TQuestionnaire::Stop() {
+    try {
+        m_server.Deactivate();
+        return true;
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+        return false;
+    }
+}
+
+void TQuestionnaire::SetDefaultTemplate() {
+    m_templateName = "Default";
+    m_templateSubPath = "Template/" + m_templateName + "/";
+    m_templateFolder = m_webFolder + m_templateSubPath;
+}
+
+void TQuestionnaire::ClearHomePage() {
+    m_homePageMode = false;
+    m_homePageIndex = -1;
+}
+
+void TQuestionnaire::LoadTemplates() {
+    // One connection for all fourteen: each open of an encrypted file costs a key derivation.
+    std::unique_ptr<TTemplateStore> store;
+    try {
+        store = std::make_unique<TTemplateStore>(m_miscDatabasePath, m_databaseKey);
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+    }
+    m_templates.clear();
+    for (const char* fileName : TemplateFileNames) {
+        m_templates[fileName] = store ? LoadTemplate(*store, fileName) : std::string();
+    }
+    m_topicsTemplateGbk = core::Utf8ToGbk(Template("Topics.htm"));
+}
+
+std::string TQuestionnaire::LoadTemplate(TTemplateStore& store, const std::string& fileName) {
+    std::string text;
+    try {
+        text = store.ReadTemplate(m_templateName, fileName);
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+        return {};
+    }
+    // Templates name their pictures "./x.gif"; served pages are at the web root, where the
+    // pictures lie in the template folder.
+    if (!text.empty()) {
+        core::ReplaceAll(text, "./", "./" + m_templateSubPath);
+    }
+    return text;
+}
+
+void TQuestionnaire::BuildPages() {
+    m_topics.clear();
+    m_pageCount = 0;
+    BuildFixedPages();
+    try {
+        core::TTransaction transaction(m_db.Connection());
+        const auto rows = m_db.Connection().GetTable(ActiveTopicsSql);
+        if (m_progress != nullptr) {
+            m_progress->Show(0, rows->RowCount() + 1);
+            m_progress->Step();
+        }
+        m_topics.reserve(rows->RowCount());
+        for (; !rows->Eof(); rows->Next()) {
+            TTopic topic;
+            topic.Index = static_cast<int>(m_topics.size());
+            FillTopic(topic, *rows);
+            BuildTopicPage(topic);
+            m_topics.push_back(std::move(topic));
+            if (m_progress != nullptr) {
+                m_progress->Step();
+            }
+        }
+        transaction.Commit();
+        if (m_progress != nullptr) {
+            m_progress->Step();
+        }
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+    }
+    // Counted from the topics actually cached: after a failed build the list must not offer
+    // pages that have no topics.
+    const int topicCount = static_cast<int>(m_topics.size());
+    m_pageCount = topicCount / m_pageSize + (topicCount % m_pageSize != 0 ? 1 : 0);
+    if (m_progress != nullptr) {
+        m_progress->Hide();
+    }
+}
+
+void TQuestionnaire::BuildFixedPages() {
+    m_loginPage = MakeCachedPage(FillTemplate(Template("Login.htm"), {}));
+    m_registerPage = MakeCachedPage(FillTemplate(Template("Register.htm"), {}));
+    m_userInfoPage = MakeCachedPage(FillTemplate(Template("UserInfo.htm"), {}));
+    m_userAnswerInfoPage = MakeCachedPage(FillTemplate(Template("UserAnswerInfo.htm"), {}));
+    m_userTopicInfoPage = MakeCachedPage(FillTemplate(Template("UserTopicInfo.htm"), {}));
+    m_aboutPage = MakeCachedPage(FillTemplate(Template("About.htm"), {}));
+    m_helpPage = MakeCachedPage(FillTemplate(Template("Help.htm"), {}));
+}
+
+void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
+    topic.TopicID = row.FieldAsInteger("TopicID");
+    topic.QuestionnaireID = row.FieldAsInteger("QuestionnaireID");
+    topic.TopicTitle = row.FieldAsString("TopicTitle");
+    topic.TopicTitleScript = core::EscapeForScript(topic.TopicTitle);
+    topic.QuestionnaireTitle = row.FieldAsString("QuestionnaireTitle");
+    topic.IntroImage = row.FieldAsString("IntroImage");
+    topic.Note = row.FieldAsString("Note");
+    topic.NoteScript = core::EscapeForScript(topic.Note);
+    topic.TopicType = TopicTypeCode(row.FieldAsInteger("TopicTypeID"));
+    topic.Verified = IsVerifiedTopic(std::to_string(topic.TopicID));
+    topic.Content = WithBreaks(row.FieldAsString("Content"));
+    topic.Evaluation = WithBreaks(row.FieldAsString("Evaluation"));
+    topic.Score = Trimmed(m_db.Connection().GetTableString(
+        "SELECT Score FROM Questionnaire WHERE QuestionnaireID = ?", {topic.QuestionnaireID}));
+    if (topic.Score.empty()) {
+        topic.Score = "0";
+    }
+    topic.CanRepost = row.FieldAsString("CanRepost");
+    topic.MarkByHand = row.FieldAsString("MarkByHand");
+    topic.CreateDate = row.FieldAsString("CreateDate");
+    topic.TopicTitleScriptGbk = core::Utf8ToGbk(topic.TopicTitleScript);
+    topic.NoteScriptGbk = core::Utf8ToGbk(topic.NoteScript);
+    topic.IntroImageGbk = core::Utf8ToGbk(topic.IntroImage);
+}
+
+void TQuestionnaire::BuildTopicPage(TTopic& topic) {
+    TTopicPageBuilder builder(*this, m_db.Connection());
+    topic.Page = MakeCachedPage(builder.Build(topic));
+}
+
+std::string TQuestionnaire::BuildTopicList(int pageNumber) const {
+    return TTopicListBuilder(*this, false).Build(pageNumber);
+}
+
+std::string TQuestionnaire::BuildTopicListGbk(int pageNumber) const {
+    return TTopicListBuilder(*this, true).Build(pageNumber);
+}
+
+const std::string& TQuestionnaire::TopicsTemplateGbk() const {
+    return m_topicsTemplateGbk;
+}
+
+std::string TQuestionnaire::ScorePost(const std::string& user, const TParameters& parameters) {
+    return TPostScorer(*this).ScorePost(user, parameters);
+}
+
+std::string TQuestionnaire::TemplateUrl(const std::string& fileName) const {
+    std::string subPath = m_templateSubPath;
+    core::ReplaceAll(subPath, "\\", "/");
+    return "./" + subPath + fileName;
+}
+
+bool TQuestionnaire::SetTopicActive(std::int64_t topicId, int active) {
+    return m_db.ExecInTransaction("UPDATE Topic SET Active = ? WHERE TopicID = ?",
+                                  {static_cast<std::int64_t>(active), topicId});
+}
+
+bool TQuestionnaire::IsVerifiedTopic(const std::string& topicId) {
+    if (topicId.empty()) {
+        return false;
+    }
+    // A text that is no whole number names no topic.
+    const auto id = ParseInteger(topicId);
+    if (!id) {
+        return false;
+    }
+    return TopicTypeCode(m_db.QueryInt("SELECT TopicTypeID FROM Topic WHERE TopicID = ?", {*id})) == 2;
+}
+
+int TQuestionnaire::TopicTypeCode(std::int64_t topicTypeId) {
+    return topicTypeId == 1 || topicTypeId == 2 ? static_cast<int>(topicTypeId) : 0;
+}
+
+int TQuestionnaire::QuestionTypeCode(std::int64_t questionTypeId) {
+    return questionTypeId >= 1 && questionTypeId <= 3 ? static_cast<int>(questionTypeId) : 0;
+}
+
+std::string TQuestionnaire::FillTemplate(std::string_view templateText, const TPlaceholders& pairs) {
+    std::string page(templateText);
+    for (const auto& [placeholder, value] : pairs) {
+        core::ReplaceAll(page, placeholder, value);
+    }
+    return page;
+}
+
+std::string TQuestionnaire::WrapPreview(std::string_view body) {
+    std::string page =
+        "<html><head><meta http-equiv=\"Content-Language\" content=\"zh-cn\"><meta "
+        "http-equiv=\"Content-Type\" "
+        "content=\"text/html; charset=gb2312\"><title></title><style type=\"text/css\">body {font-family: "
+        "宋体;font-size: 9pt;LINE-HEIGHT:22px;}html {scrollbar-face-color:#f6f6f6; "
+        "scrollbar-highlight-color:#fff; scrollbar-shadow-color:#eeeeee; scrollbar-3dlight-color:#eeeeee; "
+        "scrollbar-arrow-color:#000; scrollbar-track-color:#fafafa; scrollbar-darkshadow-color:#fff;}"
+        "A{COLOR:navy;TEXT-DECORATION: none}A:hover{color:red;TEXT-DECORATION: none}INPUT{FONT-FAMILY: "
+        "\"宋体\";FONT-SIZE: 9pt;height=15;}SELECT{FONT-FAMILY: \"宋体\";FONT-SIZE: 9pt;z-index:0;}"
+        "TD{FONT-FAMILY: \"宋体\";FONT-SIZE: 9pt;LINE-HEIGHT: 18px;}textarea{FONT-FAMILY: "
+        "\"宋体\";FONT-SIZE: "
+        "9pt}</style></head><body topmargin=5>";
+    page.append(body);
+    page += "</body></html>";
+    return page;
+}
+
+std::string TQuestionnaire::GuestNavigation() const {
+    return Navigation(TemplateUrl("Home.gif"), TemplateUrl("Help.gif"), TemplateUrl("About.gif"));
+}
+
+std::string TQuestionnaire::UserNavigation() const {
+    return Navigation(TemplateUrl("Home.gif"), TemplateUrl("Help-Share.gif"), TemplateUrl("About-Share.gif"));
+}
+
+const std::string& TQuestionnaire::NavigationPlaceholderGbk() {
+    static const std::string marker = core::Utf8ToGbk(NavigationPlaceholder);
+    return marker;
+}
+
+const std::string& TQuestionnaire::VersionPlaceholderGbk() {
+    static const std::string marker = core::Utf8ToGbk(VersionPlaceholder);
+    return marker;
+}
+
+const std::string& TQuestionnaire::Template(std::string_view fileName) const {
+    static const std::string none;
+    const auto found = m_templates.find(fileName);
+    return found == m_templates.end() ? none : found->second;
+}
+
+const TTopic* TQuestionnaire::FindTopic(std::int64_t topicId) const {
+    for (const TTopic& topic : m_topics) {
+        if (topic.TopicID == topicId) {
+            return &topic;
+        }
+    }
+    return nullptr;
+}
+
+TCachedPage TQuestionnaire::MakeCachedPage(std::string utf8) {
+    TCachedPage page;
+    page.Gbk = core::Utf8ToGbk(utf8);
+    page.Utf8 = std::move(utf8);
+    return page;
+}
+
+}  // namespace web
