@@ -1,20 +1,13 @@
 #include "web/AnswerGrader.h"
 
-#include <algorithm>
-#include <set>
 #include <stdexcept>
 
+#include "core/Encodings.h"
 #include "core/TextHelpers.h"
 
 namespace web {
 
 namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 double ReadOneNumber(std::string_view text) {
     const core::TFArray numbers = core::SplitToFloats(text, core::ListSeparator);
@@ -52,26 +45,22 @@ double TAnswerGrader::GradeSpecialSingleChoice(const TQuestion& question, std::s
 }
 
 double TAnswerGrader::GradeMultipleChoice(const TQuestion& question, std::string_view letters) {
-    std::string asAnswer(letters);
-    std::replace(asAnswer.begin(), asAnswer.end(), ',', core::ListSeparator);
-    if (EqualIgnoringCase(asAnswer, question.Answer)) {
-        return question.Score;
-    }
-    // Each chosen letter must be one of the correct letters, and each counts once: a crafted post
-    // that repeats a letter ("A,A") or sends a separator as a letter must not reach full marks
-    // through the count.
-    const core::TSArray correct = core::SplitToStrings(question.Answer, core::ListSeparator);
-    std::set<std::string> chosen;
-    for (const std::string& letter : core::SplitToStrings(letters, ',')) {
-        if (std::find(correct.begin(), correct.end(), letter) == correct.end()) {
+    // A letter holding the list separator is found inside any Answer of two or more letters and
+    // would pass for a correct choice; a browser never sends one.
+    for (const std::string& letter : core::ReadChoiceLetters(letters)) {
+        if (letter.find(core::ListSeparator) != std::string::npos) {
             return 0;
         }
-        chosen.insert(letter);
     }
-    if (chosen.size() == correct.size()) {
-        return question.Score;
+    switch (core::JudgeMultipleChoice(letters, question.Answer)) {
+        case core::ChoiceVerdict::Correct:
+            return question.Score;
+        case core::ChoiceVerdict::Partial:
+            return ReadOneNumber(question.SubScore);
+        case core::ChoiceVerdict::Wrong:
+            break;
     }
-    return ReadOneNumber(question.SubScore);
+    return 0;
 }
 
 std::string TAnswerGrader::Mark(const TQuestion& question, double score) {

@@ -138,7 +138,7 @@ TEST_F(ScorePostTest, GraderTableForTheEncodedAnswerRules) {
         const char* letters;
         double score;
     } cases[] = {{"A,C", 4}, {"C,A", 4},  {"a,c", 4}, {"A", 2},  {"C", 2},   {"A,B", 0},
-                 {"B", 0},   {"A,C,", 0}, {"A,", 0},  {"AC", 0}, {"A`C", 4}, {"", 0}};
+                 {"B", 0},   {"A,C,", 0}, {"A,", 0},  {"AC", 0}, {"A,`", 0}, {"", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(web::TAnswerGrader::Grade(multiple, c.letters), c.score) << c.letters;
     }
