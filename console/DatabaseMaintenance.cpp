@@ -1,0 +1,233 @@
+#include "console/DatabaseMaintenance.h"
+
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/DatabaseFileCheck.h"
+#include "core/TextHelpers.h"
+#include "ui/AdminPromptAdapter.h"
+#include "ui/FileCopy.h"
+
+namespace fs = std::filesystem;
+
+namespace console {
+
+namespace {
+
+// Enables the main window again when an action ends, on every path.
+class MainWindowDisabled {
+public:
+    explicit MainWindowDisabled(IMaintenanceHost& host) : m_host(host) { m_host.SetMainWindowEnabled(false); }
+    ~MainWindowDisabled() { m_host.SetMainWindowEnabled(true); }
+    MainWindowDisabled(const MainWindowDisabled&) = delete;
+    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
+
+private:
+    IMaintenanceHost& m_host;
+};
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+void RemoveIfExists(const std::string& path) {
+    std::error_code error;
+    fs::remove(path, error);
+}
+
+}  // namespace
+
+TDatabaseMaintenance::TDatabaseMaintenance(IMaintenanceHost& host, core::ProgramPaths paths,
+                                           std::string databaseKey, core::TLogFile& log,
+                                           ui::IMessageBox& messages, ui::IProgressDialog& progress,
+                                           ui::IFileDialogs& files, core::Clock clock)
+    : m_host(host),
+      m_paths(std::move(paths)),
+      m_databaseKey(std::move(databaseKey)),
+      m_log(log),
+      m_messages(messages),
+      m_progress(progress),
+      m_files(files),
+      m_clock(std::move(clock)),
+      m_backupFolder(m_paths.DatabaseFolder()) {}
+
+core::DatabaseLocation TDatabaseMaintenance::Location() const {
+    return {m_paths.DatabasePath(), m_paths.DatabaseBackupPath(), m_databaseKey};
+}
+
+bool TDatabaseMaintenance::SameFile(const std::string& first, const std::string& second) {
+    std::error_code error;
+    if (fs::equivalent(first, second, error)) {
+        return true;
+    }
+    // A file that does not exist yet has no identity to compare; its spelled-out path does.
+    return fs::weakly_canonical(first, error) == fs::weakly_canonical(second, error);
+}
+
+std::string TDatabaseMaintenance::ProposedBackupName() const {
+    const std::time_t now = m_clock();
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    return std::string("Questionnaire_") + date + ".bak";
+}
+
+void TDatabaseMaintenance::Fail(const std::string& text) {
+    m_log.Log(text);
+    m_messages.Tell(core::MessageKind::Warning, text);
+}
+
+void TDatabaseMaintenance::Compact() {
+    MainWindowDisabled disabled(m_host);
+    m_host.CloseData();
+    try {
+        if (!m_host.DatabaseOpen()) {
+            throw std::runtime_error("测验数据库没有打开。");
+        }
+        // VACUUM rewrites the file through the same cipher, so it stays encrypted with the key.
+        m_host.Database().Connection().Execute("VACUUM;");
+        m_messages.Tell(core::MessageKind::Information, "测验数据库压缩完成。");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    m_host.OpenData();
+}
+
+void TDatabaseMaintenance::Clear() {
+    MainWindowDisabled disabled(m_host);
+    if (!m_messages.Ask(core::MessageKind::Warning, "将清空数据库所有数据，是否继续？")) {
+        return;
+    }
+    const core::DatabaseLocation location = Location();
+    try {
+        m_host.CloseData();
+        m_host.CloseDatabase();
+        // Without a database file (an earlier failure) the safety copy is the last good data: keep it.
+        if (Exists(location.path)) {
+            RemoveIfExists(location.backupPath);
+            std::error_code renameError;
+            fs::rename(location.path, location.backupPath, renameError);
+        }
+        if (Exists(location.path)) {
+            throw std::runtime_error("测验数据库文件被锁定，请尝试系统重启后再清空。");
+        }
+        ui::TAdminPromptAdapter prompt(m_messages, m_progress);
+        if (!core::CreateDatabase(location, prompt, m_log)) {
+            Recover();
+            return;
+        }
+        for (const char* kind : AttachmentKinds) {
+            core::DeleteFilesByMask(m_paths.AttachmentFolder() + kind + "/", "*");
+        }
+        m_host.OpenDatabase();
+        m_host.OpenData();
+        m_host.ReloadLists();
+        m_messages.Tell(core::MessageKind::Information, "测验数据库清空完成。");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+        Recover();
+    }
+}
+
+void TDatabaseMaintenance::Backup() {
+    MainWindowDisabled disabled(m_host);
+    const auto chosen =
+        m_files.SaveFile({"备份测验数据库", m_backupFolder, ProposedBackupName(), BackupFilter});
+    if (!chosen) {
+        return;
+    }
+    const std::string databasePath = m_paths.DatabasePath();
+    if (SameFile(*chosen, databasePath)) {
+        m_messages.Tell(core::MessageKind::Warning, "不能覆盖数据库文件 \"" + databasePath + "\"");
+        return;
+    }
+    try {
+        ui::CopyFileWithProgress(databasePath, *chosen, m_progress);
+        m_backupFolder = fs::path(*chosen).parent_path().string() + "/";
+        m_messages.Tell(core::MessageKind::Information, "数据库备份完成。");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+}
+
+void TDatabaseMaintenance::Restore() {
+    const auto chosen = m_files.OpenFile({"还原测验数据库", m_paths.DatabaseFolder(), "", BackupFilter});
+    const core::DatabaseLocation location = Location();
+    if (!chosen || SameFile(*chosen, location.path)) {
+        return;
+    }
+    MainWindowDisabled disabled(m_host);
+    ui::TAdminPromptAdapter prompt(m_messages, m_progress);
+    // Read-only: the chosen file is neither converted nor touched when it is refused.
+    if (!core::CheckDatabaseFileReadOnly(*chosen, m_databaseKey, prompt, m_log)) {
+        return;
+    }
+    try {
+        const bool fromSafetyCopy = SameFile(*chosen, location.backupPath);
+        m_host.CloseData();
+        m_host.CloseDatabase();
+        if (fromSafetyCopy) {
+            RemoveIfExists(location.path);
+        } else if (Exists(location.path)) {
+            RemoveIfExists(location.backupPath);
+            std::error_code renameError;
+            fs::rename(location.path, location.backupPath, renameError);
+        }
+        if (Exists(location.path)) {
+            throw std::runtime_error("数据库文件被锁定，请尝试系统重启后再还原。");
+        }
+        ui::CopyFileWithProgress(*chosen, location.path, m_progress);
+        m_host.OpenDatabase();
+        m_host.OpenData();
+        m_host.ReloadLists();
+        m_messages.Tell(core::MessageKind::Information, "数据库还原完成。");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+        Recover();
+    }
+}
+
+void TDatabaseMaintenance::Recover() {
+    if (m_host.DatabaseOpen()) {
+        return;
+    }
+    const core::DatabaseLocation location = Location();
+    auto reopen = [&](const std::string& message) {
+        try {
+            m_host.OpenDatabase();
+            m_host.OpenData();
+            m_host.ReloadLists();
+            m_messages.Tell(core::MessageKind::Information, message);
+            return true;
+        } catch (const std::exception& error) {
+            m_log.Log(error.what());
+            return false;
+        }
+    };
+    if (core::InspectDatabaseFile(location.path, location.key).state == core::DatabaseFileState::Valid &&
+        reopen("已重新打开数据库文件 \"" + location.path + "\"。")) {
+        return;
+    }
+    if (core::InspectDatabaseFile(location.backupPath, location.key).state ==
+        core::DatabaseFileState::Valid) {
+        try {
+            // The safety copy stays where it is: it may be the only good copy left.
+            RemoveIfExists(location.path);
+            ui::CopyFileWithProgress(location.backupPath, location.path, m_progress);
+            if (reopen("已用安全副本 \"" + location.backupPath + "\" 恢复数据库文件 \"" + location.path +
+                       "\"。")) {
+                return;
+            }
+        } catch (const std::exception& error) {
+            m_log.Log(error.what());
+        }
+    }
+    const std::string text = "没有可用的测验数据库，请用“还原数据库”还原一个备份。";
+    m_log.Log(text);
+    m_messages.Tell(core::MessageKind::Error, text);
+}
+
+}  // namespace console

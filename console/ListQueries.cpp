@@ -1,0 +1,159 @@
+#include "console/ListQueries.h"
+
+#include <map>
+#include <set>
+
+namespace console {
+
+namespace {
+
+constexpr const char* QuestionnaireSelect =
+    "SELECT q.QuestionnaireID AS QuestionnaireID, c.Name AS CategoryName, q.Title AS Title, "
+    "(SELECT COUNT(*) FROM Question WHERE Question.QuestionnaireID = q.QuestionnaireID) AS QuestionCount, "
+    "q.Score AS Score, q.CreateDate AS CreateDate "
+    "FROM Questionnaire q INNER JOIN Category c ON q.CategoryID = c.CategoryID";
+constexpr const char* QuestionnaireOrder = " ORDER BY q.CreateDate DESC, q.QuestionnaireID DESC";
+
+constexpr const char* TopicSelect =
+    "SELECT TopicID, TopicTypeID, Active, CanRepost, MarkByHand, CreateDate, Title FROM Topic";
+constexpr const char* TopicOrder = " ORDER BY Active DESC, CreateDate DESC, TopicID DESC";
+
+std::string Pattern(const std::string& text) {
+    return "%" + text + "%";
+}
+
+}  // namespace
+
+std::string TrimText(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+TListQuery DefaultQuestionnaireQuery() {
+    return {std::string(QuestionnaireSelect) + QuestionnaireOrder, {}};
+}
+
+TListQuery FindQuestionnaireQuery(std::int64_t categoryId, std::string_view text) {
+    TListQuery query{QuestionnaireSelect, {}};
+    std::string conditions;
+    if (categoryId != 0) {
+        conditions = "q.CategoryID = ?";
+        query.params.emplace_back(categoryId);
+    }
+    const std::string search = TrimText(text);
+    if (!search.empty()) {
+        if (!conditions.empty()) {
+            conditions += " AND ";
+        }
+        conditions += "(q.Title LIKE ? OR q.Content LIKE ? OR q.Evaluation LIKE ?)";
+        for (int i = 0; i < 3; ++i) {
+            query.params.emplace_back(Pattern(search));
+        }
+    }
+    if (!conditions.empty()) {
+        query.sql += " WHERE " + conditions;
+    }
+    query.sql += QuestionnaireOrder;
+    return query;
+}
+
+TListQuery DefaultTopicQuery() {
+    return {std::string(TopicSelect) + TopicOrder, {}};
+}
+
+TListQuery FilterTopicQuery(TopicFilter filter) {
+    switch (filter) {
+        case TopicFilter::Active:
+            return {std::string(TopicSelect) + " WHERE Active = 1" + TopicOrder, {}};
+        case TopicFilter::Inactive:
+            return {std::string(TopicSelect) + " WHERE Active = 0" + TopicOrder, {}};
+        case TopicFilter::All:
+            break;
+    }
+    return DefaultTopicQuery();
+}
+
+TListQuery FindTopicQuery(std::string_view text) {
+    const std::string search = TrimText(text);
+    if (search.empty()) {
+        return DefaultTopicQuery();
+    }
+    return {std::string(TopicSelect) + " WHERE Title LIKE ? OR Note LIKE ? OR Evaluation LIKE ?" + TopicOrder,
+            {Pattern(search), Pattern(search), Pattern(search)}};
+}
+
+std::vector<TCategoryEntry> LoadCategoryEntries(core::TSqliteDB& db) {
+    std::vector<TCategoryEntry> entries{{"全部类别", 0}};
+    // One query in database order; children are grouped by parent keeping that order.
+    auto table = db.Query("SELECT CategoryID, ParentID, Name FROM Category");
+    if (!table) {
+        return entries;
+    }
+    struct Node {
+        std::int64_t id;
+        std::string name;
+    };
+    std::map<std::int64_t, std::vector<Node>> children;
+    for (table->MoveFirst(); !table->Eof(); table->Next()) {
+        children[table->FieldAsInteger(1)].push_back({table->FieldAsInteger(0), table->FieldAsString(2)});
+    }
+    std::set<std::int64_t> visited;
+    auto addTree = [&](auto&& self, std::int64_t parentId, int level) -> void {
+        const auto found = children.find(parentId);
+        if (found == children.end()) {
+            return;
+        }
+        for (const Node& node : found->second) {
+            if (!visited.insert(node.id).second) {
+                continue;
+            }
+            std::string text;
+            for (int i = 0; i < level; ++i) {
+                text += "·";
+            }
+            entries.push_back({text + node.name, node.id});
+            self(self, node.id, level + 1);
+        }
+    };
+    addTree(addTree, 0, 0);
+    return entries;
+}
+
+const char* YesNo(bool value) {
+    return value ? "是" : "否";
+}
+
+std::string DatePart(std::string_view stored) {
+    return TrimText(stored.substr(0, 10));
+}
+
+TTopicRow TopicRow(const core::TSqliteTable& table) {
+    TTopicRow row;
+    row.topicId = table.FieldAsInteger("TopicID");
+    row.active = table.FieldAsInteger("Active") == 1;
+    row.columns = {table.FieldAsString("TopicID"),
+                   YesNo(row.active),
+                   YesNo(table.FieldAsInteger("TopicTypeID") != 1),
+                   YesNo(table.FieldAsInteger("CanRepost") == 1),
+                   YesNo(table.FieldAsInteger("MarkByHand") == 1),
+                   table.FieldAsString("Title"),
+                   DatePart(table.FieldAsString("CreateDate"))};
+    return row;
+}
+
+TQuestionnaireRow QuestionnaireRow(const core::TSqliteTable& table) {
+    TQuestionnaireRow row;
+    row.questionnaireId = table.FieldAsInteger("QuestionnaireID");
+    row.columns = {table.FieldAsString("QuestionnaireID"), table.FieldAsString("CategoryName"),
+                   table.FieldAsString("Title"),           table.FieldAsString("QuestionCount"),
+                   table.FieldAsString("Score"),           DatePart(table.FieldAsString("CreateDate"))};
+    return row;
+}
+
+}  // namespace console

@@ -1,0 +1,60 @@
+#include "console/ServiceSettings.h"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+
+bool IsDigit(char32_t character) {
+    return character >= U'0' && character <= U'9';
+}
+
+}  // namespace
+
+bool AcceptsAddressCharacter(char32_t character) {
+    return IsDigit(character) || character == U'.';
+}
+
+bool AcceptsPortCharacter(char32_t character) {
+    return IsDigit(character);
+}
+
+std::string DigitsOnly(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits.push_back(c);
+        }
+    }
+    return digits;
+}
+
+std::string PortTextOnLeave(std::string_view text) {
+    const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+    return blank ? std::string(DefaultPortText) : std::string(text);
+}
+
+std::optional<int> PortFromText(std::string_view text) {
+    if (text.empty() || DigitsOnly(text).size() != text.size()) {
+        return std::nullopt;
+    }
+    while (text.size() > 1 && text.front() == '0') {
+        text.remove_prefix(1);
+    }
+    if (text.size() > 5) {
+        return std::nullopt;
+    }
+    const int port = std::stoi(std::string(text));
+    if (port < 1 || port > 65535) {
+        return std::nullopt;
+    }
+    return port;
+}
+
+int AddressIndex(const std::vector<std::string>& entries, std::string_view stored) {
+    const auto found = std::find(entries.begin(), entries.end(), stored);
+    return found == entries.end() ? 0 : static_cast<int>(found - entries.begin());
+}
+
+}  // namespace console
