@@ -96,9 +96,10 @@ std::string TPostScorer::ScoreActiveTopic(core::TTransaction& transaction, const
     TState state = TState::New;
     std::int64_t joinUserId = 0;
     if (respondent.UserID != "0") {
+        const core::SqlParams topicAndUser{topicId, respondent.Number};
         joinUserId = m_connection.GetTableInt(
             "SELECT JoinUserID FROM JoinUser WHERE TopicID = ? AND UserID = ? ORDER BY JoinUserID LIMIT 1",
-            {topicId, *ParseInteger(respondent.UserID)});
+            topicAndUser);
         const std::int64_t canRepost =
             m_connection.GetTableInt("SELECT CanRepost FROM Topic WHERE TopicID = ?", {topicId});
         if (joinUserId > 0) {
@@ -130,13 +131,13 @@ bool TPostScorer::TopicIsActive(std::int64_t topicId) {
 
 TUser TPostScorer::ReadRespondent(const std::string& user) {
     if (user.empty() || user == "0") {
-        return {"0", "匿名", "", "0"};
+        return {"0", 0, "匿名", "", "0"};
     }
     const auto userId = ParseInteger(user);
     if (!userId) {
         throw std::invalid_argument("'" + user + "' is not a valid UserID");
     }
-    TUser respondent{std::to_string(*userId), "", "", ""};
+    TUser respondent{std::to_string(*userId), *userId, "", "", ""};
     const auto rows =
         m_connection.GetTable("SELECT Username, Sex, Photo FROM User WHERE UserID = ?", {*userId});
     if (!rows->Eof()) {
@@ -255,8 +256,8 @@ void TPostScorer::Store(TState state, const TTopic& topic, const TUser& responde
     // Score goes in as text with 15 significant digits; the FLOAT column stores it as a number.
     const std::string total = ScoreText(evaluation.total);
     if (state == TState::New) {
-        m_connection.Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (?, ?)",
-                             {topic.TopicID, *ParseInteger(respondent.UserID)});
+        const core::SqlParams topicAndUser{topic.TopicID, respondent.Number};
+        m_connection.Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (?, ?)", topicAndUser);
         const std::int64_t newJoinUserId = m_connection.LastInsertRowId();
         m_connection.Execute(
             "INSERT INTO UserEvaluation (JoinUserID, Score, QuestionScore, Answer, SpecialAnswer, "

@@ -195,11 +195,9 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.Verified = IsVerifiedTopic(std::to_string(topic.TopicID));
     topic.Content = WithBreaks(row.FieldAsString("Content"));
     topic.Evaluation = WithBreaks(row.FieldAsString("Evaluation"));
-    topic.Score = Trimmed(m_db.Connection().GetTableString(
+    const std::string score = Trimmed(m_db.Connection().GetTableString(
         "SELECT Score FROM Questionnaire WHERE QuestionnaireID = ?", {topic.QuestionnaireID}));
-    if (topic.Score.empty()) {
-        topic.Score = "0";
-    }
+    topic.Score = score.empty() ? std::string("0") : score;
     topic.CanRepost = row.FieldAsString("CanRepost");
     topic.MarkByHand = row.FieldAsString("MarkByHand");
     topic.CreateDate = row.FieldAsString("CreateDate");
