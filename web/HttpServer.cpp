@@ -191,9 +191,10 @@ struct HttpServer::Impl {
 void HttpServer::Impl::Start() {
     ListenSocket listen = OpenListenSocket(ip, port, static_cast<int>(limits.listenBacklog));
     workers = std::make_unique<WorkerPool>(limits.workerThreads);
-    // The pool must be able to hold the request line and headers the limit allows, plus the body
-    // buffer; anything bigger libmicrohttpd refuses by itself.
-    size_t memoryLimit = std::max<size_t>(32 * 1024, limits.maxHeaderBytes * 4);
+    // The connection's memory pool holds the request line and headers the limit allows plus the body
+    // buffer; anything bigger libmicrohttpd refuses by itself. It is cleared for every request, so a
+    // pool bigger than needed costs time on each one.
+    size_t memoryLimit = std::max<size_t>(16 * 1024, limits.maxHeaderBytes * 2);
     // libmicrohttpd gets its own descriptor of the socket: whether it closes it on a failed start is
     // not promised, and a second close could hit a descriptor another thread has just opened.
     int daemonFd = ::fcntl(listen.fd, F_DUPFD_CLOEXEC, 0);

@@ -181,6 +181,12 @@ TEST_F(HttpServerTest, RequestsBeyondLimitsOrMalformedAreRefusedWithoutCallingTh
         EXPECT_EQ(response.status, c.status) << c.name;
     }
     EXPECT_EQ(m_handler.calls, 0);
+
+    // Just inside the limits: served.
+    HttpTestClient client(m_port);
+    EXPECT_EQ(client.Request("GET", "/", {}, "X-Big: " + std::string(7900, 'b') + "\r\n").status, 200);
+    EXPECT_EQ(client.Request("POST", "/p", std::string(4096, 'x')).status, 200);
+    EXPECT_EQ(m_handler.calls, 2);
 }
 
 TEST_F(HttpServerTest, ThrowingHandlerGives500WithTheTextAndReportsIt) {
