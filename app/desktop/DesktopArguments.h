@@ -1,0 +1,18 @@
+#pragma once
+// The desktop program's command line: "--home DIR" chooses the program folder; everything else is
+// kept in order for the main window ("-author", "-mail").
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct TDesktopArguments {
+    std::string home;  // empty: the folder of the program file
+    std::vector<std::string> rest;
+};
+
+// Throws std::invalid_argument for "--home" without a folder.
+TDesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments);
+
+}  // namespace app

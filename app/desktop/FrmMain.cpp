@@ -1,0 +1,313 @@
+#include "app/desktop/FrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <filesystem>
+
+#include "app/desktop/FrmAbout.h"
+#include "app/desktop/ProgramTexts.h"
+#include "app/desktop/UnavailableHandler.h"
+#include "console/FrmSettings.h"
+#include "console/PlaceholderEditors.h"
+#include "console/QuestionnaireService.h"
+#include "core/DatabaseFileCheck.h"
+#include "core/DatabaseSchema.h"
+#include "core/TextHelpers.h"
+#include "core/VersionLabel.h"
+#include "ui/AdminPromptAdapter.h"
+#include "ui/LocalAddresses.h"
+#include "ui/NavigationBar.h"
+#include "ui/TrayIcon.h"
+#include "web/HttpServer.h"
+
+namespace app {
+
+namespace {
+
+constexpr int WindowWidth = 1024;
+constexpr int WindowHeight = 740;
+constexpr int NavigationWidth = 129;
+
+QString Caption(const QString& form) {
+    return QString::fromUtf8(ProductName) + QString::fromUtf8(core::ProductVersion) + QStringLiteral(" - ") +
+           form;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TMainOptions options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)) {
+    setObjectName("frmMain");
+    setWindowTitle(QString::fromUtf8(ProductName));
+    BuildWindow();
+}
+
+TfrmMain::~TfrmMain() {
+    // The server's handlers read the page engine; both go before the database object they use.
+    if (m_service) {
+        m_service->Release();
+    }
+    m_service.reset();
+    m_httpServer.reset();
+    if (m_database) {
+        m_database->Close();
+    }
+}
+
+void TfrmMain::BuildWindow() {
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    m_navigation = new ui::TNavigationBar(splitter);
+    m_navigation->setMinimumWidth(NavigationWidth);
+    m_panel = new QStackedWidget(splitter);
+    splitter->addWidget(m_navigation);
+    splitter->addWidget(m_panel);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({NavigationWidth, WindowWidth - NavigationWidth});
+    setCentralWidget(splitter);
+
+    ac_Settings =
+        new QAction(style()->standardIcon(QStyle::SP_ComputerIcon), QStringLiteral("服务器管理"), this);
+    ac_Stats = new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                           QStringLiteral("问卷统计分析"), this);
+    ac_MarkByHand = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                QStringLiteral("问卷手动批改"), this);
+    ac_MarkByHand->setVisible(false);
+    ac_About = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                           QStringLiteral("墨禾软件"), this);
+    connect(ac_Settings, &QAction::triggered, this, [this] { ac_SettingsExecute(); });
+    connect(ac_Stats, &QAction::triggered, this, [this] { ac_StatsExecute(); });
+    connect(ac_MarkByHand, &QAction::triggered, this,
+            [this] { ShowEmbeddedForm(QStringLiteral("问卷手动批改"), m_markByHand); });
+    connect(ac_About, &QAction::triggered, this, [this] { ac_AboutExecute(); });
+
+    m_systemGroup = m_navigation->AddGroup(QStringLiteral("系统功能"));
+    m_navigation->AddEntry(m_systemGroup, ac_Settings);
+    m_navigation->AddEntry(m_systemGroup, ac_Stats);
+    m_navigation->AddEntry(m_systemGroup, ac_MarkByHand);
+    m_navigation->AddEntry(m_systemGroup, ac_About, QStringLiteral("墨禾系列软件"));
+    // The table browsers are reached from elsewhere; their entries stay hidden here.
+    const int adminGroup = m_navigation->AddGroup(QStringLiteral("后台管理"));
+    for (const char* caption : {"数据库版本", "问卷类别", "问卷类型", "问题类型", "附件类型", "附件浏览",
+                                "用户资料", "参加用户", "用户评价", "问题管理", "问卷原型", "问卷在线"}) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setVisible(false);
+        m_navigation->AddEntry(adminGroup, action);
+    }
+    m_navigation->SetExpanded(adminGroup, false);
+
+    m_markByHand = new QWidget(m_panel);
+    m_panel->addWidget(m_markByHand);
+    m_tray = new ui::TTrayIcon(this, this);
+    m_tray->SetToolTip(QString::fromUtf8(ProductName));
+}
+
+bool TfrmMain::Initialize() {
+    const core::ProgramPaths& paths = m_options.paths;
+    ui::TAdminPromptAdapter prompt(m_options.services.messages, m_options.services.progress);
+    m_log = std::make_unique<core::TLogFile>(paths.LogFolder());
+    m_log->CleanUp();
+    const core::DatabaseLocation location{paths.DatabasePath(), paths.DatabaseBackupPath(),
+                                          m_options.databaseKey};
+    // Opening creates a missing file; an empty new file would then be refused as "非法" on every
+    // later start instead of being reported missing.
+    if (!std::filesystem::exists(location.path)) {
+        prompt.Tell(core::MessageKind::Error, "数据库 \"" + location.path + "\" 不存在。");
+        return false;
+    }
+    m_database = std::make_unique<console::TDatabaseHost>(location, *m_log);
+    try {
+        m_database->Open();
+    } catch (const std::exception& error) {
+        m_log->Log(error.what());
+        prompt.Tell(core::MessageKind::Error,
+                    "数据库文件 \"" + location.path + "\" 非法：\r\n" + error.what());
+        return false;
+    }
+    if (core::CheckDatabaseVersion(m_database->Db(), location, prompt) == core::StartDecision::EndProgram) {
+        return false;
+    }
+
+    if (m_options.makeService) {
+        m_service = m_options.makeService(*m_log);
+    } else {
+        m_handler = std::make_unique<TUnavailableHandler>();
+        m_httpServer = std::make_unique<web::HttpServer>(*m_handler);
+        m_service = std::make_unique<console::TQuestionnaireService>(*m_httpServer, paths,
+                                                                     m_options.databaseKey, *m_log);
+    }
+    m_service->Renew(m_database->Db());
+    m_state.serviceRunning = false;
+    m_state.listsStale = true;
+
+    m_config.emplace(paths.ConfigPath());
+    m_versionLabel = core::VersionLabel();
+
+    std::vector<std::string> addresses = m_options.addresses;
+    if (addresses.empty()) {
+        addresses = ui::LocalIPv4Addresses();
+    }
+    console::TConsoleContext context{
+        paths,   m_options.databaseKey, *m_log, *m_database,      *m_service,
+        m_state, m_options.services,    *this,  m_config->Read(), std::move(addresses)};
+    m_settings = new console::TfrmSettings(std::move(context), m_panel);
+    m_editors = std::make_unique<console::TPlaceholderEditors>(m_options.services.modal, this);
+    m_settings->SetEditors(m_editors.get());
+    m_panel->addWidget(m_settings);
+    return true;
+}
+
+QRect TfrmMain::InitialGeometry(int desktopHeight, const QRect& workArea) {
+    if (desktopHeight > 768) {
+        return QRect(workArea.left() + (workArea.width() - WindowWidth) / 2,
+                     workArea.top() + (workArea.height() - WindowHeight) / 2, WindowWidth, WindowHeight);
+    }
+    return QRect(0, 0, WindowWidth, WindowHeight);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow() {
+    if (QScreen* screen = this->screen()) {
+        const QRect area = InitialGeometry(screen->geometry().height(), screen->availableGeometry());
+        resize(area.size());
+        move(area.topLeft());
+    }
+    m_navigation->SetExpanded(m_systemGroup, true);
+    ac_SettingsExecute();
+    const std::string first = m_options.arguments.empty() ? std::string() : m_options.arguments.front();
+    if (first == "-author" || first == "-mail") {
+        m_options.services.messages.Tell(core::MessageKind::Information,
+                                         first == "-author" ? AuthorText() : MailText());
+    }
+}
+
+void TfrmMain::ShowEmbeddedForm(const QString& caption, QWidget* form) {
+    setWindowTitle(Caption(caption));
+    if (!form) {
+        return;
+    }
+    if (m_panel->indexOf(form) < 0) {
+        m_panel->addWidget(form);
+    }
+    m_panel->setCurrentWidget(form);
+}
+
+void TfrmMain::SetStatsConsole(QWidget* form, std::function<void()> refresh) {
+    m_stats = form;
+    m_statsRefresh = std::move(refresh);
+}
+
+void TfrmMain::ac_SettingsExecute() {
+    if (!m_settings) {
+        return;
+    }
+    if (!m_service->Active()) {
+        m_settings->ReloadIfStale();
+    }
+    ShowEmbeddedForm(QStringLiteral("服务器管理"), m_settings);
+}
+
+void TfrmMain::ac_StatsExecute() {
+    if (!m_stats) {
+        auto* placeholder = new QLabel(QStringLiteral("问卷统计分析尚未提供。"), m_panel);
+        placeholder->setAlignment(Qt::AlignCenter);
+        m_stats = placeholder;
+    }
+    if (m_statsRefresh) {
+        m_statsRefresh();
+    }
+    ShowEmbeddedForm(QStringLiteral("问卷统计分析"), m_stats);
+}
+
+void TfrmMain::ac_AboutExecute() {
+    TfrmAbout about(this);
+    m_options.services.modal.Run(about);
+}
+
+bool TfrmMain::CheckDatabaseFile(const std::string& path) {
+    ui::TAdminPromptAdapter prompt(m_options.services.messages, m_options.services.progress);
+    return core::CheckDatabaseFileReadOnly(path, m_options.databaseKey, prompt, *m_log);
+}
+
+std::string TfrmMain::InsertAttachment(int, int, const std::string&, const std::string&, const std::string&) {
+    return {};
+}
+
+void TfrmMain::BringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_state.serviceRunning && !m_ending) {
+        m_options.services.messages.Tell(core::MessageKind::Warning, "请先停止问卷服务器");
+        event->ignore();
+        return;
+    }
+    if (!m_ending) {
+        WriteSettings();
+    }
+    event->accept();
+}
+
+void TfrmMain::WriteSettings() {
+    if (!m_settings || !m_config) {
+        return;
+    }
+    core::ServiceConfig config = m_config->Read();
+    const std::string address = m_settings->AddressText().toStdString();
+    const std::string port = m_settings->PortText().toStdString();
+    const std::string templateName = m_settings->TemplateText().toStdString();
+    if (!address.empty()) {
+        config.ip = address;
+    }
+    if (!port.empty() && core::IsNumber(port)) {
+        try {
+            config.port = std::stoi(port);
+        } catch (const std::exception&) {
+            // Too large for a number: the stored port stays.
+        }
+    }
+    if (!templateName.empty()) {
+        config.templateName = templateName;
+    }
+    try {
+        m_config->Write(config);
+    } catch (const std::exception& error) {
+        m_log->Log(error.what());
+        m_options.services.messages.Tell(core::MessageKind::Warning,
+                                         "保存设置失败：" + std::string(error.what()));
+    }
+}
+
+void TfrmMain::SetServiceIndicator(bool running) {
+    m_tray->SetActive(running);
+}
+
+void TfrmMain::SetMainWindowEnabled(bool enabled) {
+    setEnabled(enabled);
+}
+
+void TfrmMain::EndProgram() {
+    m_ending = true;
+    QApplication::exit(1);
+}
+
+}  // namespace app

@@ -1,0 +1,124 @@
+#pragma once
+// The main window: the navigation bar, the panel that shows one embedded administration window at
+// a time, the shared services, the notification-area icon and the program's start and end.
+
+#include <QMainWindow>
+#include <QRect>
+#include <memory>
+#include <optional>
+
+#include "app/desktop/MainOptions.h"
+#include "console/ConsoleHost.h"
+#include "console/DatabaseHost.h"
+#include "core/ConfigStore.h"
+#include "ui/ProgramState.h"
+
+class QAction;
+class QStackedWidget;
+
+namespace web {
+class HttpServer;
+class IHttpHandler;
+}  // namespace web
+
+namespace console {
+class TfrmSettings;
+class TPlaceholderEditors;
+}  // namespace console
+
+namespace ui {
+class TNavigationBar;
+class TTrayIcon;
+}  // namespace ui
+
+namespace app {
+
+inline constexpr const char* ProductName = "墨禾问卷在线";
+
+class TfrmMain : public QMainWindow, private console::IConsoleHost {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(TMainOptions options, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Start-up after the window exists: log, database, version check, service, settings, windows.
+    // False when the program must end (the administrator has been told why).
+    bool Initialize();
+
+    // Shows a window in the embedded-window panel and names it in the caption.
+    void ShowEmbeddedForm(const QString& caption, QWidget* form);
+    // The statistics console, once it exists; refresh runs before it is shown.
+    void SetStatsConsole(QWidget* form, std::function<void()> refresh);
+    // True when the file opens with the key, is intact and is a questionnaire database; otherwise
+    // the refusal has been shown.
+    bool CheckDatabaseFile(const std::string& path);
+    // Returns the HTML to insert for an attachment: always empty.
+    std::string InsertAttachment(int attachmentType, int mediaKind, const std::string& first,
+                                 const std::string& second, const std::string& ownerKind);
+
+    // Brings the window to the front, restoring it when minimised (a second copy asked for it).
+    void BringToFront();
+    // Where the window goes on first showing, for a desktop of that height and work area.
+    static QRect InitialGeometry(int desktopHeight, const QRect& workArea);
+
+    // Set when a failed start of the service ends the program: the settings are then not saved.
+    bool Ending() const { return m_ending; }
+
+    console::TfrmSettings* Console() const { return m_settings; }
+    ui::TProgramState& State() { return m_state; }
+    ui::TTrayIcon* TrayIcon() const { return m_tray; }
+    console::TDatabaseHost* DatabaseHost() { return m_database.get(); }
+    core::TLogFile* Log() { return m_log.get(); }
+    QStackedWidget* EmbeddedPanel() const { return m_panel; }
+    ui::TNavigationBar* NavigationBar() const { return m_navigation; }
+
+    QAction* ac_Settings = nullptr;
+    QAction* ac_Stats = nullptr;
+    QAction* ac_MarkByHand = nullptr;
+    QAction* ac_About = nullptr;
+
+    void ac_SettingsExecute();
+    void ac_StatsExecute();
+    void ac_AboutExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWindow();
+    void FormShow();
+    void WriteSettings();
+
+    // IConsoleHost
+    void SetServiceIndicator(bool running) override;
+    void SetMainWindowEnabled(bool enabled) override;
+    void CloseData() override {}
+    void OpenData() override {}
+    void EndProgram() override;
+
+    TMainOptions m_options;
+    std::unique_ptr<core::TLogFile> m_log;
+    std::unique_ptr<console::TDatabaseHost> m_database;
+    std::unique_ptr<web::IHttpHandler> m_handler;
+    std::unique_ptr<web::HttpServer> m_httpServer;
+    std::unique_ptr<console::IServiceController> m_service;
+    std::unique_ptr<console::TPlaceholderEditors> m_editors;
+    std::optional<core::ConfigStore> m_config;
+    ui::TProgramState m_state;
+    std::string m_versionLabel;
+
+    ui::TNavigationBar* m_navigation = nullptr;
+    QStackedWidget* m_panel = nullptr;
+    console::TfrmSettings* m_settings = nullptr;
+    QWidget* m_markByHand = nullptr;
+    QWidget* m_stats = nullptr;
+    std::function<void()> m_statsRefresh;
+    ui::TTrayIcon* m_tray = nullptr;
+    int m_systemGroup = 0;
+    bool m_shown = false;
+    bool m_ending = false;
+};
+
+}  // namespace app

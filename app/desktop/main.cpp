@@ -1,0 +1,54 @@
+// questionnaire: the administrator's desktop program.
+
+#include <QApplication>
+#include <iostream>
+
+#include "app/desktop/DesktopArguments.h"
+#include "app/desktop/FrmMain.h"
+#include "core/DatabaseKey.h"
+#include "ui/QtFileDialogs.h"
+#include "ui/QtMessageBox.h"
+#include "ui/QtModalRunner.h"
+#include "ui/QtProgressDialog.h"
+#include "ui/SingleInstance.h"
+
+int main(int argc, char** argv) {
+    app::TDesktopArguments arguments;
+    try {
+        arguments = app::ParseDesktopArguments(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "questionnaire: " << error.what()
+                  << "\nUsage: questionnaire [--home DIR] [-author|-mail]\n";
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("questionnaire"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(app::ProductName));
+    // The main window decides when the program ends (closing is refused while the service runs).
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    const core::ProgramPaths paths(arguments.home);
+    // Before any window: a second copy only hands the focus to the first.
+    ui::TSingleInstance instance(paths.ProgramFolder(), paths.LockFilePath());
+    if (!instance.Acquire()) {
+        return instance.HandedOver() ? 0 : 3;
+    }
+
+    ui::TQtMessageBox messages;
+    ui::TQtProgressDialog progress;
+    ui::TQtFileDialogs files;
+    ui::TQtModalRunner modal;
+    app::TMainOptions options{
+        paths, core::DatabaseKey(), arguments.rest, {messages, progress, files, modal}, {}, {}};
+    app::TfrmMain window(std::move(options));
+    messages.SetParent(&window);
+    progress.SetParent(&window);
+    files.SetParent(&window);
+    if (!window.Initialize()) {
+        return 1;
+    }
+    QObject::connect(&instance, &ui::TSingleInstance::ActivationRequested, &window,
+                     &app::TfrmMain::BringToFront);
+    window.show();
+    return application.exec();
+}
