@@ -11,7 +11,6 @@
 #include "web/PostScorer.h"
 #include "web/TemplateStore.h"
 #include "web/TopicListBuilder.h"
-#include "web/TopicPageBuilder.h"
 
 namespace web {
 
@@ -145,12 +144,15 @@ void TQuestionnaire::BuildPages() {
             m_progress->Show(0, rows->RowCount() + 1);
             m_progress->Step();
         }
+        const auto questionnaires = TTopicPageBuilder::ReadActiveRows(m_db.Connection());
+        const TTopicPageBuilder::TRows noRows;
         m_topics.reserve(rows->RowCount());
         for (; !rows->Eof(); rows->Next()) {
             TTopic topic;
             topic.Index = static_cast<int>(m_topics.size());
             FillTopic(topic, *rows);
-            BuildTopicPage(topic);
+            const auto found = questionnaires.find(topic.QuestionnaireID);
+            BuildTopicPage(topic, found == questionnaires.end() ? noRows : found->second);
             m_topics.push_back(std::move(topic));
             if (m_progress != nullptr) {
                 m_progress->Step();
@@ -207,8 +209,11 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
 }
 
 void TQuestionnaire::BuildTopicPage(TTopic& topic) {
-    TTopicPageBuilder builder(*this, m_db.Connection());
-    topic.Page = MakeCachedPage(builder.Build(topic));
+    BuildTopicPage(topic, TTopicPageBuilder::ReadRows(m_db.Connection(), topic.QuestionnaireID));
+}
+
+void TQuestionnaire::BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows) {
+    topic.Page = MakeCachedPage(TTopicPageBuilder(*this).Build(topic, rows));
 }
 
 std::string TQuestionnaire::BuildTopicList(int pageNumber) const {

@@ -20,6 +20,7 @@
 #include "web/HttpServerControl.h"
 #include "web/LoginState.h"
 #include "web/Topic.h"
+#include "web/TopicPageBuilder.h"
 
 namespace web {
 
@@ -65,6 +66,8 @@ public:
     void LoadTemplates();
     std::string LoadTemplate(TTemplateStore& store, const std::string& fileName);
     void BuildPages();
+    // Reads the topic's parts and questions and builds its page; BuildPages reads them for all
+    // topics at once.
     void BuildTopicPage(TTopic& topic);
 
     // Pages built per request from the cache; they read nothing from the database.
@@ -124,6 +127,7 @@ public:
 private:
     void BuildFixedPages();
     void FillTopic(TTopic& topic, const core::TSqliteTable& row);
+    void BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows);
     static TCachedPage MakeCachedPage(std::string utf8);
 
     core::TSqliteDB& m_db;

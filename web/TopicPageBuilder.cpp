@@ -6,12 +6,75 @@
 
 namespace web {
 
-TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine, core::TSqliteConnection& connection)
-    : m_engine(engine), m_connection(connection) {}
+namespace {
 
-std::string TTopicPageBuilder::Build(TTopic& topic) {
-    const std::vector<TMNO> parts = ReadParts(topic.QuestionnaireID);
-    topic.Questions = ReadQuestions(topic.QuestionnaireID);
+constexpr const char* PartColumns = "SELECT QuestionnaireID, QuestionPartID, Title, Intro FROM QuestionPart ";
+constexpr const char* PartOrder = " ORDER BY QuestionnaireID, QuestionPartID";
+// QuestionID breaks ties of equal MNO and SNO, which keeps them in the order they were stored.
+constexpr const char* QuestionColumns =
+    "SELECT QuestionnaireID, QuestionID, QuestionTypeID, SpecialAnswer, Required, Title, Intro, Content, "
+    "MNO, SNO, "
+    "Answer, Score, SubScore FROM Question ";
+constexpr const char* QuestionOrder = " ORDER BY QuestionnaireID, MNO, SNO, QuestionID";
+constexpr const char* OfActiveTopics =
+    "WHERE QuestionnaireID IN (SELECT QuestionnaireID FROM Topic WHERE Active = 1)";
+
+}  // namespace
+
+TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine) : m_engine(engine) {}
+
+TTopicPageBuilder::TRows TTopicPageBuilder::ReadRows(core::TSqliteConnection& connection,
+                                                     std::int64_t questionnaireId) {
+    std::map<std::int64_t, TRows> rows;
+    const core::SqlParams byQuestionnaire{questionnaireId};
+    ReadParts(*connection.GetTable(std::string(PartColumns) + "WHERE QuestionnaireID = ?" + PartOrder,
+                                   byQuestionnaire),
+              rows);
+    ReadQuestions(
+        *connection.GetTable(std::string(QuestionColumns) + "WHERE QuestionnaireID = ?" + QuestionOrder,
+                             byQuestionnaire),
+        rows);
+    return std::move(rows[questionnaireId]);
+}
+
+std::map<std::int64_t, TTopicPageBuilder::TRows> TTopicPageBuilder::ReadActiveRows(
+    core::TSqliteConnection& connection) {
+    std::map<std::int64_t, TRows> rows;
+    ReadParts(*connection.GetTable(std::string(PartColumns) + OfActiveTopics + PartOrder), rows);
+    ReadQuestions(*connection.GetTable(std::string(QuestionColumns) + OfActiveTopics + QuestionOrder), rows);
+    return rows;
+}
+
+void TTopicPageBuilder::ReadParts(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows) {
+    for (; !table.Eof(); table.Next()) {
+        rows[table.FieldAsInteger(0)].Parts.push_back(
+            {table.FieldAsInteger(1), table.FieldAsString(2), table.FieldAsString(3)});
+    }
+}
+
+void TTopicPageBuilder::ReadQuestions(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows) {
+    for (; !table.Eof(); table.Next()) {
+        TQuestion question;
+        question.QuestionID = table.FieldAsInteger(1);
+        question.QuestionType = TQuestionnaire::QuestionTypeCode(table.FieldAsInteger(2));
+        question.SpecialAnswer = static_cast<int>(table.FieldAsInteger(3));
+        question.Required = static_cast<int>(table.FieldAsInteger(4));
+        question.Title = table.FieldAsString(5);
+        question.Intro = table.FieldAsString(6);
+        question.Content = table.FieldAsString(7);
+        question.MNO = table.FieldAsInteger(8);
+        question.SNO = table.FieldAsString(9);
+        question.Answer = table.FieldAsString(10);
+        question.Score = table.FieldAsDouble(11);
+        question.SubScore = table.FieldAsString(12);
+        rows[table.FieldAsInteger(0)].Questions.push_back(std::move(question));
+    }
+}
+
+std::string TTopicPageBuilder::Build(TTopic& topic, const TRows& rows) {
+    topic.Questions = rows.Questions;
+    std::vector<TMNO> parts(1);  // part 0: the questions outside any part, without a heading
+    parts.insert(parts.end(), rows.Parts.begin(), rows.Parts.end());
 
     m_body = "<table><tr><td>";
     m_checks.clear();
@@ -34,46 +97,6 @@ std::string TTopicPageBuilder::Build(TTopic& topic) {
     return TQuestionnaire::FillTemplate(
         m_engine.Template("Topic.htm"),
         {{"#标题#", topic.QuestionnaireTitle}, {"#内容#", m_body}, {"#表单验证#", m_checks}});
-}
-
-std::vector<TMNO> TTopicPageBuilder::ReadParts(std::int64_t questionnaireId) {
-    std::vector<TMNO> parts(1);  // part 0: the questions outside any part, without a heading
-    const auto rows = m_connection.GetTable(
-        "SELECT QuestionPartID, Title, Intro FROM QuestionPart WHERE QuestionnaireID = ? ORDER BY "
-        "QuestionPartID",
-        {questionnaireId});
-    for (; !rows->Eof(); rows->Next()) {
-        parts.push_back({rows->FieldAsInteger(0), rows->FieldAsString(1), rows->FieldAsString(2)});
-    }
-    return parts;
-}
-
-std::vector<TQuestion> TTopicPageBuilder::ReadQuestions(std::int64_t questionnaireId) {
-    // QuestionID breaks ties of equal MNO and SNO, which keeps them in the order they were stored.
-    const auto rows = m_connection.GetTable(
-        "SELECT QuestionID, QuestionTypeID, SpecialAnswer, Required, Title, Intro, Content, MNO, SNO, "
-        "Answer, "
-        "Score, SubScore FROM Question WHERE QuestionnaireID = ? ORDER BY MNO, SNO, QuestionID",
-        {questionnaireId});
-    std::vector<TQuestion> questions;
-    questions.reserve(rows->RowCount());
-    for (; !rows->Eof(); rows->Next()) {
-        TQuestion question;
-        question.QuestionID = rows->FieldAsInteger(0);
-        question.QuestionType = TQuestionnaire::QuestionTypeCode(rows->FieldAsInteger(1));
-        question.SpecialAnswer = static_cast<int>(rows->FieldAsInteger(2));
-        question.Required = static_cast<int>(rows->FieldAsInteger(3));
-        question.Title = rows->FieldAsString(4);
-        question.Intro = rows->FieldAsString(5);
-        question.Content = rows->FieldAsString(6);
-        question.MNO = rows->FieldAsInteger(7);
-        question.SNO = rows->FieldAsString(8);
-        question.Answer = rows->FieldAsString(9);
-        question.Score = rows->FieldAsDouble(10);
-        question.SubScore = rows->FieldAsString(11);
-        questions.push_back(std::move(question));
-    }
-    return questions;
 }
 
 void TTopicPageBuilder::AppendPartHeading(const TMNO& part) {

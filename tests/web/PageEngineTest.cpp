@@ -215,15 +215,15 @@ TEST_F(PageEngineTest, FailedBuildKeepsTheTopicsBuiltBeforeAndCountsPagesFromThe
     PageTopicRow oldest;
     oldest.createDate = "2012-01-01 00:00:00";
     AddTopic(bad, oldest);
-    // Reading the questions of the last topic fails (abs of the smallest integer overflows).
+    // Reading the score of the last topic's questionnaire fails (abs of the smallest integer
+    // overflows); the topics before it are built by then.
     auto& connection = database.Db().Connection();
-    connection.Execute("ALTER TABLE Question RENAME TO QuestionRows");
+    connection.Execute("ALTER TABLE Questionnaire RENAME TO QuestionnaireRows");
     connection.Execute(
-        "CREATE VIEW Question AS SELECT QuestionID, QuestionnaireID, QuestionTypeID, SpecialAnswer, "
-        "Required, "
-        "Title, Intro, Content, Answer, CASE WHEN QuestionnaireID = " +
-        std::to_string(bad) +
-        " THEN abs(-9223372036854775807 - 1) ELSE MNO END AS MNO, SNO, Score, SubScore FROM QuestionRows");
+        "CREATE VIEW Questionnaire AS SELECT QuestionnaireID, CategoryID, Title, Content, Evaluation, "
+        "CASE WHEN QuestionnaireID = " +
+        std::to_string(bad) + " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, CreateDate " +
+        "FROM QuestionnaireRows");
 
     StartEngine();
 

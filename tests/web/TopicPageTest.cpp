@@ -101,6 +101,33 @@ TEST_F(TopicPageTest, PartsInKeyOrderQuestionsBySnoAndMissingPartKeepsItsPlace) 
     EXPECT_EQ(body.find("孤题"), std::string::npos);
 }
 
+TEST_F(TopicPageTest, BuildingOneTopicAloneGivesThePageOfTheCacheBuild) {
+    const auto questionnaire = AddQuestionnaire("单独");
+    const auto part = AddPart(questionnaire, "部分");
+    Question(questionnaire, 2, part, "乙");
+    Question(questionnaire, 1, 0, "甲");
+    Question(questionnaire, 1, 777, "孤");
+    AddTopic(questionnaire);
+    const auto other = AddQuestionnaire("别的");
+    Question(other, 1, 0, "别的题");
+    AddTopic(other);
+    StartEngine();
+    const web::TTopic& cached = engine->Topics().at(1);
+    ASSERT_EQ(cached.QuestionnaireTitle, "单独");
+    web::TTopic alone = cached;
+    alone.Questions.clear();
+    alone.Page = {};
+
+    engine->BuildTopicPage(alone);
+
+    EXPECT_EQ(alone.Page.Utf8, cached.Page.Utf8);
+    EXPECT_EQ(alone.Page.Gbk, cached.Page.Gbk);
+    ASSERT_EQ(alone.Questions.size(), 3u);
+    for (std::size_t i = 0; i < alone.Questions.size(); ++i) {
+        EXPECT_EQ(alone.Questions[i].QuestionID, cached.Questions[i].QuestionID);
+    }
+}
+
 TEST_F(TopicPageTest, TwoQuestionsWithTheSameSnoAreBothShownInStoredOrder) {
     const auto questionnaire = AddQuestionnaire("同号");
     const auto first = Question(questionnaire, 4, 0, "先存");
