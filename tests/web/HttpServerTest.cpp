@@ -217,7 +217,9 @@ TEST_F(HttpServerTest, RedirectSendsLocationAndHeaderInjectionIsRefused) {
 }
 
 TEST_F(HttpServerTest, SlowPostDoesNotHoldUpPageRequests) {
-    Start();
+    HttpServerLimits limits;
+    limits.pollingThreads = 1;  // pages and the post would share the one polling thread
+    Start(limits);
     std::atomic<bool> postStarted{false};
     std::atomic<bool> postFinished{false};
     m_handler.answer = [&](const HttpRequest& request) {
