@@ -144,6 +144,16 @@ void DeleteBody(void* cls) {
     delete static_cast<std::string*>(cls);
 }
 
+// Status 500 with the error's text. Runs on worker threads too, where an escaping exception would end
+// the process, so it never throws.
+HttpResponse ErrorResponse(const std::string& message) noexcept {
+    try {
+        return HttpResponse::Text(500, core::Utf8ToGbk(message));
+    } catch (...) {
+        return HttpResponse::Text(500, {});
+    }
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -425,10 +435,10 @@ HttpResponse HttpServer::Impl::Run(const HttpRequest& request) {
         return response;
     } catch (const std::exception& error) {
         Report(error.what());
-        return HttpResponse::Text(500, core::Utf8ToGbk(error.what()));
+        return ErrorResponse(error.what());
     } catch (...) {
         Report("unknown error in the request handler");
-        return HttpResponse::Text(500, "unknown error");
+        return ErrorResponse("unknown error");
     }
 }
 
