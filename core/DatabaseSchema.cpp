@@ -141,6 +141,17 @@ BEGIN
 END;
 )SQL";
 
+// Lookups by owner: the page cache reads questions and parts per questionnaire, the triggers and the
+// statistics find participations per topic and user, evaluations per participation.
+constexpr const char* SchemaIndexes = R"SQL(
+CREATE INDEX IF NOT EXISTS IX_Question_Questionnaire ON Question (QuestionnaireID, MNo, SNo);
+CREATE INDEX IF NOT EXISTS IX_QuestionPart_Questionnaire ON QuestionPart (QuestionnaireID);
+CREATE INDEX IF NOT EXISTS IX_Topic_Questionnaire ON Topic (QuestionnaireID);
+CREATE INDEX IF NOT EXISTS IX_JoinUser_Topic ON JoinUser (TopicID, UserID);
+CREATE INDEX IF NOT EXISTS IX_JoinUser_User ON JoinUser (UserID);
+CREATE INDEX IF NOT EXISTS IX_UserEvaluation_JoinUser ON UserEvaluation (JoinUserID);
+)SQL";
+
 constexpr const char* SeedRows = R"SQL(
 INSERT INTO AttachmentType (Name) VALUES ('Topic');
 INSERT INTO AttachmentType (Name) VALUES ('Questionnaire');
@@ -225,6 +236,7 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
         TTransaction transaction(connection);
         connection.ExecuteScript(SchemaTables);
         connection.ExecuteScript(SchemaTriggers);
+        connection.ExecuteScript(SchemaIndexes);
         connection.Execute(
             "INSERT INTO DBVersion (Name, MainVersion, SubVersion, UpdateDate) VALUES ('Questionnaire', 1, "
             "1, ?);",
@@ -283,7 +295,10 @@ StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& locati
     StartDecision decision = StartDecision::Continue;
     try {
         const std::string version = ReadDatabaseVersion(db.Connection());
-        if (version != CurrentDatabaseVersion) {
+        if (version == CurrentDatabaseVersion) {
+            // Databases written before the indexes existed gain them here; they change no data.
+            db.Connection().ExecuteScript(SchemaIndexes);
+        } else {
             decision = prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")
                            ? UpdateDatabase(version, location, prompt, db.Log())
                            : StartDecision::EndProgram;

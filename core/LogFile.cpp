@@ -76,7 +76,10 @@ bool TLogFile::Log(std::string_view message) {
         char stamp[80];
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", now.tm_year + 1900,
                       now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-        const std::string line = stamp + Utf8ToGbk(" " + OneLine(message)) + "\r\n";
+        std::string line(stamp);
+        line += ' ';
+        line += Utf8ToGbk(OneLine(message));
+        line += "\r\n";
         // A failed write loses this entry only; logging never fails its caller.
         std::fwrite(line.data(), 1, line.size(), m_file);
         std::fflush(m_file);

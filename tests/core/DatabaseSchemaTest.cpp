@@ -118,12 +118,16 @@ TEST(DatabaseSchema, DeletingAUserKeepsAnonymousParticipations) {
     EXPECT_EQ(c.GetTableString("SELECT group_concat(JoinUserID) FROM UserEvaluation;"), "1,3");
 }
 
-TEST(DatabaseVersion, CurrentDatabaseIsLeftAlone) {
+TEST(DatabaseVersion, CurrentDatabaseIsLeftAloneButGainsMissingIndexes) {
     TestDatabase database;
+    database.Db().Connection().Execute("DROP INDEX IX_Question_Questionnaire;");
     FakeAdminPrompt prompt;
     EXPECT_EQ(core::CheckDatabaseVersion(database.Db(), database.Location(), prompt),
               StartDecision::Continue);
     EXPECT_TRUE(prompt.shown.empty()) << Questions(prompt);
+    EXPECT_EQ(database.Db().QueryInt(
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%';"),
+              6);
 }
 
 TEST(DatabaseVersion, Version10IsUpgradedWhenTheAdministratorAgrees) {

@@ -364,7 +364,10 @@ TEST(TextHelpersEscape, EscapeForScript) {
     EXPECT_EQ(core::EscapeForScript(""), "");
     EXPECT_EQ(core::EscapeForScript("a\"b"), "a\\\"b");
     EXPECT_EQ(core::EscapeForScript("line1\r\nline2"), "line1<br>line2");
-    EXPECT_EQ(core::EscapeForScript("a\nb"), "a\nb");
+    // A lone line break, a backslash or "</" would otherwise break the script string or element.
+    EXPECT_EQ(core::EscapeForScript("a\nb\rc"), "a<br>b<br>c");
+    EXPECT_EQ(core::EscapeForScript("C:\\dir\\"), "C:\\\\dir\\\\");
+    EXPECT_EQ(core::EscapeForScript("</script>"), "<\\/script>");
     EXPECT_EQ(core::EscapeForScript("\"\r\n\""), "\\\"<br>\\\"");
     EXPECT_EQ(core::EscapeForScript("标题"), "标题");
 }
