@@ -454,7 +454,8 @@ void TfrmSettings::ac_ServiceExecute() {
             return;
         }
     }
-    btnService->setEnabled(false);
+    // The action, not only the button: the button takes the action's state whenever the action changes.
+    ac_Service->setEnabled(false);
     if (stopping) {
         service.Stop();
         ShowServiceState(false);
@@ -479,7 +480,7 @@ void TfrmSettings::ac_ServiceExecute() {
         m_context.state.userNavigation = service.UserNavigation();
     }
     btnService->setDefaultAction(ac_Service);
-    QTimer::singleShot(ServiceButtonPauseMs, btnService, [button = btnService] { button->setEnabled(true); });
+    QTimer::singleShot(ServiceButtonPauseMs, ac_Service, [action = ac_Service] { action->setEnabled(true); });
 }
 
 // ---- lists ----
@@ -537,9 +538,8 @@ void TfrmSettings::ShowQuestionnairePage(int n) {
     const int first = m_questionnaireResult.FirstRow();
     const int last = m_questionnaireResult.LastRow();
     if (first <= last) {
-        core::TSqliteTable& table = m_questionnaireResult.RowAt(first);
-        for (int row = first; row <= last && !table.Eof(); ++row, table.Next()) {
-            const TQuestionnaireRow values = QuestionnaireRow(table);
+        for (int row = first; row <= last; ++row) {
+            const TQuestionnaireRow values = QuestionnaireRow(m_questionnaireResult.RowAt(row));
             auto* item = new QTreeWidgetItem(lstQuestionnaire);
             for (int column = 0; column < static_cast<int>(values.columns.size()); ++column) {
                 item->setText(column, Q(values.columns[column]));
@@ -577,10 +577,10 @@ void TfrmSettings::ShowTopicPage(int n) {
     const int first = m_topicResult.FirstRow();
     const int last = m_topicResult.LastRow();
     if (first <= last) {
-        core::TSqliteTable& table = m_topicResult.RowAt(first);
-        for (int row = first; row <= last && !table.Eof(); ++row, table.Next()) {
-            const TTopicRow values = TopicRow(table);
+        for (int row = first; row <= last; ++row) {
+            const TTopicRow values = TopicRow(m_topicResult.RowAt(row));
             auto* item = new QTreeWidgetItem(lstTopics);
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
             FillTopicItem(*item, values.columns, values.active);
             item->setData(0, IdRole, QVariant::fromValue<qlonglong>(values.topicId));
         }

@@ -10,16 +10,19 @@ namespace {
 constexpr const char* QuestionnaireSelect =
     "SELECT q.QuestionnaireID AS QuestionnaireID, c.Name AS CategoryName, q.Title AS Title, "
     "(SELECT COUNT(*) FROM Question WHERE Question.QuestionnaireID = q.QuestionnaireID) AS QuestionCount, "
-    "q.Score AS Score, q.CreateDate AS CreateDate "
+    "q.Score AS Score, q.CreateDate AS CreateDate, q.Content AS Content, q.Evaluation AS Evaluation "
     "FROM Questionnaire q INNER JOIN Category c ON q.CategoryID = c.CategoryID";
 constexpr const char* QuestionnaireOrder = " ORDER BY q.CreateDate DESC, q.QuestionnaireID DESC";
 
 constexpr const char* TopicSelect =
-    "SELECT TopicID, TopicTypeID, Active, CanRepost, MarkByHand, CreateDate, Title FROM Topic";
+    "SELECT TopicID, TopicTypeID, Active, CanRepost, MarkByHand, CreateDate, Title, Note, Evaluation FROM "
+    "Topic";
 constexpr const char* TopicOrder = " ORDER BY Active DESC, CreateDate DESC, TopicID DESC";
 
-std::string Pattern(const std::string& text) {
-    return "%" + text + "%";
+TListQuery Plain(std::string sql) {
+    TListQuery query;
+    query.sql = std::move(sql);
+    return query;
 }
 
 }  // namespace
@@ -36,26 +39,18 @@ std::string TrimText(std::string_view text) {
 }
 
 TListQuery DefaultQuestionnaireQuery() {
-    return {std::string(QuestionnaireSelect) + QuestionnaireOrder, {}};
+    return Plain(std::string(QuestionnaireSelect) + QuestionnaireOrder);
 }
 
 TListQuery FindQuestionnaireQuery(std::int64_t categoryId, std::string_view text) {
-    TListQuery query{QuestionnaireSelect, {}};
+    TListQuery query = Plain(QuestionnaireSelect);
     std::string conditions;
     if (categoryId != 0) {
         conditions = "q.CategoryID = ?";
         query.params.emplace_back(categoryId);
     }
-    const std::string search = TrimText(text);
-    if (!search.empty()) {
-        if (!conditions.empty()) {
-            conditions += " AND ";
-        }
-        conditions += "(q.Title LIKE ? OR q.Content LIKE ? OR q.Evaluation LIKE ?)";
-        for (int i = 0; i < 3; ++i) {
-            query.params.emplace_back(Pattern(search));
-        }
-    }
+    query.search = TrimText(text);
+    query.searchColumns = {"Title", "Content", "Evaluation"};
     if (!conditions.empty()) {
         query.sql += " WHERE " + conditions;
     }
@@ -64,15 +59,15 @@ TListQuery FindQuestionnaireQuery(std::int64_t categoryId, std::string_view text
 }
 
 TListQuery DefaultTopicQuery() {
-    return {std::string(TopicSelect) + TopicOrder, {}};
+    return Plain(std::string(TopicSelect) + TopicOrder);
 }
 
 TListQuery FilterTopicQuery(TopicFilter filter) {
     switch (filter) {
         case TopicFilter::Active:
-            return {std::string(TopicSelect) + " WHERE Active = 1" + TopicOrder, {}};
+            return Plain(std::string(TopicSelect) + " WHERE Active = 1" + TopicOrder);
         case TopicFilter::Inactive:
-            return {std::string(TopicSelect) + " WHERE Active = 0" + TopicOrder, {}};
+            return Plain(std::string(TopicSelect) + " WHERE Active = 0" + TopicOrder);
         case TopicFilter::All:
             break;
     }
@@ -80,12 +75,10 @@ TListQuery FilterTopicQuery(TopicFilter filter) {
 }
 
 TListQuery FindTopicQuery(std::string_view text) {
-    const std::string search = TrimText(text);
-    if (search.empty()) {
-        return DefaultTopicQuery();
-    }
-    return {std::string(TopicSelect) + " WHERE Title LIKE ? OR Note LIKE ? OR Evaluation LIKE ?" + TopicOrder,
-            {Pattern(search), Pattern(search), Pattern(search)}};
+    TListQuery query = DefaultTopicQuery();
+    query.search = TrimText(text);
+    query.searchColumns = {"Title", "Note", "Evaluation"};
+    return query;
 }
 
 std::vector<TCategoryEntry> LoadCategoryEntries(core::TSqliteDB& db) {

@@ -6,17 +6,43 @@ namespace console {
 
 bool TPagedResult::Load(core::TSqliteDB& db, const TListQuery& query) {
     Clear();
-    m_table = db.Query(query.sql, query.params);
-    return m_table != nullptr;
+    auto table = db.Query(query.sql, query.params);
+    if (!table) {
+        return false;
+    }
+    Hold(std::move(table), query);
+    return true;
 }
 
-void TPagedResult::Hold(std::unique_ptr<core::TSqliteTable> table) {
+void TPagedResult::Hold(std::unique_ptr<core::TSqliteTable> table, const TListQuery& query) {
     m_table = std::move(table);
     m_currentPage = 0;
+    KeepRows(query);
+}
+
+void TPagedResult::KeepRows(const TListQuery& query) {
+    m_rows.clear();
+    if (!m_table || m_table->RowCount() == 0) {
+        return;
+    }
+    std::vector<int> columns;
+    for (const std::string& name : query.searchColumns) {
+        columns.push_back(m_table->FieldIndex(name));
+    }
+    for (m_table->MoveFirst(); !m_table->Eof(); m_table->Next()) {
+        bool keep = query.search.empty();
+        for (std::size_t i = 0; !keep && i < columns.size(); ++i) {
+            keep = LikeContains(m_table->FieldAsString(columns[i]), query.search);
+        }
+        if (keep) {
+            m_rows.push_back(m_table->Row());
+        }
+    }
 }
 
 void TPagedResult::Clear() {
     m_table.reset();
+    m_rows.clear();
     m_currentPage = 0;
 }
 
@@ -41,8 +67,12 @@ int TPagedResult::LastRow() const {
 }
 
 core::TSqliteTable& TPagedResult::RowAt(int row) {
-    m_table->MoveFirst();
-    for (int i = 0; i < row && !m_table->Eof(); ++i) {
+    const int target = m_rows.at(row);
+    // The table's cursor only moves forward; the rows of a page are walked in order.
+    if (m_table->Row() > target) {
+        m_table->MoveFirst();
+    }
+    while (m_table->Row() < target) {
         m_table->Next();
     }
     return *m_table;

@@ -30,11 +30,11 @@ public:
     // Drops the held result, then runs the query and holds the new one. False when the query
     // failed (the database object has logged it): nothing is held then.
     bool Load(core::TSqliteDB& db, const TListQuery& query);
-    void Hold(std::unique_ptr<core::TSqliteTable> table);
+    void Hold(std::unique_ptr<core::TSqliteTable> table, const TListQuery& query = {});
     void Clear();
 
     bool HasResult() const { return m_table != nullptr; }
-    int RowCount() const { return m_table ? m_table->RowCount() : 0; }
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
     int PageSize() const { return m_pageSize; }
     int PageCount() const;
     // 0 before a page was shown.
@@ -45,7 +45,7 @@ public:
     // Zero-based rows of the current page, first and last inclusive; last < first when the page is empty.
     int FirstRow() const;
     int LastRow() const;
-    // Moves the held result's cursor to a row, walking from the first row.
+    // Moves the held result's cursor to a shown row (zero-based among the rows that matched).
     core::TSqliteTable& RowAt(int row);
 
     TPageButtons Buttons() const;
@@ -63,7 +63,10 @@ public:
     std::string CountLabel() const;
 
 private:
+    void KeepRows(const TListQuery& query);
+
     std::unique_ptr<core::TSqliteTable> m_table;
+    std::vector<int> m_rows;  // the rows of the table that are shown, in order
     int m_pageSize;
     int m_currentPage = 0;
 };

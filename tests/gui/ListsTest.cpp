@@ -1,0 +1,350 @@
+// The console's two paged lists: paging, filters and searches, the topic check box, menus and deletions.
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "console/ListQueries.h"
+#include "console/ListQuery.h"
+#include "console/PagedResult.h"
+#include "console/PagerBar.h"
+#include "tests/gui/support/ConsoleFixture.h"
+
+using guitest::ConsoleFixture;
+
+namespace {
+
+struct PagingCase {
+    int rows;
+    int pages;
+    bool selectorEnabled;
+    int rowsOnPageOne;
+};
+
+class TopicPaging : public ConsoleFixture, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(TopicPaging, CountsPagesSelectorButtonsAndRows) {
+    const PagingCase expected = GetParam();
+    const auto questionnaire = AddQuestionnaire("问卷");
+    for (int i = 0; i < expected.rows; ++i) {
+        AddTopic(questionnaire, "话题" + std::to_string(i));
+    }
+    auto& form = Console();
+
+    EXPECT_EQ(form.lblTopicTotal->text().toStdString(), "共 " + std::to_string(expected.rows) + " 条");
+    EXPECT_EQ(form.selTopicPageNum->count(), expected.pages);
+    EXPECT_EQ(form.selTopicPageNum->isEnabled(), expected.selectorEnabled);
+    EXPECT_EQ(form.lstTopics->topLevelItemCount(), expected.rowsOnPageOne);
+    const bool twoPages = expected.pages >= 2;
+    EXPECT_FALSE(form.ac_TopicFirst->isEnabled());
+    EXPECT_FALSE(form.ac_TopicPrev->isEnabled());
+    EXPECT_EQ(form.ac_TopicNext->isEnabled(), twoPages);
+    EXPECT_EQ(form.ac_TopicLast->isEnabled(), twoPages);
+    if (twoPages) {
+        EXPECT_EQ(form.selTopicPageNum->itemText(1).toStdString(), "第2页");
+        form.ac_TopicNext->trigger();
+        EXPECT_EQ(form.lstTopics->topLevelItemCount(), expected.rows - 30);
+        EXPECT_EQ(form.selTopicPageNum->currentIndex(), 1);
+        EXPECT_TRUE(form.ac_TopicFirst->isEnabled());
+        EXPECT_FALSE(form.ac_TopicLast->isEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TopicPaging,
+                         ::testing::Values(PagingCase{0, 0, true, 0}, PagingCase{30, 1, false, 30},
+                                           PagingCase{31, 2, true, 30}));
+
+TEST(PagedResult, ClampsPagesAndNavigatesOnlyWhereItLeads) {
+    std::vector<core::SqlCell> cells(65);
+    for (int i = 0; i < 65; ++i) {
+        cells[i].kind = core::ValueKind::Integer;
+        cells[i].integer = i;
+    }
+    console::TPagedResult result;
+    result.Hold(std::make_unique<core::TSqliteTable>(
+        std::vector<std::string>{"N"}, std::vector<core::ValueKind>{core::ValueKind::Integer}, cells));
+    EXPECT_EQ(result.PageCount(), 3);
+    EXPECT_EQ(result.ShowPage(0), 1);
+    EXPECT_FALSE(result.FirstTarget());
+    EXPECT_FALSE(result.PreviousTarget());
+    EXPECT_EQ(result.ShowPage(99), 3);
+    EXPECT_EQ(result.FirstRow(), 60);
+    EXPECT_EQ(result.LastRow(), 64);
+    EXPECT_EQ(result.RowAt(result.FirstRow()).FieldAsInteger(0), 60);
+    EXPECT_FALSE(result.NextTarget());
+    EXPECT_EQ(result.PreviousTarget(), 2);
+    result.ShowPage(2);
+    const console::TPageButtons buttons = result.Buttons();
+    EXPECT_TRUE(buttons.first && buttons.previous && buttons.next && buttons.last);
+}
+
+TEST(LikeContains, FollowsLikeRulesOverUtf8Text) {
+    struct Case {
+        const char* text;
+        const char* search;
+        bool found;
+    };
+    for (const Case& c :
+         {Case{"调查二", "调查", true}, Case{"问卷调查", "查", true},
+          Case{"Gamma \"引号\"", "\"引号\"", true}, Case{"ABC", "b", true}, Case{"调查", "调_", true},
+          Case{"调查表", "调%表", true}, Case{"调查", "查调", false}, Case{"", "x", false},
+          Case{"abc", "", true}, Case{"100%", "0%", true}, Case{"单选", "单选题", false}}) {
+        EXPECT_EQ(console::LikeContains(c.text, c.search), c.found) << c.text << " / " << c.search;
+    }
+}
+
+TEST_F(ConsoleFixture, TopicRowsShowTheirColumnsNewestActiveFirst) {
+    const auto questionnaire = AddQuestionnaire("问卷");
+    AddTopic(questionnaire, "旧的下线", 0, "", "2013-01-09 10:00:00");
+    AddTopic(questionnaire, "早的上线", 1, "", "2013-01-01 10:00:00");
+    AddTopic(questionnaire, "晚的上线", 1, "", "2013-01-08 10:00:00");
+    Execute("UPDATE Topic SET TopicTypeID = 2, CanRepost = 1 WHERE Title = '晚的上线'");
+    auto& form = Console();
+
+    EXPECT_EQ(Column(*form.lstTopics, 5), (std::vector<std::string>{"晚的上线", "早的上线", "旧的下线"}));
+    QTreeWidgetItem* first = form.lstTopics->topLevelItem(0);
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    EXPECT_EQ(first->text(1).toStdString(), "是");
+    EXPECT_EQ(first->text(2).toStdString(), "是");
+    EXPECT_EQ(first->text(3).toStdString(), "是");
+    EXPECT_EQ(first->text(4).toStdString(), "否");
+    EXPECT_EQ(first->text(6).toStdString(), "2013-01-08");
+    EXPECT_EQ(form.lstTopics->topLevelItem(2)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(ConsoleFixture, TopicCheckBoxWritesActiveAndTheRowTextDoesNot) {
+    const auto questionnaire = AddQuestionnaire("问卷");
+    const auto topic = AddTopic(questionnaire, "话题", 0);
+    auto& form = Console();
+    QTreeWidgetItem* item = form.lstTopics->topLevelItem(0);
+    const std::string activeSql = "SELECT Active FROM Topic WHERE TopicID = " + std::to_string(topic);
+
+    const QRect title = form.lstTopics->visualItemRect(item);
+    const QPoint onTitle(form.lstTopics->header()->sectionPosition(5) + 10, title.center().y());
+    QTest::mouseClick(form.lstTopics->viewport(), Qt::LeftButton, {}, onTitle);
+    EXPECT_EQ(Count(activeSql), 0);
+    EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+
+    const QPoint onBox = console::TfrmSettings::CheckBoxRect(*form.lstTopics, *item).center();
+    QTest::mouseClick(form.lstTopics->viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(Count(activeSql), 1);
+    EXPECT_EQ(item->checkState(0), Qt::Checked);
+    EXPECT_EQ(item->text(1).toStdString(), "是");
+    EXPECT_TRUE(form.lstTopics->isEnabled());
+
+    QTest::mouseClick(form.lstTopics->viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(Count(activeSql), 0);
+    EXPECT_EQ(item->text(1).toStdString(), "否");
+    EXPECT_FALSE(state.listsStale);
+}
+
+TEST_F(ConsoleFixture, TopicFilterAndSearchReplaceEachOther) {
+    const auto questionnaire = AddQuestionnaire("问卷");
+    AddTopic(questionnaire, "Alpha", 1);
+    AddTopic(questionnaire, "Beta", 0);
+    AddTopic(questionnaire, "Gamma \"引号\" 测验", 1);
+    AddTopic(questionnaire, "Delta", 0, "说明里有 Alpha");
+    auto& form = Console();
+    auto titles = [&] {
+        auto column = Column(*form.lstTopics, 5);
+        std::sort(column.begin(), column.end());
+        return column;
+    };
+
+    form.txtTopicTitle->setText("Alpha");
+    form.ac_TopicFind->trigger();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha", "Delta"}));
+
+    // The filter ignores the text still standing in the search box.
+    form.selFilterTopics->setCurrentIndex(1);
+    form.selFilterTopicsChange(1);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha", "Gamma \"引号\" 测验"}));
+    form.selFilterTopicsChange(2);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Beta", "Delta"}));
+
+    // And the search ignores the filter.
+    form.txtTopicTitle->setText("  \"引号\"  ");
+    form.ac_TopicFind->trigger();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Gamma \"引号\" 测验"}));
+    form.txtTopicTitle->setText("   ");
+    form.ac_TopicFind->trigger();
+    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 4);
+}
+
+TEST_F(ConsoleFixture, QuestionnaireSearchTakesOneCategoryAndQuotedText) {
+    const auto child = AddCategory(1, "子类");
+    AddQuestionnaire("调查 \"一\"", 1);
+    AddQuestionnaire("调查二", child);
+    AddQuestionnaire("测验", 2, std::nullopt, "内容提到调查");
+    AddQuestionnaire("无类别", 999);
+    auto& form = Console();
+    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 3)
+        << "a questionnaire without its category is not listed";
+
+    form.selCategory->setCurrentIndex(form.selCategory->findText("调查"));
+    form.ac_Find->trigger();
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 2), (std::vector<std::string>{"调查 \"一\""}));
+
+    form.selCategory->setCurrentIndex(0);
+    form.txtTitle->setText("\"一\"");
+    form.ac_Find->trigger();
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 2), (std::vector<std::string>{"调查 \"一\""}));
+
+    form.txtTitle->setText("调查");
+    form.ac_Find->trigger();
+    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 3) << "title or content";
+    EXPECT_EQ(form.lblTotal->text().toStdString(), "共 3 条");
+}
+
+TEST_F(ConsoleFixture, QuestionnaireRowShowsCategoryQuestionCountScoreAndDate) {
+    const auto id = AddQuestionnaire("问卷甲", 2);
+    for (int i = 1; i <= 3; ++i) {
+        database.Db().Connection().Execute(
+            "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+            "Title, "
+            "SNo, Score) VALUES (?, 1, 0, 0, 0, 'q', ?, 2.5)",
+            {id, static_cast<std::int64_t>(i)});
+    }
+    Execute("UPDATE Questionnaire SET Score = 7.5");
+    auto& form = Console();
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 0), std::vector<std::string>{std::to_string(id)});
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 1), std::vector<std::string>{"测试"});
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 3), std::vector<std::string>{"3"});
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 4), std::vector<std::string>{"7.5"});
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 5), std::vector<std::string>{"2013-01-05"});
+}
+
+TEST_F(ConsoleFixture, CategorySelectorNestsDescendantsAndSurvivesALoop) {
+    const auto child = AddCategory(1, "子类");
+    AddCategory(child, "孙类");
+    const auto looped = AddCategory(0, "环");
+    Execute("UPDATE Category SET ParentID = " + std::to_string(looped) +
+            " WHERE CategoryID = " + std::to_string(looped));
+    std::vector<std::string> texts;
+    for (const auto& entry : console::LoadCategoryEntries(database.Db())) {
+        texts.push_back(entry.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"全部类别", "调查", "·子类", "··孙类", "测试"}));
+}
+
+TEST_F(ConsoleFixture, ReloadIfStaleReloadsOnlyWhenTheFlagIsSet) {
+    auto& form = Console();
+    EXPECT_FALSE(state.listsStale);
+    AddTopic(AddQuestionnaire("问卷"), "新话题");
+    form.ReloadIfStale();
+    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 0);
+    state.listsStale = true;
+    form.ReloadIfStale();
+    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 1);
+    EXPECT_FALSE(state.listsStale);
+}
+
+TEST_F(ConsoleFixture, MenusShowRowEntriesOnlyWithASelectedRow) {
+    AddTopic(AddQuestionnaire("问卷"), "话题");
+    auto& form = Console();
+    form.UpdateQuestionnaireMenu();
+    form.UpdateTopicMenu();
+    EXPECT_TRUE(form.ac_CreateQuestionnaire->isVisible());
+    EXPECT_FALSE(form.ac_EditQuestionnaire->isVisible());
+    EXPECT_FALSE(form.ac_DeleteQuestionnaire->isVisible());
+    EXPECT_FALSE(form.ac_ToTopic->isVisible());
+    EXPECT_FALSE(form.ac_TopicEdit->isVisible());
+    EXPECT_TRUE(form.ac_TopicService->isVisible());
+
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.lstTopics->topLevelItem(0)->setSelected(true);
+    form.UpdateQuestionnaireMenu();
+    form.UpdateTopicMenu();
+    EXPECT_TRUE(form.ac_EditQuestionnaire->isVisible());
+    EXPECT_TRUE(form.ac_DeleteQuestionnaire->isVisible());
+    EXPECT_TRUE(form.ac_ToTopic->isVisible());
+    EXPECT_TRUE(form.ac_TopicEdit->isVisible());
+    EXPECT_TRUE(form.ac_TopicDelete->isVisible());
+    EXPECT_FALSE(form.ac_TopicService->isVisible());
+    EXPECT_TRUE(form.btnService->isVisible()) << "hiding the menu entry leaves the service button";
+}
+
+TEST_F(ConsoleFixture, EditorEntriesOpenTheirWindowsAndChangeNothingWithoutASave) {
+    AddTopic(AddQuestionnaire("问卷"), "话题");
+    auto& form = Console();
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.lstTopics->topLevelItem(0)->setSelected(true);
+    form.ac_EditQuestionnaire->trigger();
+    form.ac_ToTopic->trigger();
+    form.ac_TopicEdit->trigger();
+    EXPECT_TRUE(modal.titles.empty()) << "no editors were given to this console";
+}
+
+TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {
+    for (std::int64_t id : {1, 10, 11}) {
+        AddQuestionnaire("问卷" + std::to_string(id), 1, id);
+        const auto topic = AddTopic(id, "话题" + std::to_string(id));
+        const std::string n = std::to_string(id);
+        AddAttachment("Questionnaire", "Questionnaire_" + n + "_a.jpg");
+        AddAttachment("Question", "Question_" + n + "_7_b.jpg");
+        AddAttachment("Topic", "Topic_" + n + "_" + std::to_string(topic) + "_c.jpg");
+    }
+    auto& form = Console();
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < form.lstQuestionnaire->topLevelItemCount(); ++i) {
+        if (form.lstQuestionnaire->topLevelItem(i)->text(0) == "1") {
+            row = form.lstQuestionnaire->topLevelItem(i);
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    row->setSelected(true);
+
+    form.ac_DeleteQuestionnaire->trigger();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 3) << "No keeps everything";
+
+    messages.AnswerNext(true);
+    form.ac_DeleteQuestionnaire->trigger();
+    EXPECT_EQ(messages.LastText(), "删除问卷将同时删除所有相关数据，是否继续？");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire WHERE QuestionnaireID = 1"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2) << "the trigger removes the questionnaire's topic";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachment WHERE FilePath LIKE '%\\_1\\_%' ESCAPE '\\'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachment"), 6);
+    EXPECT_FALSE(AttachmentFileExists("Questionnaire", "Questionnaire_1_a.jpg"));
+    EXPECT_FALSE(AttachmentFileExists("Question", "Question_1_7_b.jpg"));
+    EXPECT_FALSE(AttachmentFileExists("Topic", "Topic_1_1_c.jpg"));
+    for (const char* n : {"10", "11"}) {
+        EXPECT_TRUE(AttachmentFileExists("Questionnaire", std::string("Questionnaire_") + n + "_a.jpg"));
+        EXPECT_TRUE(AttachmentFileExists("Question", std::string("Question_") + n + "_7_b.jpg"));
+    }
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 0), (std::vector<std::string>{"11", "10"}));
+    EXPECT_EQ(form.lblTotal->text().toStdString(), "共 2 条");
+    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 2);
+    EXPECT_EQ(progress.highestPosition, 6);
+    EXPECT_FALSE(progress.Visible());
+    EXPECT_EQ(progress.Position(), 0);
+    EXPECT_TRUE(form.isEnabled());
+}
+
+TEST_F(ConsoleFixture, DeletingATopicRemovesItsOwnAttachments) {
+    const auto questionnaire = AddQuestionnaire("问卷", 1, 3);
+    const auto kept = AddTopic(questionnaire, "留下");
+    const auto removed = AddTopic(questionnaire, "删除");
+    AddAttachment("Topic", "Topic_3_" + std::to_string(removed) + "_x.jpg");
+    AddAttachment("Topic", "Topic_3_" + std::to_string(kept) + "_x.jpg");
+    auto& form = Console();
+    for (int i = 0; i < form.lstTopics->topLevelItemCount(); ++i) {
+        if (form.lstTopics->topLevelItem(i)->text(5) == "删除") {
+            form.lstTopics->topLevelItem(i)->setSelected(true);
+        }
+    }
+    messages.AnswerNext(true);
+    form.ac_TopicDelete->trigger();
+    EXPECT_EQ(messages.LastText(), "删除上线问卷将同时删除所有相关数据，是否继续？");
+    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"留下"});
+    EXPECT_FALSE(AttachmentFileExists("Topic", "Topic_3_" + std::to_string(removed) + "_x.jpg"));
+    EXPECT_TRUE(AttachmentFileExists("Topic", "Topic_3_" + std::to_string(kept) + "_x.jpg"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachment"), 1);
+    EXPECT_FALSE(progress.Visible());
+}
+
+}  // namespace

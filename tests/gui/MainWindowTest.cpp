@@ -1,0 +1,207 @@
+// The main window: start-up, caption, closing rules, settings file, single instance.
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "app/desktop/DesktopArguments.h"
+#include "app/desktop/FrmMain.h"
+#include "app/desktop/ProgramTexts.h"
+#include "console/FrmSettings.h"
+#include "core/ConfigStore.h"
+#include "core/DatabaseSchema.h"
+#include "tests/gui/support/ConsoleFixture.h"
+#include "tests/support/FakeAdminPrompt.h"
+#include "ui/SingleInstance.h"
+#include "ui/TrayIcon.h"
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() {
+        testsupport::FakeAdminPrompt prompt;
+        core::TLogFile log(folder.Paths().LogFolder());
+        core::CreateDatabase(Location(), prompt, log);
+    }
+
+    core::DatabaseLocation Location() const {
+        return {folder.Paths().DatabasePath(), folder.Paths().DatabaseBackupPath(), testsupport::TestKey};
+    }
+
+    std::unique_ptr<app::TfrmMain> Start(std::vector<std::string> arguments = {}) {
+        app::TMainOptions options{folder.Paths(),
+                                  testsupport::TestKey,
+                                  std::move(arguments),
+                                  {messages, progress, files, modal},
+                                  [this](core::TLogFile&) {
+                                      auto fake = std::make_unique<guitest::TFakeService>();
+                                      service = fake.get();
+                                      return fake;
+                                  },
+                                  {"192.168.1.5", "10.0.0.2"}};
+        auto window = std::make_unique<app::TfrmMain>(std::move(options));
+        return window;
+    }
+
+    bool Close(app::TfrmMain& window) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&window, &event);
+        return event.isAccepted();
+    }
+
+    testsupport::TempProgramFolder folder;
+    ui::testing::TFakeMessageBox messages;
+    ui::testing::TFakeProgressDialog progress;
+    ui::testing::TFakeFileDialogs files;
+    ui::testing::TFakeModalRunner modal;
+    guitest::TFakeService* service = nullptr;
+};
+
+TEST_F(MainWindow, FirstShowingOpensTheConsoleWithItsCaption) {
+    auto window = Start({"-author"});
+    ASSERT_TRUE(window->Initialize());
+    window->show();
+    EXPECT_EQ(window->windowTitle().toStdString(), "墨禾问卷在线 v1.2 - 服务器管理");
+    EXPECT_EQ(window->EmbeddedPanel()->currentWidget(), window->Console());
+    EXPECT_FALSE(window->State().listsStale);
+    EXPECT_EQ(window->DatabaseHost()->Db().Connection().LockName(), core::RequestLockName);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{app::AuthorText()});
+    EXPECT_FALSE(app::AuthorText().empty());
+    EXPECT_FALSE(window->ac_MarkByHand->isVisible());
+}
+
+TEST_F(MainWindow, ClosingIsRefusedWhileTheServiceRuns) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    window->show();
+    window->Console()->ac_ServiceExecute();
+    ASSERT_TRUE(window->State().serviceRunning);
+    EXPECT_TRUE(window->TrayIcon()->Active());
+
+    EXPECT_FALSE(Close(*window));
+    EXPECT_EQ(messages.LastText(), "请先停止问卷服务器");
+    EXPECT_FALSE(folder.Exists("Config.ini"));
+
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window->Console()->btnService->isEnabled(); }));
+    window->Console()->ac_ServiceExecute();
+    EXPECT_FALSE(window->TrayIcon()->Active());
+    EXPECT_TRUE(Close(*window));
+}
+
+TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    store.Write({"10.0.0.2", 8081, "Default"});
+    {
+        auto window = Start();
+        ASSERT_TRUE(window->Initialize());
+        EXPECT_EQ(window->Console()->selIP->currentText().toStdString(), "10.0.0.2");
+        EXPECT_EQ(window->Console()->txtPort->text().toStdString(), "8081");
+        window->Console()->txtPort->setText("");
+        EXPECT_TRUE(Close(*window));
+    }
+    EXPECT_EQ(store.Read().port, 8081);
+    EXPECT_EQ(store.Read().ip, "10.0.0.2");
+    {
+        auto window = Start();
+        ASSERT_TRUE(window->Initialize());
+        window->Console()->selIP->setCurrentIndex(0);
+        window->Console()->txtPort->setText("9090");
+        EXPECT_TRUE(Close(*window));
+    }
+    const core::ServiceConfig written = store.Read();
+    EXPECT_EQ(written.ip, "192.168.1.5");
+    EXPECT_EQ(written.port, 9090);
+    EXPECT_EQ(written.templateName, "Default");
+}
+
+TEST_F(MainWindow, AFailedStartEndsWithoutSavingTheSettings) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    service->startSucceeds = false;
+    window->Console()->txtPort->setText("9999");
+    window->Console()->ac_ServiceExecute();
+    EXPECT_TRUE(window->Ending());
+    EXPECT_TRUE(Close(*window));
+    EXPECT_FALSE(folder.Exists("Config.ini"));
+}
+
+TEST_F(MainWindow, StartUpEndsOnAMissingOrForeignDatabase) {
+    std::filesystem::remove(folder.Paths().DatabasePath());
+    {
+        auto window = Start();
+        EXPECT_FALSE(window->Initialize());
+        EXPECT_EQ(messages.LastText(), "数据库 \"" + folder.Paths().DatabasePath() + "\" 不存在。");
+        EXPECT_FALSE(std::filesystem::exists(folder.Paths().DatabasePath()))
+            << "no empty file is left behind";
+    }
+    {
+        core::TSqliteConnection other(folder.Paths().DatabasePath(), 1000, testsupport::TestKey);
+        other.Execute(
+            "CREATE TABLE DBVersion (Name TEXT, MainVersion INTEGER, SubVersion INTEGER, UpdateDate TEXT)");
+        other.Execute("INSERT INTO DBVersion VALUES ('Another', 1, 1, '2013-01-01 00:00:00')");
+    }
+    auto window = Start();
+    EXPECT_FALSE(window->Initialize());
+    EXPECT_EQ(messages.LastText(), "数据库文件 \"" + folder.Paths().DatabasePath() + "\" 非法。");
+}
+
+TEST(MainWindowGeometry, CentresOnlyOnADesktopHigherThan768) {
+    EXPECT_EQ(app::TfrmMain::InitialGeometry(768, QRect(0, 0, 1366, 738)), QRect(0, 0, 1024, 740));
+    EXPECT_EQ(app::TfrmMain::InitialGeometry(1080, QRect(0, 0, 1920, 1040)), QRect(448, 150, 1024, 740));
+    EXPECT_EQ(app::TfrmMain::InitialGeometry(769, QRect(0, 0, 1025, 741)), QRect(0, 0, 1024, 740));
+}
+
+TEST(DesktopArguments, HomeIsTakenOutAndTheRestKeptInOrder) {
+    const auto parsed = app::ParseDesktopArguments({"--home", "/tmp/q", "-mail", "x"});
+    EXPECT_EQ(parsed.home, "/tmp/q/");
+    EXPECT_EQ(parsed.rest, (std::vector<std::string>{"-mail", "x"}));
+    EXPECT_THROW(app::ParseDesktopArguments({"--home"}), std::invalid_argument);
+}
+
+TEST(SingleInstance, ASecondCopyHandsOverToTheFirst) {
+    testsupport::TempProgramFolder folder;
+    ui::TSingleInstance first(folder.Folder(), folder.Paths().LockFilePath());
+    ASSERT_TRUE(first.Acquire());
+    int activations = 0;
+    QObject::connect(&first, &ui::TSingleInstance::ActivationRequested, [&] { ++activations; });
+
+    std::atomic<bool> done = false;
+    bool secondAcquired = true;
+    bool handedOver = false;
+    std::thread second([&] {
+        // Another spelling of the same folder meets the same copy.
+        ui::TSingleInstance other(folder.Folder() + "./", folder.Paths().LockFilePath());
+        secondAcquired = other.Acquire(3000);
+        handedOver = other.HandedOver();
+        done = true;
+    });
+    guitest::WaitUntil([&] { return done.load(); }, 5000);
+    second.join();
+    EXPECT_FALSE(secondAcquired);
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(activations, 1);
+
+    testsupport::TempProgramFolder elsewhere;
+    ui::TSingleInstance unrelated(elsewhere.Folder(), elsewhere.Paths().LockFilePath());
+    EXPECT_TRUE(unrelated.Acquire()) << "another program folder runs its own copy";
+}
+
+TEST_F(MainWindow, BringToFrontRestoresAMinimisedWindow) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    window->show();
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+    window->BringToFront();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The service settings and the start and stop of the service from the console.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "console/ServiceSettings.h"
+#include "tests/gui/support/ConsoleFixture.h"
+
+using guitest::ConsoleFixture;
+
+namespace {
+
+std::vector<QWidget*> ServiceControls(console::TfrmSettings& form) {
+    return {form.selIP, form.txtPort, form.selTemplate, form.btnQuick, form.pnlTopic, form.pnlQuestionnaire};
+}
+
+TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
+    auto& form = Console({"10.0.0.2", 8080, "Default"});
+    form.ac_ServiceExecute();
+
+    EXPECT_EQ(service.starts, 1);
+    EXPECT_EQ(service.ip, "10.0.0.2");
+    EXPECT_EQ(service.port, 8080);
+    EXPECT_EQ(service.templateSets, 1);
+    EXPECT_EQ(service.homePageClears, 1);
+    EXPECT_TRUE(state.serviceRunning);
+    EXPECT_EQ(state.guestNavigation, "guest-navigation");
+    EXPECT_EQ(state.userNavigation, "user-navigation");
+    EXPECT_TRUE(host.indicator);
+    EXPECT_EQ(form.ac_Service->text().toStdString(), "停止服务");
+    for (QWidget* control : ServiceControls(form)) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    EXPECT_FALSE(form.btnService->isEnabled()) << "paused right after a start";
+    EXPECT_TRUE(guitest::WaitUntil([&] { return form.btnService->isEnabled(); }));
+
+    form.ac_ServiceExecute();
+    EXPECT_EQ(service.stops, 1);
+    EXPECT_FALSE(state.serviceRunning);
+    EXPECT_FALSE(host.indicator);
+    EXPECT_EQ(form.ac_Service->text().toStdString(), "开始服务");
+    for (QWidget* control : ServiceControls(form)) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(guitest::WaitUntil([&] { return form.btnService->isEnabled(); }));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConsoleFixture, PortOutsideTheRangeIsRefusedAndTheButtonStaysUsable) {
+    auto& form = Console();
+    for (const char* text : {"", "0", "65536", "99999"}) {
+        form.txtPort->setText(text);
+        form.ac_ServiceExecute();
+        EXPECT_EQ(messages.LastText(), console::PortRefusal) << text;
+        EXPECT_TRUE(form.btnService->isEnabled()) << text;
+        EXPECT_TRUE(form.selIP->isEnabled()) << text;
+    }
+    EXPECT_EQ(service.starts, 0);
+    form.txtPort->setText("65535");
+    form.ac_ServiceExecute();
+    EXPECT_EQ(service.port, 65535);
+}
+
+TEST_F(ConsoleFixture, FailedStartShowsTheMessageAndEndsTheProgram) {
+    service.startSucceeds = false;
+    auto& form = Console();
+    form.ac_ServiceExecute();
+    EXPECT_EQ(messages.LastText(), "问卷服务器启动失败，请检查网络设置后重启程序。");
+    EXPECT_EQ(messages.shown.back().kind, core::MessageKind::Error);
+    EXPECT_EQ(host.endings, 1);
+    EXPECT_FALSE(state.serviceRunning);
+}
+
+TEST_F(ConsoleFixture, AnInvalidAddressFallsBackToTheFirstEntry) {
+    auto& form = Console({"10.0.0.2", 80, ""});
+    EXPECT_EQ(form.selIP->currentText().toStdString(), "10.0.0.2");
+    for (const char* typed : {"0.1.2.3", "1.2.3", "1.2.3.256"}) {
+        form.selIP->setEditText(typed);
+        form.selIPExit();
+        EXPECT_EQ(form.selIP->currentText().toStdString(), "192.168.1.5") << typed;
+    }
+    form.selIP->setEditText("1.2.3");
+    form.ac_ServiceExecute();
+    EXPECT_EQ(service.ip, "192.168.1.5");
+}
+
+TEST_F(ConsoleFixture, AddressAndPortBoxesTakeOnlyTheirKeys) {
+    auto& form = Console();
+    form.selIP->setEditText("");
+    QTest::keyClicks(form.selIP->lineEdit(), "1a0.-0 .0x.1");
+    EXPECT_EQ(form.selIP->currentText().toStdString(), "10.0.0.1");
+    form.txtPort->clear();
+    QTest::keyClicks(form.txtPort, "8x0 8");
+    EXPECT_EQ(form.txtPort->text().toStdString(), "808");
+    QTest::keyClick(form.txtPort, Qt::Key_Backspace);
+    EXPECT_EQ(form.txtPort->text().toStdString(), "80");
+
+    form.txtPort->setText("8a0b8");
+    EXPECT_EQ(form.txtPort->text().toStdString(), "808") << "pasted text keeps its digits";
+    form.txtPort->setText("");
+    form.txtPortExit();
+    EXPECT_EQ(form.txtPort->text().toStdString(), "80");
+}
+
+TEST_F(ConsoleFixture, SettingsAreRestoredOnlyWhenTheyMatchAnEntry) {
+    auto& form = Console({"172.16.0.9", 8081, "Other"});
+    EXPECT_EQ(form.selIP->currentText().toStdString(), "192.168.1.5");
+    EXPECT_EQ(form.txtPort->text().toStdString(), "8081");
+    EXPECT_EQ(form.selTemplate->currentText().toStdString(), "Default");
+}
+
+TEST_F(ConsoleFixture, WithoutAnyAddressTheLoopbackIsOffered) {
+    auto& form = Console({}, {});
+    EXPECT_EQ(form.selIP->count(), 1);
+    EXPECT_EQ(form.selIP->currentText().toStdString(), "127.0.0.1");
+    EXPECT_EQ(form.txtPort->text().toStdString(), "80");
+}
+
+TEST(ServiceSettings, PortRulesTableOfCases) {
+    struct Case {
+        const char* text;
+        std::optional<int> port;
+    };
+    for (const Case& c : {Case{"80", 80}, Case{"1", 1}, Case{"65535", 65535}, Case{"00080", 80},
+                          Case{"0000000443", 443}, Case{"0", std::nullopt}, Case{"65536", std::nullopt},
+                          Case{"", std::nullopt}, Case{"8 0", std::nullopt}, Case{"123456", std::nullopt}}) {
+        EXPECT_EQ(console::PortFromText(c.text), c.port) << c.text;
+    }
+    EXPECT_EQ(console::DigitsOnly("8a0b8"), "808");
+    EXPECT_EQ(console::PortTextOnLeave("  "), "80");
+    EXPECT_EQ(console::AddressIndex({"a", "b"}, "b"), 1);
+    EXPECT_EQ(console::AddressIndex({"a", "b"}, "B"), 0);
+}
+
+}  // namespace
