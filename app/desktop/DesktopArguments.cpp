@@ -13,6 +13,11 @@ TDesktopArguments ParseDesktopArguments(const std::vector<std::string>& argument
                 throw std::invalid_argument("--home needs a folder");
             }
             parsed.home = arguments[++i];
+        } else if (argument == "--screenshot") {
+            if (i + 1 >= arguments.size()) {
+                throw std::invalid_argument("--screenshot needs a file name");
+            }
+            parsed.screenshot = arguments[++i];
         } else if (argument.rfind("--home=", 0) == 0) {
             parsed.home = argument.substr(7);
         } else {

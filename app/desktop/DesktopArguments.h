@@ -8,7 +8,8 @@
 namespace app {
 
 struct TDesktopArguments {
-    std::string home;  // empty: the folder of the program file
+    std::string home;        // empty: the folder of the program file
+    std::string screenshot;  // "--screenshot FILE": save a picture of the window once shown, then end
     std::vector<std::string> rest;
 };
 

@@ -1,6 +1,8 @@
 // questionnaire: the administrator's desktop program.
 
 #include <QApplication>
+#include <QPixmap>
+#include <QTimer>
 #include <iostream>
 
 #include "app/desktop/DesktopArguments.h"
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
         arguments = app::ParseDesktopArguments(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& error) {
         std::cerr << "questionnaire: " << error.what()
-                  << "\nUsage: questionnaire [--home DIR] [-author|-mail]\n";
+                  << "\nUsage: questionnaire [--home DIR] [--screenshot FILE] [-author|-mail]\n";
         return 2;
     }
     QApplication application(argc, argv);
@@ -50,5 +52,12 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &ui::TSingleInstance::ActivationRequested, &window,
                      &app::TfrmMain::BringToFront);
     window.show();
+    if (!arguments.screenshot.empty()) {
+        // For checking the look on a display without a person in front of it.
+        QTimer::singleShot(1500, &window, [&window, file = QString::fromStdString(arguments.screenshot)] {
+            const bool saved = window.grab().save(file, "PNG");
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
     return application.exec();
 }
