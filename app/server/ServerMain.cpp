@@ -1,30 +1,96 @@
 // questionnaire-server: the web service of a program folder, without any window.
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
 #include "app/server/ServerOptions.h"
+#include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
+#include "core/DemoQuestionnaire.h"
 #include "core/InstanceLock.h"
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
+#include "web/WebService.h"
 
 namespace {
 
 enum ExitCode { Success = 0, Failure = 1, BadUsage = 2, AlreadyRunning = 3 };
 
-int CreateFreshDatabase(const core::ProgramPaths& paths, const core::DatabaseLocation& location,
-                        app::ConsolePrompt& prompt, core::TLogFile& log) {
+int CreateFreshDatabase(const core::DatabaseLocation& location, app::ConsolePrompt& prompt,
+                        core::TLogFile& log) {
     if (std::filesystem::exists(location.path)) {
-        std::cerr << "A database already exists at " << location.path << "; nothing was changed." << std::endl;
+        std::cerr << "A database already exists at " << location.path << "; nothing was changed."
+                  << std::endl;
         return Failure;
     }
     if (!core::CreateDatabase(location, prompt, log)) {
         return Failure;
     }
-    std::cout << "Created " << location.path << " in " << paths.ProgramFolder() << std::endl;
+    std::cout << "Created " << location.path << std::endl;
+    return Success;
+}
+
+// The address to listen on: the command line, else Config.ini; an empty address means all of the
+// machine's IPv4 addresses.
+core::ServiceConfig ServiceAddress(const app::ServerOptions& options, const core::ProgramPaths& paths) {
+    core::ServiceConfig config = core::ConfigStore(paths.ConfigPath()).Read();
+    if (options.ip) {
+        config.ip = *options.ip;
+    }
+    if (options.port) {
+        config.port = *options.port;
+    }
+    return config;
+}
+
+// SIGINT and SIGTERM are blocked before any server thread exists, so every thread inherits the
+// mask and the main thread alone receives them through sigwait.
+sigset_t BlockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+int RunService(const app::ServerOptions& options, const core::ProgramPaths& paths,
+               const core::DatabaseLocation& location, app::ConsolePrompt& prompt, core::TLogFile& log) {
+    // A missing file is reported, not created by opening it.
+    if (!std::filesystem::exists(location.path)) {
+        if (!options.demo) {
+            prompt.Tell(core::MessageKind::Error, "数据库 \"" + location.path + "\" 不存在。");
+            std::cerr << "Create one with --create-database (or --demo)." << std::endl;
+            return Failure;
+        }
+        if (CreateFreshDatabase(location, prompt, log) != Success) {
+            return Failure;
+        }
+    }
+    const sigset_t stopSignals = BlockStopSignals();
+    core::TSqliteDB db(location.path, location.key, log);
+    if (core::CheckDatabaseVersion(db, location, prompt) == core::StartDecision::EndProgram) {
+        return Failure;
+    }
+    if (options.demo && core::AddDemoQuestionnaire(db.Connection())) {
+        std::cout << "Added the demo questionnaire." << std::endl;
+    }
+    const core::ServiceConfig address = ServiceAddress(options, paths);
+    web::TWebService service(db, paths, location.key, log);
+    if (!service.Start(address.ip, address.port)) {
+        std::cerr << "The service could not start on " << (address.ip.empty() ? "*" : address.ip) << ":"
+                  << address.port << "; the reason is in " << paths.LogFolder() << std::endl;
+        return Failure;
+    }
+    const std::string host = address.ip.empty() || address.ip == "0.0.0.0" ? "127.0.0.1" : address.ip;
+    std::cout << "Serving http://" << host << ":" << service.BoundPort() << "/" << std::endl;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::cout << "Stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")" << std::endl;
+    service.Stop();
     return Success;
 }
 
@@ -51,11 +117,21 @@ int main(int argc, char** argv) {
     core::TLogFile log(paths.LogFolder());
     log.CleanUp();
     app::ConsolePrompt prompt(log, options.upgrade);
-    const core::DatabaseLocation location{paths.DatabasePath(), paths.DatabaseBackupPath(), core::DatabaseKey()};
-    if (options.createDatabase) {
-        return CreateFreshDatabase(paths, location, prompt, log);
+    const core::DatabaseLocation location{paths.DatabasePath(), paths.DatabaseBackupPath(),
+                                          core::DatabaseKey()};
+    try {
+        if (options.createDatabase) {
+            const int created = CreateFreshDatabase(location, prompt, log);
+            if (created == Success && options.demo) {
+                core::TSqliteDB db(location.path, location.key, log);
+                core::AddDemoQuestionnaire(db.Connection());
+            }
+            return created;
+        }
+        return RunService(options, paths, location, prompt, log);
+    } catch (const std::exception& error) {
+        log.Log(error.what());
+        std::cerr << "questionnaire-server: " << error.what() << std::endl;
+        return Failure;
     }
-    std::cerr << "questionnaire-server: the web service is not part of this build yet; use --create-database"
-              << std::endl;
-    return Failure;
 }

@@ -1,0 +1,292 @@
+// The whole service through HTTP on the loopback address: routes, access to verified topics,
+// posts, files, the user pages and sessions.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/DemoQuestionnaire.h"
+#include "core/Gbk.h"
+#include "core/PasswordHash.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/HttpTestClient.h"
+#include "tests/support/PageEngineFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "web/SessionStore.h"
+#include "web/WebService.h"
+
+using testsupport::FakeClock;
+using testsupport::HttpTestClient;
+using testsupport::HttpTestResponse;
+
+namespace {
+
+std::string Utf8(const HttpTestResponse& response) {
+    return core::GbkToUtf8Lenient(response.body);
+}
+
+std::string CookieOf(const HttpTestResponse& response) {
+    const std::string setCookie = response.Header("Set-Cookie");
+    const auto end = setCookie.find(';');
+    return setCookie.substr(0, end);
+}
+
+std::string Form(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) {
+            body += '&';
+        }
+        body += name + '=';
+        for (unsigned char c : core::Utf8ToGbk(value)) {
+            static const char hex[] = "0123456789ABCDEF";
+            if (std::isalnum(c) || c == '-' || c == '_') {
+                body += static_cast<char>(c);
+            } else {
+                body += '%';
+                body += hex[c >> 4];
+                body += hex[c & 15];
+            }
+        }
+    }
+    return body;
+}
+
+class WebServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto& paths = database.Folder().Paths();
+        testsupport::WriteTemplateStore(
+            paths.MiscDatabasePath(), testsupport::TestKey,
+            testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
+        database.Folder().WriteFile("Web/Template/Default/Home.gif", "GIF89a-home");
+        database.Folder().WriteFile("Database/secret.txt", "outside the web folder");
+        auto& c = database.Db().Connection();
+        core::AddDemoQuestionnaire(c);
+        // Twelve topics, two list pages. The list shows the newest first: the demo topic has index 0,
+        // then TopicID 12 (verified) index 1, TopicID 11 index 2, TopicID 10 index 3, ...
+        for (int i = 2; i <= 12; ++i) {
+            c.Execute(
+                "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, "
+                "Title, "
+                "CreateDate, Active) VALUES (?, 1, 0, 0, 0, ?, '2013-01-05 09:03:07', 1);",
+                {std::int64_t{i == 12 ? 2 : 1}, "话题" + std::to_string(i)});
+        }
+        c.Execute("INSERT INTO User (Username, Password, CreateDate) VALUES ('张三', ?, '');",
+                  {core::HashPassword("secret1")});
+        options.sessions = sessions;
+        service = std::make_unique<web::TWebService>(database.Db(), paths, testsupport::TestKey,
+                                                     database.Log(), options);
+        ASSERT_TRUE(service->Start("127.0.0.1", 0)) << database.LogText();
+        port = service->BoundPort();
+    }
+
+    HttpTestResponse Get(const std::string& target, const std::string& cookie = "") {
+        return HttpTestClient::Get(port, target, cookie.empty() ? "" : "Cookie: " + cookie + "\r\n");
+    }
+    HttpTestResponse Post(const std::string& target, const std::string& body,
+                          const std::string& cookie = "") {
+        return HttpTestClient::Post(port, target, body, "application/x-www-form-urlencoded",
+                                    cookie.empty() ? "" : "Cookie: " + cookie + "\r\n");
+    }
+    // Logs 张三 in and returns the session cookie.
+    std::string LogIn(const std::string& cookie = "") {
+        const auto response =
+            Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), cookie);
+        EXPECT_EQ(response.status, 302) << Utf8(response);
+        return CookieOf(response);
+    }
+
+    testsupport::TestDatabase database;
+    FakeClock clock{FakeClock::Local(2013, 1, 5, 9, 0, 0)};
+    std::shared_ptr<web::SessionStore> sessions =
+        std::make_shared<web::SessionStore>(web::SessionStoreOptions{}, clock.AsClock());
+    web::TWebServiceOptions options;
+    std::unique_ptr<web::TWebService> service;
+    int port = 0;
+};
+
+}  // namespace
+
+TEST_F(WebServiceTest, TopicListAnswersEverySpellingAndClampsThePage) {
+    struct Case {
+        const char* target;
+        const char* page;
+    } cases[] = {
+        {"/", "PageIndex=1;"},
+        {"/Topics.htm", "PageIndex=1;"},
+        {"/TOPICS.HTM", "PageIndex=1;"},
+        {"/topics.htm?PageIndex=0", "PageIndex=1;"},
+        {"/topics.htm?PageIndex=abc", "PageIndex=1;"},
+        {"/topics.htm?PageIndex=2", "PageIndex=2;"},
+        {"/topics.htm?PageIndex=99", "PageIndex=2;"},
+    };
+    for (const Case& c : cases) {
+        const auto response = Get(c.target);
+        EXPECT_EQ(response.status, 200) << c.target;
+        EXPECT_NE(Utf8(response).find(c.page), std::string::npos) << c.target;
+        EXPECT_NE(Utf8(response).find("【墨禾问卷在线】 v1.2"), std::string::npos) << c.target;
+        EXPECT_EQ(Utf8(response).find("#顶部导航#"), std::string::npos) << c.target;
+    }
+    // A number that is not a whole number fails its conversion: status 500 with the reason.
+    const auto fraction = Get("/topics.htm?PageIndex=1.5");
+    EXPECT_EQ(fraction.status, 500);
+    EXPECT_NE(fraction.body.find("1.5"), std::string::npos);
+}
+
+TEST_F(WebServiceTest, TopicPagesByIndexAndRefusedIndexes) {
+    const auto third = Get("/Topic-3.html");
+    EXPECT_EQ(third.status, 200);
+    EXPECT_NE(Utf8(third).find("name=\"TopicID\" value=\"10\""), std::string::npos);
+    EXPECT_NE(Utf8(third).find("PostQuestionnaire"), std::string::npos);
+    for (const char* target : {"/topic-.htm", "/topic-x.htm", "/topic--1.htm", "/topic-12.htm"}) {
+        const auto refused = Get(target);
+        EXPECT_EQ(refused.status, 302) << target;
+        EXPECT_EQ(refused.Header("Location"), "/") << target;
+    }
+}
+
+TEST_F(WebServiceTest, VerifiedTopicAsksForLoginAndOpensAfterIt) {
+    const auto refused = Get("/Topic-1.htm");
+    EXPECT_EQ(refused.status, 302);
+    EXPECT_EQ(refused.Header("Location"), "Login.htm");
+    const std::string setCookie = refused.Header("Set-Cookie");
+    EXPECT_NE(setCookie.find("IDHTTPSESSIONID="), std::string::npos);
+    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
+    EXPECT_EQ(Utf8(refused).find("PostQuestionnaire"), std::string::npos);
+
+    const auto login =
+        Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), CookieOf(refused));
+    EXPECT_EQ(login.status, 302);
+    EXPECT_EQ(login.Header("Location"), "Topic-1.htm");
+    const std::string cookie = CookieOf(login);
+    EXPECT_NE(cookie, CookieOf(refused)) << "a login must change the session id";
+    const auto opened = Get("/Topic-1.htm", cookie);
+    EXPECT_EQ(opened.status, 200);
+    EXPECT_NE(Utf8(opened).find("Logout.htm"), std::string::npos)
+        << "a logged-in page shows the user navigation";
+}
+
+TEST_F(WebServiceTest, WrongUserAndWrongPasswordGetTheSameAnswer) {
+    const auto wrongPassword = Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret2"}}));
+    const auto wrongUser = Post("/Login.htm", Form({{"UserName", "李四"}, {"Password", "secret1"}}));
+    EXPECT_EQ(wrongPassword.status, 200);
+    EXPECT_EQ(wrongPassword.body, wrongUser.body);
+    EXPECT_NE(Utf8(wrongUser).find("用户名或密码错误。"), std::string::npos);
+    EXPECT_FALSE(wrongUser.HasHeader("Set-Cookie"));
+}
+
+TEST_F(WebServiceTest, SessionTimesOutAfterFifteenIdleMinutes) {
+    const std::string cookie = LogIn();
+    EXPECT_EQ(Get("/Topic-1.htm", cookie).status, 200);
+    clock.Advance(899);
+    EXPECT_EQ(Get("/Topic-1.htm", cookie).status, 200);
+    clock.Advance(901);
+    const auto expired = Get("/Topic-1.htm", cookie);
+    EXPECT_EQ(expired.status, 302);
+    EXPECT_EQ(expired.Header("Location"), "Login.htm");
+}
+
+TEST_F(WebServiceTest, PostStoresThePeersAddressAndLoggedInUser) {
+    EXPECT_EQ(Post("/PostQuestionnaire", "").status, 302);
+    EXPECT_EQ(Post("/PostQuestionnaire", "").Header("Location"), "Topics.htm");
+    const std::string answers =
+        "TopicID=1&TopicIndex=0&IP=6.6.6.6&QuestionID-4=B&QuestionID-1=A&QuestionID-2=A"
+        "&QuestionID-2=C&QuestionID-3=B&SpecialAnswer-4=" +
+        Form({{"x", "你好`世界"}}).substr(2);
+    const auto anonymous = Post("/PostQuestionnaire", answers);
+    EXPECT_EQ(anonymous.status, 200);
+    EXPECT_NE(Utf8(anonymous).find("38"), std::string::npos) << Utf8(anonymous);
+    const auto logged = Post("/postquestionnaire", answers, LogIn());
+    EXPECT_EQ(logged.status, 200);
+    auto rows = database.Db().Query(
+        "SELECT j.UserID, e.IP, e.Score, e.Answer, e.SpecialAnswer FROM JoinUser j JOIN UserEvaluation e ON "
+        "e.JoinUserID = j.JoinUserID ORDER BY j.JoinUserID;");
+    ASSERT_EQ(rows->RowCount(), 2);
+    EXPECT_EQ(rows->FieldAsString("UserID"), "0");
+    EXPECT_EQ(rows->FieldAsString("IP"), "127.0.0.1");
+    EXPECT_EQ(rows->FieldAsString("Score"), "38");
+    EXPECT_EQ(rows->FieldAsString("Answer"), "B`A`A,C`B");
+    EXPECT_EQ(rows->FieldAsString("SpecialAnswer"), "你好 世界```");
+    rows->Next();
+    EXPECT_EQ(rows->FieldAsString("UserID"), "1");
+}
+
+TEST_F(WebServiceTest, PostToAVerifiedTopicWithoutLoginStoresNothing) {
+    const auto refused = Post("/PostQuestionnaire", "TopicID=12&TopicIndex=1&QuestionID-1=A");
+    EXPECT_EQ(refused.status, 302);
+    EXPECT_EQ(refused.Header("Location"), "Login.htm");
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM JoinUser;"), 0);
+}
+
+TEST_F(WebServiceTest, FilesOfTheWebFolderAndNothingOutsideIt) {
+    const auto picture = Get("/Template/Default/Home.gif");
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.Header("Content-Type"), "image/gif");
+    EXPECT_EQ(picture.body, "GIF89a-home");
+    EXPECT_EQ(Get("/template/default/home.gif").body, "GIF89a-home");
+    const auto missing = Get("/nope%3Cx%3E.htm");
+    EXPECT_EQ(missing.status, 200);
+    EXPECT_NE(Utf8(missing).find("HTTP 404 - 未找到文件"), std::string::npos);
+    EXPECT_NE(Utf8(missing).find("“/nope&lt;x&gt;.htm”"), std::string::npos) << Utf8(missing);
+    for (const char* climb : {"/../Database/secret.txt", "/%2e%2e/Database/secret.txt",
+                              "/..%2fDatabase/secret.txt", "/Template/..\\..\\Database/secret.txt"}) {
+        const auto response = Get(climb);
+        EXPECT_EQ(response.body.find("outside the web folder"), std::string::npos) << climb;
+    }
+}
+
+TEST_F(WebServiceTest, RegistrationLogsTheNewUserInWithAHashedPassword) {
+    const auto mismatch =
+        Post("/Register.htm", Form({{"UserName", "王五"}, {"Password", "abcdef"}, {"Password2", "abcdeg"}}));
+    EXPECT_NE(Utf8(mismatch).find("两次输入的密码不一致。"), std::string::npos);
+    const auto taken =
+        Post("/Register.htm", Form({{"UserName", "张三"}, {"Password", "abcdef"}, {"Password2", "abcdef"}}));
+    EXPECT_NE(Utf8(taken).find("用户名已被注册"), std::string::npos);
+    const auto created = Post("/Register.htm", Form({{"UserName", "王五"},
+                                                     {"Password", "abcdef"},
+                                                     {"Password2", "abcdef"},
+                                                     {"Sex", "女"},
+                                                     {"Name", "<b>王</b>"}}));
+    EXPECT_EQ(created.status, 302);
+    const std::string stored =
+        database.Db().QueryString("SELECT Password FROM User WHERE Username = '王五';");
+    EXPECT_TRUE(core::VerifyPassword("abcdef", stored));
+    const auto info = Get("/UserInfo.htm", CookieOf(created));
+    EXPECT_EQ(info.status, 200);
+    EXPECT_NE(Utf8(info).find("王五"), std::string::npos);
+    EXPECT_NE(Utf8(info).find("&lt;b&gt;王&lt;/b&gt;"), std::string::npos);
+}
+
+TEST_F(WebServiceTest, UserPagesShowOnlyTheUsersOwnAnswers) {
+    EXPECT_EQ(Get("/UserInfo.htm").Header("Location"), "Login.htm");
+    const std::string cookie = LogIn();
+    Post("/PostQuestionnaire", "TopicID=1&TopicIndex=0&QuestionID-4=B&QuestionID-1=A", cookie);
+    Post("/PostQuestionnaire", "TopicID=1&TopicIndex=0&QuestionID-4=C&QuestionID-1=B");
+    const auto list = Get("/UserTopicInfo.htm", cookie);
+    EXPECT_NE(Utf8(list).find("UserAnswerInfo.htm?JoinUserID=1"), std::string::npos);
+    EXPECT_EQ(Utf8(list).find("JoinUserID=2"), std::string::npos);
+    const auto own = Get("/UserAnswerInfo.htm?JoinUserID=1", cookie);
+    EXPECT_NE(Utf8(own).find("您的得分"), std::string::npos);
+    const auto foreign = Get("/UserAnswerInfo.htm?JoinUserID=2", cookie);
+    EXPECT_EQ(Utf8(foreign).find("您的得分"), std::string::npos);
+    const auto loggedOut = Get("/Logout.htm", cookie);
+    EXPECT_EQ(loggedOut.Header("Location"), "/");
+    EXPECT_EQ(Get("/Topic-1.htm", cookie).Header("Location"), "Login.htm");
+}
+
+TEST(WebServiceRegistration, CanBeSwitchedOff) {
+    testsupport::TestDatabase database;
+    const auto& paths = database.Folder().Paths();
+    testsupport::WriteTemplateStore(
+        paths.MiscDatabasePath(), testsupport::TestKey,
+        testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
+    web::TWebServiceOptions options;
+    options.allowRegistration = false;
+    web::TWebService service(database.Db(), paths, testsupport::TestKey, database.Log(), options);
+    ASSERT_TRUE(service.Start("127.0.0.1", 0));
+    const auto response = HttpTestClient::Post(service.BoundPort(), "/Register.htm",
+                                               "UserName=a&Password=abcdef&Password2=abcdef");
+    EXPECT_NE(core::GbkToUtf8Lenient(response.body).find("本站未开放注册"), std::string::npos);
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 0);
+}

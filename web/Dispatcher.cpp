@@ -1,0 +1,227 @@
+#include "web/Dispatcher.h"
+
+#include <cctype>
+#include <charconv>
+#include <mutex>
+#include <stdexcept>
+
+#include "core/Gbk.h"
+#include "core/TextHelpers.h"
+#include "web/Questionnaire.h"
+#include "web/SessionHandle.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* TopicListDocument = "topics.htm";
+constexpr const char* PostDocument = "postquestionnaire";
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A page number or topic index that passed IsNumber must still be a whole number; "1.5" or "1e2"
+// fail here, and the failure answers the request with status 500 and this text.
+int ToInteger(const std::string& text) {
+    std::string_view digits(text);
+    while (!digits.empty() && digits.front() == ' ') {
+        digits.remove_prefix(1);
+    }
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    }
+    return value;
+}
+
+bool IsRoot(const std::string& document) {
+    return document.empty() || document == "/" || document == "\\";
+}
+
+// Holds the connection's request lock for a whole post, from the access check to the result page.
+class RequestLock {
+public:
+    explicit RequestLock(core::TSqliteConnection& connection) : m_connection(connection) {
+        m_connection.Lock();
+    }
+    ~RequestLock() { m_connection.Unlock(); }
+    RequestLock(const RequestLock&) = delete;
+    RequestLock& operator=(const RequestLock&) = delete;
+
+private:
+    core::TSqliteConnection& m_connection;
+};
+
+}  // namespace
+
+TDispatcher::TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
+                         core::TLogFile& log)
+    : m_engine(engine), m_userPages(userPages), m_files(webFolder), m_log(log) {}
+
+HttpResponse TDispatcher::Handle(const HttpRequest& request) {
+    const std::string& document = request.Document();
+    if (IsRoot(document) && m_engine.HomePageMode()) {
+        const int home = m_engine.HomePageIndex();
+        if (home >= 0 && home < static_cast<int>(m_engine.Topics().size())) {
+            return SendPage(request, m_engine.Topics()[home].Page.Gbk);
+        }
+        return SendPage(request, m_engine.BuildTopicListGbk(1));
+    }
+    const std::string path = IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
+    if (path == TopicListDocument) {
+        return ServeTopicList(request);
+    }
+    if (path.rfind("topic-", 0) == 0) {
+        return ServeTopic(request, path);
+    }
+    if (path == "about.htm") {
+        return SendPage(request, m_engine.AboutPage().Gbk);
+    }
+    if (path == "help.htm") {
+        return SendPage(request, m_engine.HelpPage().Gbk);
+    }
+    if (path == PostDocument) {
+        return ServePost(request);
+    }
+    if (auto userPage = ServeUserPage(request, path)) {
+        return std::move(*userPage);
+    }
+    return ServeFile(request);
+}
+
+bool TDispatcher::IsSlow(const HttpRequest& request) const {
+    return request.Method() == "POST" || LowerAscii(request.Document()) == std::string("/") + PostDocument;
+}
+
+void TDispatcher::OnException(const std::string& message) {
+    m_log.Log(message);
+}
+
+HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request) const {
+    const std::string pageIndex = request.Parameter("PageIndex");
+    int page = 1;
+    if (core::IsNumber(pageIndex)) {
+        page = std::max(1, ToInteger(pageIndex));
+    }
+    return SendPage(request, m_engine.BuildTopicListGbk(page));
+}
+
+HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::string& path) const {
+    const std::string n = core::ExtractBetween(path, "topic-", ".htm");
+    if (auto refused = CheckTopicAccess(request, n)) {
+        return std::move(*refused);
+    }
+    return SendPage(request, m_engine.Topics()[ToInteger(n)].Page.Gbk);
+}
+
+HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
+    RequestLock lock(m_engine.Database().Connection());
+    if (request.Parameters().empty()) {
+        return HttpResponse::Redirect("Topics.htm");
+    }
+    if (auto refused = CheckTopicAccess(request, request.Parameter("TopicIndex"))) {
+        return std::move(*refused);
+    }
+    // The browser's "IP" field is replaced by the address the server saw, wherever it stood.
+    TParameters parameters;
+    parameters.reserve(request.Parameters().size() + 1);
+    bool hadIp = false;
+    for (const HttpParameter& parameter : request.Parameters()) {
+        if (parameter.name == "IP") {
+            if (!hadIp) {
+                parameters.emplace_back("IP", request.PeerIp());
+            }
+            hadIp = true;
+        } else {
+            parameters.emplace_back(parameter.name, parameter.value);
+        }
+    }
+    if (!hadIp) {
+        parameters.emplace_back("IP", request.PeerIp());
+    }
+    std::string user = "0";
+    SessionHandle& session = request.Session();
+    if (session.Exists()) {
+        const std::string userId = session.Get("UserID");
+        if (!userId.empty() && userId != "0") {
+            user = userId;
+        }
+    }
+    return SendUtf8Page(request, m_engine.ScorePost(user, parameters));
+}
+
+std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& request,
+                                                       const std::string& path) const {
+    auto result = m_userPages.Handle(request, path);
+    if (!result) {
+        return std::nullopt;
+    }
+    if (!result->redirect.empty()) {
+        return HttpResponse::Redirect(result->redirect);
+    }
+    return SendUtf8Page(request, result->page);
+}
+
+HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
+    if (auto file = m_files.Serve(request.Document())) {
+        return std::move(*file);
+    }
+    return SendUtf8Page(request, NotFoundPage(request.Document()));
+}
+
+std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& request,
+                                                          const std::string& n) const {
+    SessionHandle& session = request.Session();
+    if (!core::IsNumber(n)) {
+        LogoutSession(session);
+        return HttpResponse::Redirect("/");
+    }
+    const int index = ToInteger(n);
+    if (index < 0 || index >= static_cast<int>(m_engine.Topics().size())) {
+        LogoutSession(session);
+        return HttpResponse::Redirect("/");
+    }
+    if (!m_engine.Topics()[index].Verified) {
+        return std::nullopt;
+    }
+    if (session.Exists() && session.Get("Status") == "Online") {
+        return std::nullopt;
+    }
+    Session& fresh = session.Restart();
+    fresh.Update([&](Session::Values& values) {
+        values["URL"] = "Topic-" + std::to_string(index) + ".htm";
+        values["Status"] = "Offline";
+    });
+    return HttpResponse::Redirect("Login.htm");
+}
+
+HttpResponse TDispatcher::SendPage(const HttpRequest& request, std::string gbkPage) const {
+    SessionHandle& session = request.Session();
+    const bool userNavigation = session.Exists() && session.Get("Status") != "Offline";
+    core::ReplaceAll(gbkPage, TQuestionnaire::NavigationPlaceholderGbk(),
+                     userNavigation ? m_decorations.userNavigationGbk : m_decorations.guestNavigationGbk);
+    core::ReplaceAll(gbkPage, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);
+    return HttpResponse::Html(std::move(gbkPage));
+}
+
+HttpResponse TDispatcher::SendUtf8Page(const HttpRequest& request, const std::string& utf8Page) const {
+    return SendPage(request, core::Utf8ToGbk(utf8Page));
+}
+
+std::string TDispatcher::NotFoundPage(const std::string& document) {
+    return "<table width=100% height=100%><tr><td align=center valign=middle><table><tr><td><H1>HTTP 404 - "
+           "未找到文件</H1>您要查看的网页“" +
+           core::HtmlEscape(document) +
+           "”可能已被删除、名称已被更改，或者暂时不可用。</td></tr></table><br><br><br><br></td></tr></"
+           "table>";
+}
+
+}  // namespace web

@@ -1,0 +1,60 @@
+#pragma once
+// The request handler of the service: routes the topic list, the questionnaire pages, the fixed
+// pages, the post of a questionnaire, the user pages and the files of the web folder.
+
+#include <optional>
+#include <string>
+
+#include "core/LogFile.h"
+#include "web/HttpHandler.h"
+#include "web/StaticFiles.h"
+#include "web/UserPages.h"
+
+namespace web {
+
+class TQuestionnaire;
+
+// What every page sent carries in place of "#顶部导航#" and "#版本#", as GBK, fixed at service start.
+struct TPageDecorations {
+    std::string guestNavigationGbk;
+    std::string userNavigationGbk;
+    std::string versionGbk;
+};
+
+class TDispatcher : public IHttpHandler {
+public:
+    TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
+                core::TLogFile& log);
+
+    // Set before the server is activated; read by requests without a lock afterwards.
+    void SetDecorations(TPageDecorations decorations) { m_decorations = std::move(decorations); }
+
+    // HTTPServerCommandGet
+    HttpResponse Handle(const HttpRequest& request) override;
+    // Posts wait for the request lock, so they leave the polling threads.
+    bool IsSlow(const HttpRequest& request) const override;
+    // HTTPServerException
+    void OnException(const std::string& message) override;
+
+    // The not-found page for a document, in UTF-8.
+    static std::string NotFoundPage(const std::string& document);
+
+private:
+    HttpResponse ServeTopicList(const HttpRequest& request) const;
+    HttpResponse ServeTopic(const HttpRequest& request, const std::string& path) const;
+    HttpResponse ServePost(const HttpRequest& request) const;
+    HttpResponse ServeFile(const HttpRequest& request) const;
+    std::optional<HttpResponse> ServeUserPage(const HttpRequest& request, const std::string& path) const;
+    // A redirect when topic n may not be shown to this request, nothing when it may.
+    std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n) const;
+    HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
+    HttpResponse SendUtf8Page(const HttpRequest& request, const std::string& utf8Page) const;
+
+    TQuestionnaire& m_engine;
+    TUserPages& m_userPages;
+    StaticFiles m_files;
+    core::TLogFile& m_log;
+    TPageDecorations m_decorations;
+};
+
+}  // namespace web

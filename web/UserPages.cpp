@@ -1,0 +1,277 @@
+#include "web/UserPages.h"
+
+#include <charconv>
+
+#include "core/PasswordHash.h"
+#include "core/TextHelpers.h"
+#include "web/Questionnaire.h"
+#include "web/SessionHandle.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* HintPlaceholder = "#提示#";
+constexpr const char* ContentPlaceholder = "#内容#";
+constexpr const char* UserInfoPlaceholder = "#用户信息#";
+
+constexpr const char* WrongLogin = "用户名或密码错误。";
+
+std::string Fill(const TCachedPage& page, std::string_view placeholder, std::string_view value) {
+    std::string html = page.Utf8;
+    core::ReplaceAll(html, placeholder, value);
+    return html;
+}
+
+// A user name counts in characters, not bytes: 20 Chinese characters are as good as 20 letters.
+size_t CharacterCount(const std::string& text) {
+    size_t count = 0;
+    for (unsigned char c : text) {
+        count += (c & 0xC0) != 0x80;
+    }
+    return count;
+}
+
+std::string Row(const std::string& name, const std::string& value) {
+    return "<tr><td class=\"name\">" + name + "</td><td>" + core::HtmlEscape(value) + "</td></tr>";
+}
+
+std::optional<std::int64_t> ToId(const std::string& text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value <= 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+void LogoutSession(SessionHandle& session) {
+    if (!session.Exists()) {
+        return;
+    }
+    session.Current()->Update([](Session::Values& values) {
+        values.erase("UserID");
+        values.erase("UserName");
+        values.erase("UserType");
+        values["Status"] = "Offline";
+    });
+}
+
+TUserPages::TUserPages(TQuestionnaire& engine, bool allowRegistration)
+    : m_engine(engine), m_allowRegistration(allowRegistration) {}
+
+std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, const std::string& path) {
+    if (path == "login.htm") {
+        return Login(request);
+    }
+    if (path == "logout.htm") {
+        return Logout(request);
+    }
+    if (path == "register.htm") {
+        return Register(request);
+    }
+    if (path == "userinfo.htm") {
+        return UserInfo(request);
+    }
+    if (path == "usertopicinfo.htm") {
+        return UserTopics(request, "UserTopicInfo.htm");
+    }
+    if (path == "useranswerinfo.htm") {
+        return UserAnswer(request);
+    }
+    return std::nullopt;
+}
+
+TUserPageResult TUserPages::LoginForm(const std::string& hint) const {
+    return TUserPageResult::Page(Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint)));
+}
+
+TUserPageResult TUserPages::RegisterForm(const std::string& hint) const {
+    return TUserPageResult::Page(Fill(m_engine.RegisterPage(), HintPlaceholder, core::HtmlEscape(hint)));
+}
+
+TUserPageResult TUserPages::Login(const HttpRequest& request) {
+    if (request.Method() != "POST") {
+        return LoginForm("");
+    }
+    const std::string userName = request.Parameter("UserName");
+    const std::string password = request.Parameter("Password");
+    if (userName.empty() || password.empty()) {
+        return LoginForm("请输入用户名和密码。");
+    }
+    auto user = m_engine.Database().Query(
+        "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;",
+        {userName});
+    if (!user || user->RowCount() == 0) {
+        // The same effort and the same answer as a wrong password: a name's existence is not told.
+        core::VerifyAgainstDummyHash(password);
+        return LoginForm(WrongLogin);
+    }
+    if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
+        return LoginForm(WrongLogin);
+    }
+    return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),
+                         user->FieldAsString("Permission"));
+}
+
+TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64_t userId,
+                                          const std::string& userName, const std::string& userType) {
+    SessionHandle& handle = request.Session();
+    // A new id at login: an id someone learnt before the login is worth nothing afterwards.
+    Session& session = handle.Renew(true);
+    std::string returnTo;
+    session.Update([&](Session::Values& values) {
+        values["UserID"] = std::to_string(userId);
+        values["UserName"] = userName;
+        values["UserType"] = userType;
+        values["Status"] = "Online";
+        returnTo = values["URL"];
+        values.erase("URL");
+    });
+    return TUserPageResult::Redirect(returnTo.empty() ? "/" : returnTo);
+}
+
+TUserPageResult TUserPages::Logout(const HttpRequest& request) {
+    LogoutSession(request.Session());
+    return TUserPageResult::Redirect("/");
+}
+
+std::string TUserPages::RegisterError(const HttpRequest& request) {
+    const std::string userName = request.Parameter("UserName");
+    const std::string password = request.Parameter("Password");
+    if (userName.empty() || password.empty()) {
+        return "请输入用户名和密码。";
+    }
+    if (CharacterCount(userName) > MaxUserNameLength) {
+        return "用户名不能超过 20 个字符。";
+    }
+    if (CharacterCount(password) < MinPasswordLength) {
+        return "密码至少需要 6 个字符。";
+    }
+    if (password != request.Parameter("Password2")) {
+        return "两次输入的密码不一致。";
+    }
+    const std::string sex = request.Parameter("Sex");
+    if (!sex.empty() && sex != "男" && sex != "女") {
+        return "性别只能是“男”或“女”。";
+    }
+    return {};
+}
+
+TUserPageResult TUserPages::Register(const HttpRequest& request) {
+    if (!m_allowRegistration) {
+        return RegisterForm("本站未开放注册，请与管理员联系。");
+    }
+    if (request.Method() != "POST") {
+        return RegisterForm("");
+    }
+    if (const std::string error = RegisterError(request); !error.empty()) {
+        return RegisterForm(error);
+    }
+    const std::string userName = request.Parameter("UserName");
+    const std::string hash = core::HashPassword(request.Parameter("Password"));
+    core::TSqliteConnection& connection = m_engine.Database().Connection();
+    std::int64_t userId = 0;
+    {
+        core::TTransaction transaction(connection);
+        if (connection.GetTableInt("SELECT count(*) FROM User WHERE Username = ?;", {userName}) > 0) {
+            return RegisterForm("用户名已被注册，请换一个。");
+        }
+        connection.Execute(
+            "INSERT INTO User (Username, Password, Name, Nickname, Sex, Unit, EMail, Phone, IP, CreateDate, "
+            "Permission) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0);",
+            {userName, hash, request.Parameter("Name"), request.Parameter("Nickname"),
+             request.Parameter("Sex"), request.Parameter("Unit"), request.Parameter("EMail"),
+             request.Parameter("Phone"), request.PeerIp(), core::NowText()});
+        userId = connection.LastInsertRowId();
+        transaction.Commit();
+    }
+    return CompleteLogin(request, userId, userName, "0");
+}
+
+std::optional<std::int64_t> TUserPages::LoggedInUser(const HttpRequest& request) const {
+    SessionHandle& session = request.Session();
+    if (!session.Exists() || session.Get("Status") != "Online") {
+        return std::nullopt;
+    }
+    return ToId(session.Get("UserID"));
+}
+
+TUserPageResult TUserPages::AskForLogin(const HttpRequest& request, const std::string& returnTo) const {
+    request.Session().Set("URL", returnTo);
+    return TUserPageResult::Redirect("Login.htm");
+}
+
+TUserPageResult TUserPages::UserInfo(const HttpRequest& request) {
+    const auto userId = LoggedInUser(request);
+    if (!userId) {
+        return AskForLogin(request, "UserInfo.htm");
+    }
+    auto user = m_engine.Database().Query(
+        "SELECT Username, Name, Nickname, Sex, Unit, EMail, Phone, CreateDate FROM User WHERE UserID = ?;",
+        {*userId});
+    if (!user || user->RowCount() == 0) {
+        LogoutSession(request.Session());
+        return TUserPageResult::Redirect("Login.htm");
+    }
+    const std::string table =
+        "<table class=\"form\">" + Row("用户名", user->FieldAsString("Username")) +
+        Row("姓名", user->FieldAsString("Name")) + Row("昵称", user->FieldAsString("Nickname")) +
+        Row("性别", user->FieldAsString("Sex")) + Row("单位", user->FieldAsString("Unit")) +
+        Row("电子邮件", user->FieldAsString("EMail")) + Row("电话", user->FieldAsString("Phone")) +
+        Row("注册时间", user->FieldAsString("CreateDate")) + "</table>";
+    std::string html = Fill(m_engine.UserInfoPage(), UserInfoPlaceholder, table);
+    core::ReplaceAll(html, HintPlaceholder, "");
+    return TUserPageResult::Page(std::move(html));
+}
+
+TUserPageResult TUserPages::UserTopics(const HttpRequest& request, const std::string& pageTemplate) {
+    const auto userId = LoggedInUser(request);
+    if (!userId) {
+        return AskForLogin(request, pageTemplate);
+    }
+    auto rows = m_engine.Database().Query(
+        "SELECT j.JoinUserID, t.Title, e.Score, e.CreateDate FROM JoinUser j JOIN Topic t ON t.TopicID = "
+        "j.TopicID "
+        "LEFT JOIN UserEvaluation e ON e.JoinUserID = j.JoinUserID WHERE j.UserID = ? ORDER BY e.CreateDate "
+        "DESC;",
+        {*userId});
+    std::string list;
+    if (!rows || rows->RowCount() == 0) {
+        list = "<p>您还没有参加过问卷。</p>";
+    } else {
+        list = "<table><tr><th>问卷</th><th>得分</th><th>时间</th></tr>";
+        for (; !rows->Eof(); rows->Next()) {
+            list += "<tr><td><a href=\"UserAnswerInfo.htm?JoinUserID=" + rows->FieldAsString("JoinUserID") +
+                    "\">" + core::HtmlEscape(rows->FieldAsString("Title")) + "</a></td><td>" +
+                    core::HtmlEscape(rows->FieldAsString("Score")) + "</td><td>" +
+                    core::HtmlEscape(rows->FieldAsString("CreateDate")) + "</td></tr>";
+        }
+        list += "</table>";
+    }
+    const TCachedPage& page =
+        pageTemplate == "UserTopicInfo.htm" ? m_engine.UserTopicInfoPage() : m_engine.UserAnswerInfoPage();
+    return TUserPageResult::Page(Fill(page, ContentPlaceholder, list));
+}
+
+TUserPageResult TUserPages::UserAnswer(const HttpRequest& request) {
+    const auto userId = LoggedInUser(request);
+    const auto joinUserId = ToId(request.Parameter("JoinUserID"));
+    if (!userId || !joinUserId) {
+        return UserTopics(request, "UserAnswerInfo.htm");
+    }
+    // Only the user's own participations: the id in the address is the visitor's to change.
+    auto row = m_engine.Database().Query(
+        "SELECT e.Evaluation FROM JoinUser j JOIN UserEvaluation e ON e.JoinUserID = j.JoinUserID WHERE "
+        "j.JoinUserID = ? AND j.UserID = ?;",
+        {*joinUserId, *userId});
+    if (!row || row->RowCount() == 0) {
+        return UserTopics(request, "UserAnswerInfo.htm");
+    }
+    return TUserPageResult::Page(
+        Fill(m_engine.UserAnswerInfoPage(), ContentPlaceholder, row->FieldAsString(0)));
+}
+
+}  // namespace web

@@ -1,0 +1,62 @@
+#pragma once
+// The whole web service of a program folder: the page engine, the HTTP server, the request handler
+// and the user pages, started and stopped as one. Both programs use it.
+
+#include <memory>
+#include <string>
+
+#include "core/LogFile.h"
+#include "core/ProgramPaths.h"
+#include "core/SqliteDB.h"
+#include "web/Dispatcher.h"
+#include "web/HttpServer.h"
+#include "web/Questionnaire.h"
+#include "web/UserPages.h"
+
+namespace web {
+
+struct TWebServiceOptions {
+    bool allowRegistration = true;
+    HttpServerLimits limits;
+    std::shared_ptr<SessionStore> sessions;  // null: the server keeps its own
+};
+
+class TWebService {
+public:
+    TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, const std::string& databaseKey,
+                core::TLogFile& log, TWebServiceOptions options = {});
+    ~TWebService();
+    TWebService(const TWebService&) = delete;
+    TWebService& operator=(const TWebService&) = delete;
+
+    // Loads the templates, builds the cache and the navigation fragments, binds the one address and
+    // port and activates the server. False, with the reason in the log, when it could not.
+    bool Start(const std::string& ip, int port);
+    void Stop();
+    bool Running() const { return m_server->Active(); }
+    // The port listened on (the chosen one after port 0); 0 while stopped.
+    int BoundPort() const { return m_server->BoundPort(); }
+
+    TQuestionnaire& Engine() { return *m_engine; }
+    HttpServer& Server() { return *m_server; }
+
+    // GuestNavigation and UserNavigation of the running service (UTF-8); empty before the first start.
+    const std::string& GuestNavigation() const { return m_guestNavigation; }
+    const std::string& UserNavigation() const { return m_userNavigation; }
+
+private:
+    // The handler is made before the engine it serves, since the server needs the one and the
+    // engine the other; it reaches the engine only once the service runs.
+    class Handler;
+
+    core::TLogFile& m_log;
+    std::unique_ptr<Handler> m_handler;
+    std::unique_ptr<HttpServer> m_server;
+    std::unique_ptr<TQuestionnaire> m_engine;
+    std::unique_ptr<TUserPages> m_userPages;
+    std::unique_ptr<TDispatcher> m_dispatcher;
+    std::string m_guestNavigation;
+    std::string m_userNavigation;
+};
+
+}  // namespace web
