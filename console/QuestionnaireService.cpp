@@ -1,73 +1,65 @@
 #include "console/QuestionnaireService.h"
 
-#include "web/Questionnaire.h"
+#include "web/WebService.h"
 
 namespace console {
 
-TQuestionnaireService::TQuestionnaireService(web::IHttpServerControl& server, core::ProgramPaths paths,
-                                             std::string databaseKey, core::TLogFile& log)
-    : m_server(server), m_paths(std::move(paths)), m_databaseKey(std::move(databaseKey)), m_log(log) {}
+TQuestionnaireService::TQuestionnaireService(core::ProgramPaths paths, std::string databaseKey,
+                                             core::TLogFile& log)
+    : m_paths(std::move(paths)), m_databaseKey(std::move(databaseKey)), m_log(log) {}
 
 TQuestionnaireService::~TQuestionnaireService() {
     Release();
 }
 
+bool TQuestionnaireService::Active() const {
+    return m_web && m_web->Running();
+}
+
 void TQuestionnaireService::SetAddress(const std::string& ip, int port) {
-    if (m_engine) {
-        m_engine->SetIP(ip);
-        m_engine->SetPort(port);
-    }
-}
-
-void TQuestionnaireService::SetDefaultTemplate() {
-    if (m_engine) {
-        m_engine->SetDefaultTemplate();
-    }
-}
-
-void TQuestionnaireService::ClearHomePage() {
-    if (m_engine) {
-        m_engine->ClearHomePage();
-    }
+    m_ip = ip;
+    m_port = port;
 }
 
 bool TQuestionnaireService::Start() {
-    if (!m_engine) {
+    if (!m_web) {
         m_log.Log("The questionnaire service cannot start: no database is open");
         return false;
     }
-    return m_engine->Start();
+    return m_web->Start(m_ip, m_port);
 }
 
 bool TQuestionnaireService::Stop() {
-    if (m_engine) {
-        return m_engine->Stop();
+    if (m_web) {
+        m_web->Stop();
     }
-    m_server.Deactivate();
     return true;
 }
 
 std::string TQuestionnaireService::GuestNavigation() const {
-    return m_engine ? m_engine->GuestNavigation() : std::string();
+    return m_web ? m_web->GuestNavigation() : std::string();
 }
 
 std::string TQuestionnaireService::UserNavigation() const {
-    return m_engine ? m_engine->UserNavigation() : std::string();
+    return m_web ? m_web->UserNavigation() : std::string();
 }
 
 bool TQuestionnaireService::SetTopicActive(std::int64_t topicId, int active) {
-    return m_engine && m_engine->SetTopicActive(topicId, active);
+    return m_web && m_web->Engine().SetTopicActive(topicId, active);
+}
+
+int TQuestionnaireService::BoundPort() const {
+    return Active() ? m_web->BoundPort() : 0;
 }
 
 void TQuestionnaireService::Release() {
-    // The handlers read the engine's cache; they must be gone before it is.
-    m_server.Deactivate();
-    m_engine.reset();
+    // The server stops before the page engine whose cache its handlers read.
+    m_web.reset();
 }
 
 void TQuestionnaireService::Renew(core::TSqliteDB& db) {
     Release();
-    m_engine = std::make_unique<web::TQuestionnaire>(db, m_server, m_paths, m_databaseKey, m_log);
+    m_web = std::make_unique<web::TWebService>(db, m_paths, m_databaseKey, m_log);
 }
 
 }  // namespace console

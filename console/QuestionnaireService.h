@@ -1,6 +1,6 @@
 #pragma once
-// The service as the desktop program runs it: the page engine over the shared database object and
-// the HTTP server it binds.
+// The service as the desktop program runs it: the whole web service over the shared database
+// object, made anew whenever that object is (after a clear or a restore of the database).
 
 #include <memory>
 #include <string>
@@ -8,24 +8,23 @@
 #include "console/ServiceController.h"
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
-#include "web/HttpServerControl.h"
 
 namespace web {
-class TQuestionnaire;
+class TWebService;
 }
 
 namespace console {
 
 class TQuestionnaireService : public IServiceController {
 public:
-    TQuestionnaireService(web::IHttpServerControl& server, core::ProgramPaths paths, std::string databaseKey,
-                          core::TLogFile& log);
+    TQuestionnaireService(core::ProgramPaths paths, std::string databaseKey, core::TLogFile& log);
     ~TQuestionnaireService() override;
 
-    bool Active() const override { return m_server.Active(); }
+    bool Active() const override;
     void SetAddress(const std::string& ip, int port) override;
-    void SetDefaultTemplate() override;
-    void ClearHomePage() override;
+    // The service always starts on the default template without a home page.
+    void SetDefaultTemplate() override {}
+    void ClearHomePage() override {}
     bool Start() override;
     bool Stop() override;
     std::string GuestNavigation() const override;
@@ -34,15 +33,16 @@ public:
     void Release() override;
     void Renew(core::TSqliteDB& db) override;
 
-    // The page engine for the request dispatcher; nullptr while the database is closed.
-    web::TQuestionnaire* Engine() { return m_engine.get(); }
+    // The port listened on while running, 0 otherwise.
+    int BoundPort() const;
 
 private:
-    web::IHttpServerControl& m_server;
     core::ProgramPaths m_paths;
     std::string m_databaseKey;
     core::TLogFile& m_log;
-    std::unique_ptr<web::TQuestionnaire> m_engine;
+    std::string m_ip;
+    int m_port = 80;
+    std::unique_ptr<web::TWebService> m_web;
 };
 
 }  // namespace console

@@ -12,7 +12,6 @@
 
 #include "app/desktop/FrmAbout.h"
 #include "app/desktop/ProgramTexts.h"
-#include "app/desktop/UnavailableHandler.h"
 #include "console/FrmSettings.h"
 #include "console/PlaceholderEditors.h"
 #include "console/QuestionnaireService.h"
@@ -54,7 +53,6 @@ TfrmMain::~TfrmMain() {
         m_service->Release();
     }
     m_service.reset();
-    m_httpServer.reset();
     if (m_database) {
         m_database->Close();
     }
@@ -137,10 +135,7 @@ bool TfrmMain::Initialize() {
     if (m_options.makeService) {
         m_service = m_options.makeService(*m_log);
     } else {
-        m_handler = std::make_unique<TUnavailableHandler>();
-        m_httpServer = std::make_unique<web::HttpServer>(*m_handler);
-        m_service = std::make_unique<console::TQuestionnaireService>(*m_httpServer, paths,
-                                                                     m_options.databaseKey, *m_log);
+        m_service = std::make_unique<console::TQuestionnaireService>(paths, m_options.databaseKey, *m_log);
     }
     m_service->Renew(m_database->Db());
     m_state.serviceRunning = false;

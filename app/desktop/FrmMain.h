@@ -101,8 +101,6 @@ private:
     TMainOptions m_options;
     std::unique_ptr<core::TLogFile> m_log;
     std::unique_ptr<console::TDatabaseHost> m_database;
-    std::unique_ptr<web::IHttpHandler> m_handler;
-    std::unique_ptr<web::HttpServer> m_httpServer;
     std::unique_ptr<console::IServiceController> m_service;
     std::unique_ptr<console::TPlaceholderEditors> m_editors;
     std::optional<core::ConfigStore> m_config;
