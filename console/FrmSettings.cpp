@@ -71,6 +71,24 @@ bool IsTypedCharacter(const QString& text) {
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
+// Each paging action turns to the page the list's current result offers for it, when there is one.
+template <typename ShowPage>
+void ConnectPaging(QObject* owner, const TPagedResult& result, QAction* first, QAction* previous,
+                   QAction* next, QAction* last, ShowPage showPage) {
+    const std::pair<QAction*, std::optional<int> (TPagedResult::*)() const> targets[] = {
+        {first, &TPagedResult::FirstTarget},
+        {previous, &TPagedResult::PreviousTarget},
+        {next, &TPagedResult::NextTarget},
+        {last, &TPagedResult::LastTarget}};
+    for (const auto& [action, target] : targets) {
+        QObject::connect(action, &QAction::triggered, owner, [&result, target, showPage] {
+            if (auto page = (result.*target)()) {
+                showPage(*page);
+            }
+        });
+    }
+}
+
 }  // namespace
 
 TfrmSettings::TfrmSettings(TConsoleContext context, QWidget* parent)
@@ -179,26 +197,8 @@ QWidget* TfrmSettings::BuildTopicPanel() {
     ac_TopicNext = new QAction(QStringLiteral("下一页"), this);
     ac_TopicLast = new QAction(QStringLiteral("末页"), this);
     ac_TopicFind = new QAction(QStringLiteral("查找问卷"), this);
-    connect(ac_TopicFirst, &QAction::triggered, this, [this] {
-        if (auto page = m_topicResult.FirstTarget()) {
-            ShowTopicPage(*page);
-        }
-    });
-    connect(ac_TopicPrev, &QAction::triggered, this, [this] {
-        if (auto page = m_topicResult.PreviousTarget()) {
-            ShowTopicPage(*page);
-        }
-    });
-    connect(ac_TopicNext, &QAction::triggered, this, [this] {
-        if (auto page = m_topicResult.NextTarget()) {
-            ShowTopicPage(*page);
-        }
-    });
-    connect(ac_TopicLast, &QAction::triggered, this, [this] {
-        if (auto page = m_topicResult.LastTarget()) {
-            ShowTopicPage(*page);
-        }
-    });
+    ConnectPaging(this, m_topicResult, ac_TopicFirst, ac_TopicPrev, ac_TopicNext, ac_TopicLast,
+                  [this](int page) { ShowTopicPage(page); });
     connect(ac_TopicFind, &QAction::triggered, this, [this] { ac_TopicFindExecute(); });
 
     auto* bar = new QWidget(pnlTopic);
@@ -261,26 +261,8 @@ QWidget* TfrmSettings::BuildQuestionnairePanel() {
     ac_Next = new QAction(QStringLiteral("下一页"), this);
     ac_Last = new QAction(QStringLiteral("末页"), this);
     ac_Find = new QAction(QStringLiteral("查找问卷"), this);
-    connect(ac_First, &QAction::triggered, this, [this] {
-        if (auto page = m_questionnaireResult.FirstTarget()) {
-            ShowQuestionnairePage(*page);
-        }
-    });
-    connect(ac_Prev, &QAction::triggered, this, [this] {
-        if (auto page = m_questionnaireResult.PreviousTarget()) {
-            ShowQuestionnairePage(*page);
-        }
-    });
-    connect(ac_Next, &QAction::triggered, this, [this] {
-        if (auto page = m_questionnaireResult.NextTarget()) {
-            ShowQuestionnairePage(*page);
-        }
-    });
-    connect(ac_Last, &QAction::triggered, this, [this] {
-        if (auto page = m_questionnaireResult.LastTarget()) {
-            ShowQuestionnairePage(*page);
-        }
-    });
+    ConnectPaging(this, m_questionnaireResult, ac_First, ac_Prev, ac_Next, ac_Last,
+                  [this](int page) { ShowQuestionnairePage(page); });
     connect(ac_Find, &QAction::triggered, this, [this] { ac_FindExecute(); });
 
     auto* bar = new QWidget(pnlQuestionnaire);
