@@ -8,6 +8,8 @@ namespace core {
 
 using Clock = std::function<std::time_t()>;
 
-inline std::time_t SystemNow() { return std::time(nullptr); }
+inline std::time_t SystemNow() {
+    return std::time(nullptr);
+}
 
 }  // namespace core

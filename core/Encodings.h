@@ -34,7 +34,11 @@ enum class ChoiceVerdict { Correct, Partial, Wrong };
 ChoiceVerdict JudgeMultipleChoice(std::string_view item, std::string_view answer);
 
 // Required column: 1 an option must be chosen, 2 the free text, 3 both.
-inline bool RequiresChoice(int required) { return required == 1 || required == 3; }
-inline bool RequiresFreeText(int required) { return required == 2 || required == 3; }
+inline bool RequiresChoice(int required) {
+    return required == 1 || required == 3;
+}
+inline bool RequiresFreeText(int required) {
+    return required == 2 || required == 3;
+}
 
 }  // namespace core
