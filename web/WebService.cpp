@@ -8,10 +8,11 @@ namespace web {
 namespace {
 
 // The user pages are reached from the navigation: a guest may log in, a user sees his data or leaves.
-constexpr const char* GuestLinks = " <a href=\"Login.htm\" class=\"nav-user\">登录</a>";
+// Styled inline: the links stand on the navigation bar's dark background in every template.
+constexpr const char* GuestLinks = " <a href=\"Login.htm\" style=\"color:#fff;margin-left:8px\">登录</a>";
 constexpr const char* UserLinks =
-    " <a href=\"UserInfo.htm\" class=\"nav-user\">我的信息</a> <a href=\"Logout.htm\" "
-    "class=\"nav-user\">退出</a>";
+    " <a href=\"UserInfo.htm\" style=\"color:#fff;margin-left:8px\">我的信息</a>"
+    " <a href=\"Logout.htm\" style=\"color:#fff;margin-left:8px\">退出</a>";
 
 std::string VersionHtml() {
     return "<font style=\"font-family:宋体;font-size:9pt;\">" + core::VersionLabel() + "</font>";
