@@ -1,5 +1,6 @@
 #include "web/Dispatcher.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <mutex>
@@ -70,10 +71,10 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
     const std::string& document = request.Document();
     if (IsRoot(document) && m_engine.HomePageMode()) {
         const int home = m_engine.HomePageIndex();
-        if (home >= 0 && home < static_cast<int>(m_engine.Topics().size())) {
-            return SendPage(request, m_engine.Topics()[home].Page.Gbk);
+        if (home >= 0 && home < static_cast<int>(m_topicPages.size())) {
+            return SendPrepared(request, m_topicPages[home]);
         }
-        return SendPage(request, m_engine.BuildTopicListGbk(1));
+        return SendPrepared(request, m_listPages.front());
     }
     const std::string path = IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
     if (path == TopicListDocument) {
@@ -83,10 +84,10 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
         return ServeTopic(request, path);
     }
     if (path == "about.htm") {
-        return SendPage(request, m_engine.AboutPage().Gbk);
+        return SendPrepared(request, m_aboutPage);
     }
     if (path == "help.htm") {
-        return SendPage(request, m_engine.HelpPage().Gbk);
+        return SendPrepared(request, m_helpPage);
     }
     if (path == PostDocument) {
         return ServePost(request);
@@ -111,7 +112,8 @@ HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request) const {
     if (core::IsNumber(pageIndex)) {
         page = std::max(1, ToInteger(pageIndex));
     }
-    return SendPage(request, m_engine.BuildTopicListGbk(page));
+    // Page numbers past the last one show the last page.
+    return SendPrepared(request, m_listPages[std::min<size_t>(page, m_listPages.size()) - 1]);
 }
 
 HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::string& path) const {
@@ -119,7 +121,7 @@ HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::stri
     if (auto refused = CheckTopicAccess(request, n)) {
         return std::move(*refused);
     }
-    return SendPage(request, m_engine.Topics()[ToInteger(n)].Page.Gbk);
+    return SendPrepared(request, m_topicPages[ToInteger(n)]);
 }
 
 HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
@@ -185,7 +187,7 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
         return HttpResponse::Redirect("/");
     }
     const int index = ToInteger(n);
-    if (index < 0 || index >= static_cast<int>(m_engine.Topics().size())) {
+    if (index < 0 || index >= static_cast<int>(m_topicPages.size())) {
         LogoutSession(session);
         return HttpResponse::Redirect("/");
     }
@@ -203,9 +205,43 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
     return HttpResponse::Redirect("Login.htm");
 }
 
-HttpResponse TDispatcher::SendPage(const HttpRequest& request, std::string gbkPage) const {
+void TDispatcher::PreparePages() {
+    m_topicPages.clear();
+    for (const TTopic& topic : m_engine.Topics()) {
+        m_topicPages.push_back(Decorate(topic.Page.Gbk));
+    }
+    m_listPages.clear();
+    const int listPages = std::max(1, m_engine.PageCount());
+    for (int page = 1; page <= listPages; ++page) {
+        m_listPages.push_back(Decorate(m_engine.BuildTopicListGbk(page)));
+    }
+    m_aboutPage = Decorate(m_engine.AboutPage().Gbk);
+    m_helpPage = Decorate(m_engine.HelpPage().Gbk);
+}
+
+TDecoratedPage TDispatcher::Decorate(const std::string& gbkPage) const {
+    auto fill = [&](const std::string& navigation) {
+        std::string page = gbkPage;
+        core::ReplaceAll(page, TQuestionnaire::NavigationPlaceholderGbk(), navigation);
+        core::ReplaceAll(page, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);
+        return std::make_shared<const std::string>(std::move(page));
+    };
+    return {fill(m_decorations.guestNavigationGbk), fill(m_decorations.userNavigationGbk)};
+}
+
+bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
     SessionHandle& session = request.Session();
-    const bool userNavigation = session.Exists() && session.Get("Status") != "Offline";
+    return session.Exists() && session.Get("Status") != "Offline";
+}
+
+HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {
+    HttpResponse response;
+    response.SetSharedBody(ShowsUserNavigation(request) ? page.user : page.guest);
+    return response;
+}
+
+HttpResponse TDispatcher::SendPage(const HttpRequest& request, std::string gbkPage) const {
+    const bool userNavigation = ShowsUserNavigation(request);
     core::ReplaceAll(gbkPage, TQuestionnaire::NavigationPlaceholderGbk(),
                      userNavigation ? m_decorations.userNavigationGbk : m_decorations.guestNavigationGbk);
     core::ReplaceAll(gbkPage, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);

@@ -2,8 +2,10 @@
 // The request handler of the service: routes the topic list, the questionnaire pages, the fixed
 // pages, the post of a questionnaire, the user pages and the files of the web folder.
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/LogFile.h"
 #include "web/HttpHandler.h"
@@ -21,6 +23,12 @@ struct TPageDecorations {
     std::string versionGbk;
 };
 
+// A finished page as guests and as logged-in users see it, shared by every request that sends it.
+struct TDecoratedPage {
+    std::shared_ptr<const std::string> guest;
+    std::shared_ptr<const std::string> user;
+};
+
 class TDispatcher : public IHttpHandler {
 public:
     TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
@@ -28,6 +36,9 @@ public:
 
     // Set before the server is activated; read by requests without a lock afterwards.
     void SetDecorations(TPageDecorations decorations) { m_decorations = std::move(decorations); }
+    // Fills the placeholders of every cached page and of every topic list page once, after the cache
+    // is built and before the server is activated, so a page request only picks a finished page.
+    void PreparePages();
 
     // HTTPServerCommandGet
     HttpResponse Handle(const HttpRequest& request) override;
@@ -48,6 +59,9 @@ private:
     // A redirect when topic n may not be shown to this request, nothing when it may.
     std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n) const;
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
+    HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
+    TDecoratedPage Decorate(const std::string& gbkPage) const;
+    static bool ShowsUserNavigation(const HttpRequest& request);
     HttpResponse SendUtf8Page(const HttpRequest& request, const std::string& utf8Page) const;
 
     TQuestionnaire& m_engine;
@@ -55,6 +69,10 @@ private:
     StaticFiles m_files;
     core::TLogFile& m_log;
     TPageDecorations m_decorations;
+    std::vector<TDecoratedPage> m_topicPages;
+    std::vector<TDecoratedPage> m_listPages;  // page n at n - 1
+    TDecoratedPage m_aboutPage;
+    TDecoratedPage m_helpPage;
 };
 
 }  // namespace web

@@ -36,6 +36,11 @@ public:
     // Moves the body out, leaving it empty.
     std::string TakeBody() { return std::move(m_body); }
 
+    // A body shared with a cache that outlives the response: sent without a copy. When set, Body()
+    // is ignored.
+    const std::shared_ptr<const std::string>& SharedBody() const { return m_sharedBody; }
+    void SetSharedBody(std::shared_ptr<const std::string> body) { m_sharedBody = std::move(body); }
+
     // When set, the file's bytes are the body and Body() is ignored.
     const std::shared_ptr<const FileBody>& File() const { return m_file; }
     void SetFile(std::shared_ptr<const FileBody> file) { m_file = std::move(file); }
@@ -49,6 +54,7 @@ private:
     int m_status = 200;
     std::string m_contentType = HtmlType;
     std::string m_body;
+    std::shared_ptr<const std::string> m_sharedBody;
     std::shared_ptr<const FileBody> m_file;
     std::vector<std::pair<std::string, std::string>> m_headers;
 };

@@ -144,6 +144,10 @@ void DeleteBody(void* cls) {
     delete static_cast<std::string*>(cls);
 }
 
+void ReleaseSharedBody(void* cls) {
+    delete static_cast<std::shared_ptr<const std::string>*>(cls);
+}
+
 // Status 500 with the error's text. Runs on worker threads too, where an escaping exception would end
 // the process, so it never throws.
 HttpResponse ErrorResponse(const std::string& message) noexcept {
@@ -449,6 +453,14 @@ MHD_Result HttpServer::Impl::Queue(MHD_Connection* connection, HttpResponse resp
         mhdResponse = fd < 0 ? nullptr : MHD_create_response_from_fd64(file->Size(), fd);
         if (mhdResponse == nullptr && fd >= 0) {
             ::close(fd);
+        }
+    } else if (const std::shared_ptr<const std::string>& shared = response.SharedBody()) {
+        // The response keeps the page alive until the library has sent it; nothing is copied.
+        auto* owner = new std::shared_ptr<const std::string>(shared);
+        mhdResponse = MHD_create_response_from_buffer_with_free_callback_cls(
+            shared->size(), const_cast<char*>(shared->data()), &ReleaseSharedBody, owner);
+        if (mhdResponse == nullptr) {
+            delete owner;
         }
     } else {
         auto* body = new std::string(response.TakeBody());

@@ -71,6 +71,9 @@ bool TQuestionnaire::Start() {
         }
         LoadTemplates();
         BuildPages();
+        if (m_cacheBuilt) {
+            m_cacheBuilt();
+        }
         m_server.SetBinding(m_ip, m_port);
         m_server.Activate();
         return true;

@@ -5,6 +5,7 @@
 // read it from any number of threads without a lock.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ public:
     int Port() const { return m_port; }
     void SetDefaultTemplate();
     void ClearHomePage();
+    // Runs after the cache is built and before the server is activated, so what it derives from the
+    // cache is in place for the first request. An exception fails the start.
+    void SetCacheBuiltHandler(std::function<void()> handler) { m_cacheBuilt = std::move(handler); }
     // Receives the progress of BuildPages; nullptr for none. Not owned.
     void SetProgress(IBuildProgress* progress) { m_progress = progress; }
 
@@ -137,6 +141,7 @@ private:
     std::string m_databaseKey;
     std::string m_miscDatabasePath;
     IBuildProgress* m_progress = nullptr;
+    std::function<void()> m_cacheBuilt;
 
     std::string m_webFolder;
     std::string m_templateName = "Default";

@@ -49,7 +49,6 @@ private:
     // engine the other; it reaches the engine only once the service runs.
     class Handler;
 
-    core::TLogFile& m_log;
     std::unique_ptr<Handler> m_handler;
     std::unique_ptr<HttpServer> m_server;
     std::unique_ptr<TQuestionnaire> m_engine;
