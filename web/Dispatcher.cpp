@@ -206,27 +206,29 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
 }
 
 void TDispatcher::PreparePages() {
+    // The engine's own pages are referred to, not copied: its cache lives as long as the server runs.
+    auto cached = [](const std::string& page) {
+        return std::shared_ptr<const std::string>(std::shared_ptr<const void>(), &page);
+    };
     m_topicPages.clear();
     for (const TTopic& topic : m_engine.Topics()) {
-        m_topicPages.push_back(Decorate(topic.Page.Gbk));
+        m_topicPages.push_back(Decorate(cached(topic.Page.Gbk)));
     }
     m_listPages.clear();
     const int listPages = std::max(1, m_engine.PageCount());
     for (int page = 1; page <= listPages; ++page) {
-        m_listPages.push_back(Decorate(m_engine.BuildTopicListGbk(page)));
+        m_listPages.push_back(
+            Decorate(std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page))));
     }
-    m_aboutPage = Decorate(m_engine.AboutPage().Gbk);
-    m_helpPage = Decorate(m_engine.HelpPage().Gbk);
+    m_aboutPage = Decorate(cached(m_engine.AboutPage().Gbk));
+    m_helpPage = Decorate(cached(m_engine.HelpPage().Gbk));
 }
 
-TDecoratedPage TDispatcher::Decorate(const std::string& gbkPage) const {
-    auto fill = [&](const std::string& navigation) {
-        std::string page = gbkPage;
-        core::ReplaceAll(page, TQuestionnaire::NavigationPlaceholderGbk(), navigation);
-        core::ReplaceAll(page, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);
-        return std::make_shared<const std::string>(std::move(page));
-    };
-    return {fill(m_decorations.guestNavigationGbk), fill(m_decorations.userNavigationGbk)};
+TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) const {
+    std::string page = *source;
+    core::ReplaceAll(page, TQuestionnaire::NavigationPlaceholderGbk(), m_decorations.guestNavigationGbk);
+    core::ReplaceAll(page, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);
+    return {std::make_shared<const std::string>(std::move(page)), std::move(source)};
 }
 
 bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
@@ -235,8 +237,11 @@ bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
 }
 
 HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {
+    if (ShowsUserNavigation(request)) {
+        return SendPage(request, *page.source);
+    }
     HttpResponse response;
-    response.SetSharedBody(ShowsUserNavigation(request) ? page.user : page.guest);
+    response.SetSharedBody(page.guest);
     return response;
 }
 

@@ -23,10 +23,12 @@ struct TPageDecorations {
     std::string versionGbk;
 };
 
-// A finished page as guests and as logged-in users see it, shared by every request that sends it.
+// A cached page ready for guests, shared by every request that sends it, and the page it was filled
+// from. Logged-in users are few, so their navigation is filled in per request rather than kept in a
+// second copy of every page.
 struct TDecoratedPage {
     std::shared_ptr<const std::string> guest;
-    std::shared_ptr<const std::string> user;
+    std::shared_ptr<const std::string> source;
 };
 
 class TDispatcher : public IHttpHandler {
@@ -60,7 +62,7 @@ private:
     std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n) const;
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
     HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
-    TDecoratedPage Decorate(const std::string& gbkPage) const;
+    TDecoratedPage Decorate(std::shared_ptr<const std::string> source) const;
     static bool ShowsUserNavigation(const HttpRequest& request);
     HttpResponse SendUtf8Page(const HttpRequest& request, const std::string& utf8Page) const;
 
