@@ -216,7 +216,9 @@ void TQuestionnaire::BuildTopicPage(TTopic& topic) {
 }
 
 void TQuestionnaire::BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows) {
-    topic.Page = MakeCachedPage(TTopicPageBuilder(*this).Build(topic, rows));
+    // Only the bytes that are sent are kept: the UTF-8 text of every questionnaire page would double
+    // the cache's memory and nothing reads it.
+    topic.Page = {std::string(), core::Utf8ToGbk(TTopicPageBuilder(*this).Build(topic, rows))};
 }
 
 std::string TQuestionnaire::BuildTopicList(int pageNumber) const {

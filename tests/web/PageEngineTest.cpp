@@ -177,7 +177,7 @@ TEST_F(PageEngineTest, CacheHoldsActiveTopicsNewestFirstWithTheirFields) {
     EXPECT_EQ(topics[1].CreateDate, "2013-01-01 10:00:00");
 }
 
-TEST_F(PageEngineTest, CachedPagesAreKeptAsGbkToo) {
+TEST_F(PageEngineTest, CachedQuestionnairePagesAreKeptAsGbkOnly) {
     const auto questionnaire = AddQuestionnaire("中文问卷");
     AddQuestion(questionnaire, PageQuestionRow{});
     AddTopic(questionnaire);
@@ -185,8 +185,8 @@ TEST_F(PageEngineTest, CachedPagesAreKeptAsGbkToo) {
     StartEngine();
 
     const auto& page = engine->Topics().at(0).Page;
-    EXPECT_EQ(page.Gbk, core::Utf8ToGbk(page.Utf8));
-    EXPECT_NE(page.Gbk, page.Utf8);
+    EXPECT_TRUE(page.Utf8.empty());
+    EXPECT_NE(core::GbkToUtf8(page.Gbk).find("<title>中文问卷</title>"), std::string::npos);
     EXPECT_EQ(core::Utf8ToGbk("#顶部导航#"), TQuestionnaire::NavigationPlaceholderGbk());
     EXPECT_EQ(core::Utf8ToGbk("#版本#"), TQuestionnaire::VersionPlaceholderGbk());
 }

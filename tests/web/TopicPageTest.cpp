@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Gbk.h"
 #include "tests/support/PageEngineFixture.h"
 
 namespace {
@@ -18,7 +19,7 @@ protected:
     // "<title>#标题#</title><form>#内容#</form><script>#表单验证#</script>".
     std::string Body() const { return Between(Page(), "<form>", "</form>"); }
     std::string Checks() const { return Between(Page(), "<script>", "</script>"); }
-    const std::string& Page() const { return engine->Topics().at(0).Page.Utf8; }
+    std::string Page() const { return core::GbkToUtf8(engine->Topics().at(0).Page.Gbk); }
 
     static std::string Between(const std::string& text, const std::string& start, const std::string& end) {
         const auto from = text.find(start) + start.size();
@@ -120,7 +121,6 @@ TEST_F(TopicPageTest, BuildingOneTopicAloneGivesThePageOfTheCacheBuild) {
 
     engine->BuildTopicPage(alone);
 
-    EXPECT_EQ(alone.Page.Utf8, cached.Page.Utf8);
     EXPECT_EQ(alone.Page.Gbk, cached.Page.Gbk);
     ASSERT_EQ(alone.Questions.size(), 3u);
     for (std::size_t i = 0; i < alone.Questions.size(); ++i) {
