@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,6 +141,18 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, size_t keySi
     return MHD_YES;
 }
 
+// The processors this process may run on (its affinity, as taskset or a container sets it), at
+// least one and at most a few: the polling threads only copy finished pages.
+unsigned PollingThreadCount(unsigned configured) {
+    if (configured > 0) {
+        return configured;
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 2;
+    return static_cast<unsigned>(std::clamp(count, 1, 8));
+}
+
 void DeleteBody(void* cls) {
     delete static_cast<std::string*>(cls);
 }
@@ -219,7 +232,7 @@ void HttpServer::Impl::Start() {
     daemon = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr,
         &Impl::Access, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::Log, this, MHD_OPTION_LISTEN_SOCKET, daemonFd,
-        MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, limits.pollingThreads), MHD_OPTION_CONNECTION_TIMEOUT,
+        MHD_OPTION_THREAD_POOL_SIZE, PollingThreadCount(limits.pollingThreads), MHD_OPTION_CONNECTION_TIMEOUT,
         limits.idleTimeoutSeconds, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.maxConnectionsPerIp,
         MHD_OPTION_CONNECTION_LIMIT, limits.maxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, memoryLimit,
         MHD_OPTION_URI_LOG_CALLBACK, &Impl::LogUri, this, MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, this,

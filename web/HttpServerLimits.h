@@ -20,8 +20,9 @@ struct HttpServerLimits {
     unsigned maxConnectionsPerIp = 256;
     unsigned maxConnections = 2000;
     unsigned listenBacklog = 200;
-    // Threads polling the sockets; page requests are answered on them.
-    unsigned pollingThreads = 2;
+    // Threads polling the sockets; page requests are answered on them. 0: one per processor this
+    // process may run on (more threads than processors only add switches between them).
+    unsigned pollingThreads = 0;
     // Threads for slow requests (posts) at most.
     unsigned workerThreads = 200;
 };
