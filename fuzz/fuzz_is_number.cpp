@@ -1,7 +1,7 @@
 // Fuzzes the number, letter, date and address readers of core/TextHelpers.
 //
 // Invariants:
-// - IsNumber agrees with an independent reading of the grammar of spec Part 1.1.
+// - IsNumber agrees with an independent reading of its number grammar.
 // - A text that IsNumber accepts (and that holds no list separator) reads through SplitToFloats as one
 //   number equal to strtod's reading in the C locale, or is refused only as out of range; a text it
 //   refuses makes SplitToFloats throw std::invalid_argument.
