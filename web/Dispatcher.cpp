@@ -225,10 +225,15 @@ void TDispatcher::PreparePages() {
 }
 
 TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) const {
-    std::string page = *source;
-    core::ReplaceAll(page, TQuestionnaire::NavigationPlaceholderGbk(), m_decorations.guestNavigationGbk);
-    core::ReplaceAll(page, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);
-    return {std::make_shared<const std::string>(std::move(page)), std::move(source)};
+    auto guest = std::make_shared<const std::string>(FillPlaceholders(*source, false));
+    return {std::move(guest), std::move(source)};
+}
+
+std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigation) const {
+    core::ReplaceAll(gbkPage, TQuestionnaire::NavigationPlaceholderGbk(),
+                     userNavigation ? m_decorations.userNavigationGbk : m_decorations.guestNavigationGbk);
+    core::ReplaceAll(gbkPage, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);
+    return gbkPage;
 }
 
 bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
@@ -246,11 +251,7 @@ HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecora
 }
 
 HttpResponse TDispatcher::SendPage(const HttpRequest& request, std::string gbkPage) const {
-    const bool userNavigation = ShowsUserNavigation(request);
-    core::ReplaceAll(gbkPage, TQuestionnaire::NavigationPlaceholderGbk(),
-                     userNavigation ? m_decorations.userNavigationGbk : m_decorations.guestNavigationGbk);
-    core::ReplaceAll(gbkPage, TQuestionnaire::VersionPlaceholderGbk(), m_decorations.versionGbk);
-    return HttpResponse::Html(std::move(gbkPage));
+    return HttpResponse::Html(FillPlaceholders(std::move(gbkPage), ShowsUserNavigation(request)));
 }
 
 HttpResponse TDispatcher::SendUtf8Page(const HttpRequest& request, const std::string& utf8Page) const {

@@ -63,6 +63,8 @@ private:
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
     HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
     TDecoratedPage Decorate(std::shared_ptr<const std::string> source) const;
+    // "#顶部导航#" and "#版本#" filled in for a guest or a logged-in user.
+    std::string FillPlaceholders(std::string gbkPage, bool userNavigation) const;
     static bool ShowsUserNavigation(const HttpRequest& request);
     HttpResponse SendUtf8Page(const HttpRequest& request, const std::string& utf8Page) const;
 
