@@ -2,12 +2,9 @@
 // WebPage row per .htm file under the template name "Default", encrypted with the key in force
 // (core::DatabaseKey). The sources are UTF-8; the connection stores them as GBK.
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "core/DatabaseKey.h"
 #include "core/Gbk.h"
 #include "core/SqliteConnection.h"
+#include "web/TemplateSources.h"
 
 namespace fs = std::filesystem;
 
@@ -27,31 +25,12 @@ struct TemplateFile {
     std::string content;
 };
 
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 std::vector<TemplateFile> ReadTemplates(const fs::path& folder) {
+    // In file-name order, so that the same sources give the same rows on every machine.
     std::vector<TemplateFile> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".htm") {
-            continue;
-        }
-        std::string content = ReadWholeFile(entry.path());
-        if (!core::IsValidUtf8(content)) {
-            throw std::runtime_error(entry.path().string() + " is not UTF-8");
-        }
-        files.push_back({entry.path().filename().string(), std::move(content)});
+    for (auto& [fileName, content] : web::ReadTemplateSources(folder.string())) {
+        files.push_back({fileName, std::move(content)});
     }
-    // Sorted so that the same sources give the same rows on every machine.
-    std::sort(files.begin(), files.end(),
-              [](const TemplateFile& a, const TemplateFile& b) { return a.fileName < b.fileName; });
     if (files.empty()) {
         throw std::runtime_error("no .htm templates in " + folder.string());
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/SqliteConnection.h"
+#include "web/TemplateSources.h"
 
 namespace testsupport {
 
@@ -29,14 +30,7 @@ std::map<std::string, std::string> PageTestTemplates() {
 }
 
 std::map<std::string, std::string> SiteTemplates(const std::string& folder) {
-    std::map<std::string, std::string> templates;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        templates[entry.path().filename().string()] = text.str();
-    }
-    return templates;
+    return web::ReadTemplateSources(folder);
 }
 
 void WriteTemplateStore(const std::string& path, const std::string& key,
