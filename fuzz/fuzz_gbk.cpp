@@ -16,24 +16,9 @@
 #include <string_view>
 
 #include "core/Gbk.h"
+#include "fuzz/FuzzCheck.h"
 
-namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view input) {
-    std::fprintf(stderr, "invariant broken: %s; input \"", what);
-    for (unsigned char c : input)
-        std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
-    std::fprintf(stderr, "\"\n");
-    std::abort();
-}
-
-#define CHECK(condition, input)        \
-    do {                               \
-        if (!(condition))              \
-            Fail(#condition, (input)); \
-    } while (0)
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -48,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         back = core::GbkToUtf8(gbk);
     } catch (const core::GbkError&) {
-        Fail("Utf8ToGbk gave invalid GBK", input);
+        fuzz::Fail("Utf8ToGbk gave invalid GBK", input);
     }
     CHECK(core::IsValidUtf8(back), input);
     CHECK(core::Utf8ToGbk(back) == gbk, input);

@@ -21,22 +21,9 @@
 
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view input) {
-    std::fprintf(stderr, "invariant broken: %s; text \"", what);
-    for (unsigned char c : input)
-        std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
-    std::fprintf(stderr, "\"\n");
-    std::abort();
-}
-
-#define CHECK(condition, input)        \
-    do {                               \
-        if (!(condition))              \
-            Fail(#condition, (input)); \
-    } while (0)
 
 bool IsBlank(std::string_view text) {
     for (char c : text) {
