@@ -18,7 +18,6 @@
 #include "core/Gbk.h"
 #include "fuzz/FuzzCheck.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const bool ascii =
