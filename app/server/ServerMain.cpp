@@ -79,7 +79,9 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
         std::cout << "Added the demo questionnaire." << std::endl;
     }
     const core::ServiceConfig address = ServiceAddress(options, paths);
-    web::TWebService service(db, paths, location.key, log);
+    web::TWebServiceOptions serviceOptions;
+    serviceOptions.allowRegistration = options.allowRegistration;
+    web::TWebService service(db, paths, location.key, log, serviceOptions);
     if (!service.Start(address.ip, address.port)) {
         std::cerr << "The service could not start on " << (address.ip.empty() ? "*" : address.ip) << ":"
                   << address.port << "; the reason is in " << paths.LogFolder() << std::endl;

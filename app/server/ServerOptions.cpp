@@ -45,6 +45,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.demo = true;
         } else if (argument == "--upgrade") {
             options.upgrade = true;
+        } else if (argument == "--no-registration") {
+            options.allowRegistration = false;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -64,6 +66,7 @@ const char* ServerUsage() {
            "  --create-database   create a fresh database and end; refused when one exists\n"
            "  --demo              add a published sample questionnaire when the database has none\n"
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
+           "  --no-registration   respondents cannot create their own accounts\n"
            "  --help              show this text\n"
            "\n"
            "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";

@@ -14,6 +14,7 @@ struct ServerOptions {
     bool createDatabase = false;
     bool demo = false;
     bool upgrade = false;  // answers Yes to the database update questions
+    bool allowRegistration = true;
     bool help = false;
 };
 

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "app/server/ServerOptions.h"
+
+TEST(ServerOptions, ReadsEveryOption) {
+    const auto options = app::ParseServerOptions({"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080",
+                                                  "--demo", "--upgrade", "--no-registration"});
+    EXPECT_EQ(options.home, "/srv/q");
+    EXPECT_EQ(options.ip, "127.0.0.1");
+    EXPECT_EQ(options.port, 8080);
+    EXPECT_TRUE(options.demo);
+    EXPECT_TRUE(options.upgrade);
+    EXPECT_FALSE(options.allowRegistration);
+    EXPECT_FALSE(options.createDatabase);
+    const auto defaults = app::ParseServerOptions({});
+    EXPECT_FALSE(defaults.ip.has_value());
+    EXPECT_FALSE(defaults.port.has_value());
+    EXPECT_TRUE(defaults.allowRegistration);
+}
+
+TEST(ServerOptions, RefusesBadCommandLinesWithAReason) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port", "0"},   {"--port", "65536"}, {"--port", "80x"}, {"--port"},  {"--ip", "0.1.2.3"},
+        {"--ip", "1.2.3"}, {"--home"},          {"--bogus"},       {"-author"},
+    };
+    for (const auto& arguments : bad) {
+        EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.front();
+    }
+}
