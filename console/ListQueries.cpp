@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "core/TextHelpers.h"
+
 namespace console {
 
 namespace {
@@ -27,17 +29,6 @@ TListQuery Plain(std::string sql) {
 
 }  // namespace
 
-std::string TrimText(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
-
 TListQuery DefaultQuestionnaireQuery() {
     return Plain(std::string(QuestionnaireSelect) + QuestionnaireOrder);
 }
@@ -49,7 +40,7 @@ TListQuery FindQuestionnaireQuery(std::int64_t categoryId, std::string_view text
         conditions = "q.CategoryID = ?";
         query.params.emplace_back(categoryId);
     }
-    query.search = TrimText(text);
+    query.search = core::Trim(text);
     query.searchColumns = {"Title", "Content", "Evaluation"};
     if (!conditions.empty()) {
         query.sql += " WHERE " + conditions;
@@ -76,7 +67,7 @@ TListQuery FilterTopicQuery(TopicFilter filter) {
 
 TListQuery FindTopicQuery(std::string_view text) {
     TListQuery query = DefaultTopicQuery();
-    query.search = TrimText(text);
+    query.search = core::Trim(text);
     query.searchColumns = {"Title", "Note", "Evaluation"};
     return query;
 }
@@ -123,7 +114,7 @@ const char* YesNo(bool value) {
 }
 
 std::string DatePart(std::string_view stored) {
-    return TrimText(stored.substr(0, 10));
+    return core::Trim(stored.substr(0, 10));
 }
 
 TTopicRow TopicRow(const core::TSqliteTable& table) {

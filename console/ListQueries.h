@@ -25,9 +25,6 @@ TListQuery FilterTopicQuery(TopicFilter filter);
 // The text matches anywhere in Title, Note or Evaluation; a blank text gives every topic.
 TListQuery FindTopicQuery(std::string_view text);
 
-// Leading and trailing blanks and control characters removed.
-std::string TrimText(std::string_view text);
-
 struct TCategoryEntry {
     std::string text;
     std::int64_t categoryId = 0;

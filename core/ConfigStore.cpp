@@ -15,15 +15,6 @@ namespace {
 
 constexpr const char* GlobalSection = "Global";
 
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 bool IsSectionLine(const std::string& line, std::string* name = nullptr) {
     const std::string trimmed = Trim(line);
     if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') {

@@ -73,13 +73,7 @@ std::string CleanFreeText(std::string_view text) {
         if (c == ListSeparator)
             c = ' ';
     }
-    // Leading and trailing blanks (and control characters, as a trim removes them).
-    std::size_t first = 0, last = result.size();
-    while (first < last && static_cast<unsigned char>(result[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(result[last - 1]) <= ' ')
-        --last;
-    return result.substr(first, last - first);
+    return Trim(result);
 }
 
 std::string JoinFreeTexts(const TSArray& items) {

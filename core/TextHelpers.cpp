@@ -444,6 +444,17 @@ bool IsValidIPv4(std::string_view text) {
     return parts[0] != 0;
 }
 
+std::string Trim(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
 std::string EscapeQuotes(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 8);

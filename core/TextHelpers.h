@@ -53,6 +53,9 @@ std::string NowText();
 
 bool IsValidIPv4(std::string_view text);
 
+// Leading and trailing blanks and control characters removed.
+std::string Trim(std::string_view text);
+
 // Doubles every double quote, for text inside a double-quoted SQL literal.
 std::string EscapeQuotes(std::string_view text);
 // Backslash before every double quote, then CR LF replaced by "<br>".

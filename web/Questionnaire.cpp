@@ -31,15 +31,6 @@ std::string WithBreaks(std::string text) {
     return text;
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 std::string Navigation(const std::string& home, const std::string& help, const std::string& about) {
     return "<a href=\"/\"><img src=\"" + home + "\" Border=\"0\"></a><a href=\"Help.htm\"><img src=\"" +
            help + "\" Border=\"0\"></a><a href=\"About.htm\"><img src=\"" + about + "\" Border=\"0\"></a>";
@@ -200,7 +191,7 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.Verified = IsVerifiedTopic(std::to_string(topic.TopicID));
     topic.Content = WithBreaks(row.FieldAsString("Content"));
     topic.Evaluation = WithBreaks(row.FieldAsString("Evaluation"));
-    const std::string score = Trimmed(m_db.Connection().GetTableString(
+    const std::string score = core::Trim(m_db.Connection().GetTableString(
         "SELECT Score FROM Questionnaire WHERE QuestionnaireID = ?", {topic.QuestionnaireID}));
     topic.Score = score.empty() ? std::string("0") : score;
     topic.CanRepost = row.FieldAsString("CanRepost");

@@ -477,3 +477,10 @@ TEST(TextHelpersFormatNumber, ShortestRoundTrip) {
 }
 
 }  // namespace
+
+TEST(TextHelpersTrim, RemovesOuterBlanksAndControlCharactersOnly) {
+    EXPECT_EQ(core::Trim(""), "");
+    EXPECT_EQ(core::Trim(" \t\r\n"), "");
+    EXPECT_EQ(core::Trim("\x01 中 文 \r\n"), "中 文");
+    EXPECT_EQ(core::Trim("a"), "a");
+}
