@@ -29,7 +29,6 @@ core::DatabaseLocation TestDatabase::Location() const {
 
 std::string TestDatabase::LogText() const {
     std::string all;
-    std::ifstream in;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.Paths().LogFolder())) {
         std::ifstream file(entry.path(), std::ios::binary);
         std::ostringstream text;
