@@ -26,7 +26,7 @@
 #include "core/ProgramPaths.h"
 #include "core/SqliteConnection.h"
 #include "core/SqliteDB.h"
-#include "web/HttpServerControl.h"
+#include "web/http/HttpServerControl.h"
 #include "web/Questionnaire.h"
 
 #ifndef QN_SOURCE_DIR

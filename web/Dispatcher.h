@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/LogFile.h"
-#include "web/HttpHandler.h"
-#include "web/StaticFiles.h"
+#include "web/http/HttpHandler.h"
+#include "web/http/StaticFiles.h"
 #include "web/UserPages.h"
 
 namespace web {

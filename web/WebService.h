@@ -9,7 +9,7 @@
 #include "core/ProgramPaths.h"
 #include "core/SqliteDB.h"
 #include "web/Dispatcher.h"
-#include "web/HttpServer.h"
+#include "web/http/HttpServer.h"
 #include "web/Questionnaire.h"
 #include "web/UserPages.h"
 

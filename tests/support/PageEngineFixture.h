@@ -15,7 +15,7 @@
 #include "core/SqliteTable.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TestDatabase.h"
-#include "web/HttpServerControl.h"
+#include "web/http/HttpServerControl.h"
 #include "web/Questionnaire.h"
 
 namespace testsupport {

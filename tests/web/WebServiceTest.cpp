@@ -12,7 +12,7 @@
 #include "tests/support/HttpTestClient.h"
 #include "tests/support/PageEngineFixture.h"
 #include "tests/support/TestDatabase.h"
-#include "web/SessionStore.h"
+#include "web/http/SessionStore.h"
 #include "web/WebService.h"
 
 using testsupport::FakeClock;
