@@ -82,7 +82,7 @@ void TDatabaseMaintenance::Fail(const std::string& text) {
 
 void TDatabaseMaintenance::Compact() {
     MainWindowDisabled disabled(m_host);
-    m_host.CloseData();
+    m_host.CloseDataWindows();
     try {
         if (!m_host.DatabaseOpen()) {
             throw std::runtime_error("测验数据库没有打开。");
@@ -93,7 +93,7 @@ void TDatabaseMaintenance::Compact() {
     } catch (const std::exception& error) {
         Fail(error.what());
     }
-    m_host.OpenData();
+    m_host.OpenDataWindows();
 }
 
 void TDatabaseMaintenance::Clear() {
@@ -103,7 +103,7 @@ void TDatabaseMaintenance::Clear() {
     }
     const core::DatabaseLocation location = Location();
     try {
-        m_host.CloseData();
+        m_host.CloseDataWindows();
         m_host.CloseDatabase();
         // Without a database file (an earlier failure) the safety copy is the last good data: keep it.
         if (Exists(location.path)) {
@@ -123,7 +123,7 @@ void TDatabaseMaintenance::Clear() {
             core::DeleteFilesByMask(m_paths.AttachmentFolder() + kind + "/", "*");
         }
         m_host.OpenDatabase();
-        m_host.OpenData();
+        m_host.OpenDataWindows();
         m_host.ReloadLists();
         m_messages.Tell(core::MessageKind::Information, "测验数据库清空完成。");
     } catch (const std::exception& error) {
@@ -167,7 +167,7 @@ void TDatabaseMaintenance::Restore() {
     }
     try {
         const bool fromSafetyCopy = SameFile(*chosen, location.backupPath);
-        m_host.CloseData();
+        m_host.CloseDataWindows();
         m_host.CloseDatabase();
         if (fromSafetyCopy) {
             RemoveIfExists(location.path);
@@ -181,7 +181,7 @@ void TDatabaseMaintenance::Restore() {
         }
         ui::CopyFileWithProgress(*chosen, location.path, m_progress);
         m_host.OpenDatabase();
-        m_host.OpenData();
+        m_host.OpenDataWindows();
         m_host.ReloadLists();
         m_messages.Tell(core::MessageKind::Information, "数据库还原完成。");
     } catch (const std::exception& error) {
@@ -198,7 +198,7 @@ void TDatabaseMaintenance::Recover() {
     auto reopen = [&](const std::string& message) {
         try {
             m_host.OpenDatabase();
-            m_host.OpenData();
+            m_host.OpenDataWindows();
             m_host.ReloadLists();
             m_messages.Tell(core::MessageKind::Information, message);
             return true;

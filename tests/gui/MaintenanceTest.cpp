@@ -178,10 +178,10 @@ TEST_F(Maintenance, RestoreReplacesTheDatabaseAndKeepsTheCurrentOneAsSafetyCopy)
 // A host whose first reopening fails, as when the new file cannot be opened.
 class FlakyHost : public console::IMaintenanceHost {
 public:
-    explicit FlakyHost(console::TDatabaseHost& database) : m_database(database) {}
+    explicit FlakyHost(core::TDatabaseHost& database) : m_database(database) {}
     void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
-    void CloseData() override {}
-    void OpenData() override {}
+    void CloseDataWindows() override {}
+    void OpenDataWindows() override {}
     bool DatabaseOpen() const override { return m_database.IsOpen(); }
     core::TSqliteDB& Database() override { return m_database.Db(); }
     void CloseDatabase() override { m_database.Close(); }
@@ -202,7 +202,7 @@ public:
     bool mainEnabled = true;
 
 private:
-    console::TDatabaseHost& m_database;
+    core::TDatabaseHost& m_database;
 };
 
 TEST_F(Maintenance, AFailedRestoreReopensAUsableDatabaseAndSaysSo) {
