@@ -19,6 +19,7 @@
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/FakeAdminPrompt.h"
 #include "ui/DataWindow.h"
+#include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayIcon.h"
 
@@ -183,6 +184,14 @@ TEST_F(MainWindow, MaintenanceClosesEveryDataWindowBeforeTheFileMovesAndReopensI
     entry->trigger();
     EXPECT_EQ(window->EmbeddedPanel()->currentWidget(), data);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - 用户资料")));
+}
+
+TEST(QtTranslations, ChineseByDefaultAndTheDialogsSpeakIt) {
+    EXPECT_EQ(ui::TranslationLocale(QLocale(QLocale::English, QLocale::UnitedStates)).name(), "zh_CN");
+    EXPECT_EQ(ui::TranslationLocale(QLocale(QLocale::Chinese, QLocale::Taiwan)).name(), "zh_TW");
+    ASSERT_TRUE(
+        ui::InstallQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 TEST(MainWindowGeometry, CentresOnlyOnADesktopHigherThan768) {
