@@ -176,6 +176,7 @@ TEST_F(MainWindow, MaintenanceClosesEveryDataWindowBeforeTheFileMovesAndReopensI
                                    return data;
                                }});
     ASSERT_NE(data, nullptr) << "made when registered";
+    EXPECT_GE(window->EmbeddedPanel()->indexOf(data), 0) << "kept in the panel's stack, hidden until shown";
     messages.AnswerNext(true);
     window->Console()->ac_ClearData->trigger();
     ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
