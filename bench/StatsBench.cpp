@@ -195,6 +195,7 @@ std::size_t RawAnswerRead(const std::string& path, std::int64_t topic) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int answers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int questions = argc > 2 ? std::atoi(argv[2]) : 50;
     const fs::path folder = fs::temp_directory_path() / ("qn-stats-bench-" + std::to_string(::getpid()));
@@ -214,48 +215,44 @@ int main(int argc, char** argv) {
     std::printf("%d stored answers of %d questions written in %.1f s; database %.1f MB\n\n", answers,
                 questions, writing, static_cast<double>(fs::file_size(paths.DatabasePath())) / 1e6);
 
-    core::TSqliteConnection connection(paths.DatabasePath(), 1000, BenchKey);
-    connection.SetLockName("Mutex_Questionnaire");  // as in the programs: every transaction takes it
+    // As in the programs, the connection has the request lock and every transaction takes it.
+    core::TSqliteConnection connection(paths.DatabasePath(), 1000, BenchKey, "Mutex_Questionnaire");
     const std::int64_t lastQuestion =
         connection.GetTableInt("SELECT QuestionID FROM Question ORDER BY MNo DESC, SNo DESC LIMIT 1");
     std::printf("| what | best of 3 | note |\n|---|---|---|\n");
     RawAnswerRead(paths.DatabasePath(), topic);
+    // Each time is taken before its figures are printed (arguments have no order of evaluation).
     core::QuestionStatistics statistics;
-    std::printf(
-        "| question statistics of the last question | %.3f s | %lld chosen, %lld not chosen |\n",
-        Best(3, [&] { statistics = core::LoadQuestionStatistics(connection, topic, lastQuestion, ""); }),
-        static_cast<long long>(statistics.counts.chosen),
-        static_cast<long long>(statistics.counts.notChosen));
+    double seconds =
+        Best(3, [&] { statistics = core::LoadQuestionStatistics(connection, topic, lastQuestion, ""); });
+    std::printf("| question statistics of the last question | %.3f s | %lld chosen, %lld not chosen |\n",
+                seconds, static_cast<long long>(statistics.counts.chosen),
+                static_cast<long long>(statistics.counts.notChosen));
     core::Report report;
+    seconds = Best(3, [&] { report = core::QuestionsReport(connection, topic); });
     std::printf("| all %d questions counted in one pass (questions report) | %.3f s | %zu rows |\n",
-                questions, Best(3, [&] { report = core::QuestionsReport(connection, topic); }),
-                report.sheet.RowCount());
+                questions, seconds, report.sheet.RowCount());
     core::SummarySheet sheet;
-    std::printf("| topic summary sheet | %.3f s | %s |\n",
-                Best(3, [&] { core::BuildTopicSheet(connection, topic, sheet); }),
-                (sheet.rows.size() > 6 ? sheet.rows[6].value : std::string()).c_str());
-    std::printf("| server summary sheet | %.3f s | %s |\n",
-                Best(3,
-                     [&] {
-                         core::BuildServerSheet(connection, {"127.0.0.1", "80", "Default", false}, sheet);
-                     }),
-                sheet.rows[5].value.c_str());
-    std::printf("| user summary sheet (about %d submissions of the user) | %.3f s | %s |\n",
-                answers * 7 / 10 / Users,
-                Best(3, [&] { core::BuildUserSheet(connection, 1, std::time(nullptr), sheet); }),
-                sheet.rows[8].value.c_str());
-    std::printf("| all-users summary sheet | %.3f s | %s |\n",
-                Best(3, [&] { core::BuildAllUsersSheet(connection, sheet); }), sheet.rows[0].value.c_str());
+    seconds = Best(3, [&] { core::BuildTopicSheet(connection, topic, sheet); });
+    std::printf("| topic summary sheet | %.3f s | %s |\n", seconds, sheet.rows.at(6).value.c_str());
+    seconds = Best(3, [&] {
+        core::BuildServerSheet(connection, {"127.0.0.1", "80", "Default", false}, sheet);
+    });
+    std::printf("| server summary sheet | %.3f s | %s |\n", seconds, sheet.rows.at(5).value.c_str());
+    seconds = Best(3, [&] { core::BuildUserSheet(connection, 1, std::time(nullptr), sheet); });
+    std::printf("| user summary sheet | %.3f s | %s |\n", seconds, sheet.rows.at(8).value.c_str());
+    seconds = Best(3, [&] { core::BuildAllUsersSheet(connection, sheet); });
+    std::printf("| all-users summary sheet | %.3f s | %s |\n", seconds, sheet.rows.at(0).value.c_str());
 #ifdef QN_SERVER_PROGRAM
     const std::string output = (folder / "questions.xlsx").string();
     const std::string command = std::string("QUESTIONNAIRE_DB_KEY=") + BenchKey + " '" + QN_SERVER_PROGRAM +
                                 "' --home '" + folder.string() + "' --report questions --topic " +
                                 std::to_string(topic) + " --output '" + output + "' > /dev/null";
     int status = 0;
+    seconds = Best(3, [&] { status = std::system(command.c_str()); });
     std::printf(
         "| questionnaire-server --report questions (whole process, .xlsx) | %.3f s | exit %d, %ju bytes |\n",
-        Best(3, [&] { status = std::system(command.c_str()); }), status,
-        static_cast<std::uintmax_t>(fs::file_size(output)));
+        seconds, status, static_cast<std::uintmax_t>(fs::exists(output) ? fs::file_size(output) : 0));
 #endif
     fs::remove_all(folder);
     return 0;
