@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
+#include "app/server/ReportCommand.h"
 #include "app/server/ServerOptions.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
         return Success;
     }
     const core::ProgramPaths paths(options.home);
+    if (options.report) {
+        return app::RunReportCommand(options, paths, core::DatabaseKey(), std::cout, std::cerr);
+    }
     core::InstanceLock instance(paths.LockFilePath());
     if (!instance.TryAcquire()) {
         std::cerr << "Another questionnaire program runs on " << paths.ProgramFolder() << std::endl;
