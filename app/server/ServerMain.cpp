@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
+#include "app/server/ImportUsersCommand.h"
 #include "app/server/ServerOptions.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << app::ServerUsage();
         return Success;
+    }
+    if (options.importUsersFile) {
+        return app::RunImportUsers(options, std::cout, std::cerr);
     }
     const core::ProgramPaths paths(options.home);
     core::InstanceLock instance(paths.LockFilePath());

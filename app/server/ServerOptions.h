@@ -16,6 +16,9 @@ struct ServerOptions {
     bool upgrade = false;  // answers Yes to the database update questions
     bool allowRegistration = true;
     bool help = false;
+
+    // Bulk registration of users from a workbook (.xlsx, .xls, .csv), beside a running service.
+    std::optional<std::string> importUsersFile;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.
