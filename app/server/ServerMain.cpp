@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
+#include "app/server/PublishCommand.h"
+#include "app/server/QuestionnaireFileCommand.h"
 #include "app/server/ServerOptions.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << app::ServerUsage();
         return Success;
+    }
+    if (options.exportQuestionnaire || !options.importQuestionnaire.empty()) {
+        return app::RunQuestionnaireFileCommand(options);
+    }
+    if (options.publish) {
+        return app::RunPublish(options);
     }
     const core::ProgramPaths paths(options.home);
     core::InstanceLock instance(paths.LockFilePath());

@@ -1,6 +1,7 @@
 #pragma once
 // Command line of the headless server.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ struct ServerOptions {
     bool upgrade = false;  // answers Yes to the database update questions
     bool allowRegistration = true;
     bool help = false;
+
+    // Questionnaire files and publishing: each runs once and ends, without serving.
+    std::optional<std::int64_t> exportQuestionnaire;  // QuestionnaireID
+    std::string output;                               // file the export writes
+    std::string importQuestionnaire;                  // file to import
+    std::optional<std::int64_t> publish;              // QuestionnaireID
+    std::string publishTitle;                         // empty: the questionnaire's title
+    bool publishVerified = false;
+    bool publishCanRepost = false;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.
