@@ -9,7 +9,7 @@
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
-#include "web/SessionHandle.h"
+#include "web/http/SessionHandle.h"
 
 namespace web {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/LogFile.h"
-#include "web/HttpHandler.h"
-#include "web/StaticFiles.h"
 #include "web/UserPages.h"
+#include "web/http/HttpHandler.h"
+#include "web/http/StaticFiles.h"
 
 namespace web {
 

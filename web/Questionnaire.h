@@ -18,10 +18,10 @@
 #include "core/SqliteDB.h"
 #include "web/BuildProgress.h"
 #include "web/CachedPage.h"
-#include "web/HttpServerControl.h"
 #include "web/LoginState.h"
 #include "web/Topic.h"
 #include "web/TopicPageBuilder.h"
+#include "web/http/HttpServerControl.h"
 
 namespace web {
 

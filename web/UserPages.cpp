@@ -5,7 +5,7 @@
 #include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
-#include "web/SessionHandle.h"
+#include "web/http/SessionHandle.h"
 
 namespace web {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/SqliteDB.h"
-#include "web/HttpRequest.h"
+#include "web/http/HttpRequest.h"
 
 namespace web {
 

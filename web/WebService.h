@@ -9,9 +9,9 @@
 #include "core/ProgramPaths.h"
 #include "core/SqliteDB.h"
 #include "web/Dispatcher.h"
-#include "web/HttpServer.h"
 #include "web/Questionnaire.h"
 #include "web/UserPages.h"
+#include "web/http/HttpServer.h"
 
 namespace web {
 

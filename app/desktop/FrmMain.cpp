@@ -23,7 +23,7 @@
 #include "ui/LocalAddresses.h"
 #include "ui/NavigationBar.h"
 #include "ui/TrayIcon.h"
-#include "web/HttpServer.h"
+#include "web/http/HttpServer.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "web/RequestDecoder.h"
+#include "web/http/RequestDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "tests/support/HttpTestClient.h"
 #include "tests/support/PageEngineFixture.h"
 #include "tests/support/TestDatabase.h"
-#include "web/SessionStore.h"
 #include "web/WebService.h"
+#include "web/http/SessionStore.h"
 
 using testsupport::FakeClock;
 using testsupport::HttpTestClient;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "web/Session.h"
-#include "web/SessionStore.h"
+#include "web/http/Session.h"
+#include "web/http/SessionStore.h"
 
 namespace web {
 

@@ -1,4 +1,4 @@
-#include "web/MimeTypes.h"
+#include "web/http/MimeTypes.h"
 
 #include <algorithm>
 #include <array>

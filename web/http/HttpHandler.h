@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "web/HttpRequest.h"
-#include "web/HttpResponse.h"
+#include "web/http/HttpRequest.h"
+#include "web/http/HttpResponse.h"
 
 namespace web {
 

@@ -1,4 +1,4 @@
-#include "web/Session.h"
+#include "web/http/Session.h"
 
 namespace web {
 

@@ -1,4 +1,4 @@
-#include "web/SessionStore.h"
+#include "web/http/SessionStore.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "web/FileBody.h"
+#include "web/http/FileBody.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "web/HttpServer.h"
+#include "web/http/HttpServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "core/Gbk.h"
-#include "web/RequestDecoder.h"
-#include "web/SessionHandle.h"
-#include "web/WorkerPool.h"
+#include "web/http/RequestDecoder.h"
+#include "web/http/SessionHandle.h"
+#include "web/http/WorkerPool.h"
 
 namespace web {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "web/HttpParameter.h"
+#include "web/http/HttpParameter.h"
 
 namespace web {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "web/FileBody.h"
+#include "web/http/FileBody.h"
 
 namespace web {
 

@@ -1,4 +1,4 @@
-#include "web/StaticFiles.h"
+#include "web/http/StaticFiles.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "web/MimeTypes.h"
+#include "web/http/MimeTypes.h"
 
 namespace web {
 

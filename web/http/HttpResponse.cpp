@@ -1,4 +1,4 @@
-#include "web/HttpResponse.h"
+#include "web/http/HttpResponse.h"
 
 #include <strings.h>
 

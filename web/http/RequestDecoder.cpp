@@ -1,4 +1,4 @@
-#include "web/RequestDecoder.h"
+#include "web/http/RequestDecoder.h"
 
 #include "core/Gbk.h"
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "core/Clock.h"
-#include "web/Session.h"
+#include "web/http/Session.h"
 
 namespace web {
 

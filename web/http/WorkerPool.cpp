@@ -1,4 +1,4 @@
-#include "web/WorkerPool.h"
+#include "web/http/WorkerPool.h"
 
 namespace web {
 

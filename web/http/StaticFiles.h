@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/HttpResponse.h"
+#include "web/http/HttpResponse.h"
 
 namespace web {
 

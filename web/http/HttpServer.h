@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "web/HttpHandler.h"
-#include "web/HttpServerControl.h"
-#include "web/HttpServerLimits.h"
-#include "web/SessionStore.h"
+#include "web/http/HttpHandler.h"
+#include "web/http/HttpServerControl.h"
+#include "web/http/HttpServerLimits.h"
+#include "web/http/SessionStore.h"
 
 namespace web {
 

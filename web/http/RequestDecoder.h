@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "web/HttpParameter.h"
+#include "web/http/HttpParameter.h"
 
 namespace web {
 

@@ -1,9 +1,9 @@
-#include "web/HttpRequest.h"
+#include "web/http/HttpRequest.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "web/SessionHandle.h"
+#include "web/http/SessionHandle.h"
 
 namespace web {
 
