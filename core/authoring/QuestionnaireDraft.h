@@ -43,6 +43,8 @@ public:
     // Files inserted through the media buttons while nothing was saved (owner id "0").
     void AddPendingAttachment(const std::string& filePath);
     const std::vector<std::string>& PendingAttachments() const { return m_pendingAttachments; }
+    // The list the attachment routine adds new pending files to.
+    std::vector<std::string>* PendingList() { return &m_pendingAttachments; }
 
     // Writes the questionnaire, its parts and its questions in one transaction and returns the new
     // QuestionnaireID. Pending attachments the texts still refer to move to the new id's prefix
