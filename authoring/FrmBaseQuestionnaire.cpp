@@ -36,6 +36,10 @@ QTreeWidget* MakeList(QWidget* parent, const QStringList& columns, const char* n
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->header()->setStretchLastSection(true);
+    // Narrow number columns, so the title column gets the width.
+    for (int column = 0; column + 1 < columns.size(); ++column) {
+        list->setColumnWidth(column, column == 3 ? 72 : 48);
+    }
     return list;
 }
 

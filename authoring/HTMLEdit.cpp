@@ -22,10 +22,9 @@ struct TButtonLook {
 
 // Glyphs drawn as text: the names are those of the original bitmap resources.
 constexpr TButtonLook ButtonLooks[THTMLEdit::ButtonCount] = {
-    {"Bold", "B", "粗体"},          {"Italic", "I", "斜体"},      {"Underline", "U", "下划线"},
-    {"Sup", "x²", "上标"},          {"Sub", "x₂", "下标"},        {"Blank", "␣", "空格"},
-    {"FontColor", "A", "字体颜色"}, {"URL", "🔗", "链接"},         {"Table", "▦", "表格"},
-    {"Image", "🖼", "图片"},      {"Flash", "F", "Flash 动画"}, {"WMV", "▶", "WMV 视频"},
+    {"Bold", "B", "粗体"},  {"Italic", "I", "斜体"}, {"Underline", "U", "下划线"},   {"Sup", "x²", "上标"},
+    {"Sub", "x₂", "下标"},  {"Blank", "␣", "空格"},  {"FontColor", "A", "字体颜色"}, {"URL", "@", "链接"},
+    {"Table", "▦", "表格"}, {"Image", "图", "图片"}, {"Flash", "F", "Flash 动画"},   {"WMV", "▶", "WMV 视频"},
     {"RM", "R", "RM 视频"},
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "authoring/FrmEditTopic.h"
 #include "authoring/FrmToTopic.h"
 #include "authoring/HTMLEdit.h"
+#include "core/authoring/QuestionnaireStore.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "ui/testing/FakeColorDialog.h"
 #include "ui/testing/FakeInputBox.h"
@@ -307,6 +309,73 @@ TEST_F(AuthoringTest, ImageButtonCopiesThePictureAndTopicPictureIsSetAndCleared)
     window.controls->mnuDelImage->trigger();
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE IntroImage = ''"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM Attachment"), 1);  // the note's picture
+}
+
+}  // namespace
+
+namespace {
+
+// Every visible control lies inside its window with a usable size; with QN_SCREENSHOT_DIR set the
+// window is also saved as a picture (scripts/screenshot-editors runs this under Xvfb).
+void ExpectNothingCutOff(QWidget& window, const char* name) {
+    window.show();
+    QApplication::processEvents();
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->objectName().isEmpty() || child->objectName().startsWith("qt_")) {
+            continue;
+        }
+        const QRect inWindow(child->mapTo(&window, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(window.rect().contains(inWindow)) << name << ": " << child->objectName().toStdString();
+        EXPECT_GE(child->width(), 16) << name << ": " << child->objectName().toStdString();
+        EXPECT_GE(child->height(), 16) << name << ": " << child->objectName().toStdString();
+    }
+    const QByteArray folder = qgetenv("QN_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+}
+
+TEST_F(AuthoringTest, EditorWindowsShowEveryControl) {
+    const std::int64_t id = AddQuestionnaire("常识小测验");
+    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) +
+            ", '第一部分：选择题')");
+    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) +
+            ", '第二部分：调查')");
+    core::authoring::TQuestionnaireStore store(database.Db().Connection());
+    const std::int64_t part = store.Parts(id).front().id;
+    struct Sample {
+        int type;
+        const char* title;
+        const char* content;
+        const char* answer;
+        const char* subScore;
+    };
+    const Sample samples[] = {{1, "中国的首都是哪座城市？", "北京`上海`广州", "A", ""},
+                              {2, "下列哪些是编程语言？", "C++`HTML`Python", "A`C", "5"},
+                              {3, "您对这份问卷的满意程度？", "满意`一般`不满意", "", "10`5`0"}};
+    std::int64_t questionId = 0;
+    for (const Sample& sample : samples) {
+        core::authoring::TQuestion question;
+        question.QuestionTypeID = sample.type;
+        question.Title = sample.title;
+        question.Content = sample.content;
+        question.Answer = sample.answer;
+        question.SubScore = sample.subScore;
+        question.MNO = static_cast<int>(part);
+        question.SNO = sample.type;
+        question.Score = 10;
+        question.SpecialAnswer = sample.type == 3 ? 1 : 0;
+        questionId = store.InsertQuestion(id, question);
+    }
+    authoring::TfrmBaseQuestionnaire questionnaire(context, id, true);
+    questionnaire.txtContent->SetText(QStringLiteral("欢迎参加这个小测验。<br>共三道题。"));
+    ExpectNothingCutOff(questionnaire, "questionnaire-editor");
+    authoring::TfrmBaseQuestion question(context,
+                                         {core::authoring::EditorMode::Edit, id, questionId, nullptr}, true);
+    ExpectNothingCutOff(question, "question-editor");
+    authoring::TfrmToTopic publish(context, [](std::int64_t) {});
+    publish.SetQuestionnaire(id, "常识小测验");
+    ExpectNothingCutOff(publish, "publish-window");
 }
 
 }  // namespace
