@@ -379,3 +379,35 @@ TEST_F(AuthoringTest, EditorWindowsShowEveryControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AuthoringTest, ConsoleExportsAndImportsQuestionnaireFiles) {
+    const std::int64_t id = AddQuestionnaire("导出卷");
+    Execute(
+        "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+        "Title, "
+        "Content, Answer, MNO, SNO, Score) VALUES (" +
+        std::to_string(id) + ", 1, 0, 1, 0, '题', '甲`乙', 'B', 0, 1, 5)");
+    auto& form = Console();
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.UpdateQuestionnaireMenu();
+    ASSERT_TRUE(form.ac_ExportQuestionnaire->isVisible());
+    files.AnswerNext(folder.Folder() + "out.json");
+    form.ac_ExportQuestionnaire->trigger();
+    EXPECT_EQ(files.saveRequests.back().fileName, "导出卷.json");
+    EXPECT_EQ(messages.LastText(), "问卷导出成功");
+
+    files.AnswerNext(folder.Folder() + "out.json");
+    form.ac_ImportQuestionnaire->trigger();
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B'"), 2);
+    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 2);
+
+    folder.WriteFile("bad.json", R"({"format":1,"title":"t","questions":[{"type":7,"title":"q"}]})");
+    files.AnswerNext(folder.Folder() + "bad.json");
+    form.ac_ImportQuestionnaire->trigger();
+    EXPECT_NE(messages.LastText().find("questions[0].type"), std::string::npos) << messages.LastText();
+    EXPECT_EQ(Count("SELECT count(*) FROM Questionnaire"), 2);
+}
+
+}  // namespace
