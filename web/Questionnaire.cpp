@@ -228,6 +228,10 @@ std::string TQuestionnaire::ScorePost(const std::string& user, const TParameters
     return TPostScorer(*this).ScorePost(user, parameters);
 }
 
+std::string TQuestionnaire::DefaultResultPage() const {
+    return FillTemplate(Template("Result.htm"), {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", ""}});
+}
+
 std::string TQuestionnaire::TemplateUrl(const std::string& fileName) const {
     std::string subPath = m_templateSubPath;
     core::ReplaceAll(subPath, "\\", "/");

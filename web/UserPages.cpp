@@ -1,5 +1,6 @@
 #include "web/UserPages.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/PasswordHash.h"
@@ -16,6 +17,7 @@ constexpr const char* ContentPlaceholder = "#内容#";
 constexpr const char* UserInfoPlaceholder = "#用户信息#";
 
 constexpr const char* WrongLogin = "用户名或密码错误。";
+constexpr std::size_t MaxLoggedNameBytes = 64;
 
 std::string Fill(const TCachedPage& page, std::string_view placeholder, std::string_view value) {
     std::string html = page.Utf8;
@@ -59,8 +61,9 @@ void LogoutSession(SessionHandle& session) {
     });
 }
 
-TUserPages::TUserPages(TQuestionnaire& engine, bool allowRegistration)
-    : m_engine(engine), m_allowRegistration(allowRegistration) {}
+TUserPages::TUserPages(TQuestionnaire& engine, bool allowRegistration, TLoginThrottleOptions throttle,
+                       core::Clock clock)
+    : m_engine(engine), m_allowRegistration(allowRegistration), m_throttle(throttle, std::move(clock)) {}
 
 std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, const std::string& path) {
     if (path == "login.htm") {
@@ -101,19 +104,37 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
     if (userName.empty() || password.empty()) {
         return LoginForm("请输入用户名和密码。");
     }
+    // Checked before the password, so a refused try tells nothing and costs no hashing.
+    if (const std::time_t wait = m_throttle.WaitBefore(userName, request.PeerIp()); wait > 0) {
+        return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。");
+    }
     auto user = m_engine.Database().Query(
         "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;",
         {userName});
     if (!user || user->RowCount() == 0) {
         // The same effort and the same answer as a wrong password: a name's existence is not told.
         core::VerifyAgainstDummyHash(password);
+        LoginFailed(userName, request.PeerIp());
         return LoginForm(WrongLogin);
     }
     if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
+        LoginFailed(userName, request.PeerIp());
         return LoginForm(WrongLogin);
     }
+    m_throttle.Succeeded(userName);
     return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),
                          user->FieldAsString("Permission"));
+}
+
+void TUserPages::LoginFailed(const std::string& userName, const std::string& address) {
+    m_throttle.Failed(userName, address);
+    // The name as typed, cut short; never the password.
+    std::size_t cut = std::min(userName.size(), MaxLoggedNameBytes);
+    while (cut < userName.size() && (static_cast<unsigned char>(userName[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    const std::string shownName = userName.substr(0, cut);
+    m_engine.Log().Log("Failed login for user name \"" + shownName + "\" from " + address);
 }
 
 TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64_t userId,
