@@ -34,6 +34,34 @@ size_t CharacterCount(const std::string& text) {
     return count;
 }
 
+// Control characters (NUL included) hide in a name; blanks at either end make a second account
+// that looks like the first.
+bool IsAcceptableUserName(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool c1Control =
+            c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1Control) {
+            return false;
+        }
+    }
+    for (std::string_view blank : {" ", "\u00A0", "\u3000"}) {
+        if (name.starts_with(blank) || name.ends_with(blank)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FoldedAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 std::string Row(const std::string& name, const std::string& value) {
     return "<tr><td class=\"name\">" + name + "</td><td>" + core::HtmlEscape(value) + "</td></tr>";
 }
@@ -165,6 +193,9 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
     if (userName.empty() || password.empty()) {
         return "请输入用户名和密码。";
     }
+    if (!IsAcceptableUserName(userName)) {
+        return "用户名不能含有控制字符，首尾也不能有空格。";
+    }
     if (CharacterCount(userName) > MaxUserNameLength) {
         return "用户名不能超过 20 个字符。";
     }
@@ -179,6 +210,19 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
         return "性别只能是“男”或“女”。";
     }
     return {};
+}
+
+bool TUserPages::NameIsTaken(core::TSqliteConnection& connection, const std::string& userName) {
+    // One account per name without regard to case. The database compares GBK bytes, where lower()
+    // may also fold a trail byte, so its candidates are compared again here.
+    const auto candidates =
+        connection.GetTable("SELECT Username FROM User WHERE lower(Username) = lower(?);", {userName});
+    for (; !candidates->Eof(); candidates->Next()) {
+        if (FoldedAscii(candidates->FieldAsString(0)) == FoldedAscii(userName)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TUserPageResult TUserPages::Register(const HttpRequest& request) {
@@ -197,7 +241,7 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
     std::int64_t userId = 0;
     {
         core::TTransaction transaction(connection);
-        if (connection.GetTableInt("SELECT count(*) FROM User WHERE Username = ?;", {userName}) > 0) {
+        if (NameIsTaken(connection, userName)) {
             return RegisterForm("用户名已被注册，请换一个。");
         }
         connection.Execute(

@@ -55,6 +55,7 @@ private:
     TUserPageResult CompleteLogin(const HttpRequest& request, std::int64_t userId,
                                   const std::string& userName, const std::string& userType);
     std::string RegisterError(const HttpRequest& request);
+    static bool NameIsTaken(core::TSqliteConnection& connection, const std::string& userName);
     void LoginFailed(const std::string& userName, const std::string& address);
     TUserPageResult LoginForm(const std::string& hint) const;
     TUserPageResult RegisterForm(const std::string& hint) const;

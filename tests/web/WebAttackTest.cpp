@@ -151,3 +151,44 @@ TEST_F(WebAttackTest, PasswordGuessingIsSlowedThenLockedOutAndLogged) {
     EXPECT_NE(log.find("\"name19\""), std::string::npos);
     EXPECT_EQ(log.find("wrong-guess"), std::string::npos);
 }
+
+TEST_F(WebAttackTest, LookAlikeUserNamesAreRefused) {
+    auto registerName = [&](const std::string& formName) {
+        return Utf8(Post("/Register.htm", "UserName=" + formName + "&Password=abcdef&Password2=abcdef"));
+    };
+    EXPECT_EQ(
+        Post("/Register.htm", Form({{"UserName", "Alice"}, {"Password", "abcdef"}, {"Password2", "abcdef"}}))
+            .status,
+        302);
+    const std::string badCharacters = "用户名不能含有控制字符，首尾也不能有空格。";
+    const std::string taken = "用户名已被注册，请换一个。";
+    const struct {
+        std::string formName;
+        const std::string& message;
+    } cases[] = {
+        {"a%01b", badCharacters},
+        {"a%00b", badCharacters},
+        {"a%7Fb", badCharacters},
+        {"a%09b", badCharacters},
+        {"+Bob", badCharacters},
+        {"Bob+", badCharacters},
+        {"Bob%A1%A1", badCharacters},  // a trailing ideographic blank (GBK A1 A1)
+        {"alice", taken},
+        {"ALICE", taken},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(registerName(c.formName).find(c.message), std::string::npos) << c.formName;
+    }
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 2);
+}
+
+TEST_F(WebAttackTest, TopicListEscapesThePicturePath) {
+    service->Stop();
+    database.Db().Connection().Execute(
+        "UPDATE Topic SET IntroImage = 'a.gif\";</script><script>alert(1)</script>' WHERE TopicID = 1;");
+    StartService();
+    const std::string page = Utf8(Get("/"));
+    EXPECT_EQ(page.find("</script><script>alert(1)"), std::string::npos);
+    EXPECT_NE(page.find("IntroImages[0]=\"a.gif\\\";<\\/script><script>alert(1)<\\/script>\";"),
+              std::string::npos);
+}
