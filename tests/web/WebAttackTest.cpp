@@ -192,3 +192,18 @@ TEST_F(WebAttackTest, TopicListEscapesThePicturePath) {
     EXPECT_NE(page.find("IntroImages[0]=\"a.gif\\\";<\\/script><script>alert(1)<\\/script>\";"),
               std::string::npos);
 }
+
+TEST_F(WebAttackTest, CharactersBrowsersSendBeyondTheGbkTableAreKept) {
+    // A8 BF and FE 50 are GB18030 characters GBK lacks, AA A1 is user-defined, 80 the euro sign.
+    const auto response =
+        Post("/PostQuestionnaire",
+             "TopicID=1&TopicIndex=0&QuestionID-1=A&SpecialAnswer-4=%A8%BF%FE%50%AA%A1%80%D6%D0");
+    EXPECT_EQ(response.status, 200);
+    EXPECT_NE(Utf8(response).find("您的答案"), std::string::npos);
+    EXPECT_EQ(database.Db().QueryString("SELECT SpecialAnswer FROM UserEvaluation;"),
+              "&#505;&#11905;&#57344;€中```");
+
+    const auto unreadablePath = Get("/%FF%FF.htm");
+    EXPECT_EQ(unreadablePath.status, 200);
+    EXPECT_NE(Utf8(unreadablePath).find("HTTP 404 - 未找到文件"), std::string::npos);
+}
