@@ -262,16 +262,38 @@ void TDispatcher::PreparePages() {
     m_listPages.clear();
     const int listPages = std::max(1, m_engine.PageCount());
     for (int page = 1; page <= listPages; ++page) {
-        m_listPages.push_back(
-            Decorate(std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page))));
+        m_listPages.push_back(PrepareListPage(page));
     }
     m_aboutPage = Decorate(cached(m_engine.AboutPage().Gbk));
     m_helpPage = Decorate(cached(m_engine.HelpPage().Gbk));
 }
 
+// A topic whose CreateDate cannot be read (typed in a table browser, say) fails its list page
+// only: the service still starts, that page answers 500, and the log names the topic once.
+TDecoratedPage TDispatcher::PrepareListPage(int page) const {
+    try {
+        return Decorate(std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page)));
+    } catch (const std::exception& error) {
+        const int first = (page - 1) * m_engine.PageSize();
+        const auto& topics = m_engine.Topics();
+        for (int k = first; k < std::min<int>(first + m_engine.PageSize(), topics.size()); ++k) {
+            try {
+                core::ParseDateTime(topics[k].CreateDate);
+            } catch (const std::exception& dateError) {
+                m_log.Log("Topic " + std::to_string(topics[k].TopicID) + " \"" + topics[k].TopicTitle +
+                          "\": its CreateDate cannot be read, so topic list page " + std::to_string(page) +
+                          " answers 500: " + dateError.what());
+            }
+        }
+        TDecoratedPage failed;
+        failed.failure = error.what();
+        return failed;
+    }
+}
+
 TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) const {
     auto guest = std::make_shared<const std::string>(FillPlaceholders(*source, false));
-    return {std::move(guest), std::move(source)};
+    return {std::move(guest), std::move(source), {}};
 }
 
 std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigation) const {
@@ -287,6 +309,9 @@ bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
 }
 
 HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {
+    if (!page.failure.empty()) {
+        return HttpResponse::Text(500, core::Utf8ToGbk(page.failure));
+    }
     if (ShowsUserNavigation(request)) {
         return SendPage(request, *page.source);
     }

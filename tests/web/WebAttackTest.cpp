@@ -207,3 +207,17 @@ TEST_F(WebAttackTest, CharactersBrowsersSendBeyondTheGbkTableAreKept) {
     EXPECT_EQ(unreadablePath.status, 200);
     EXPECT_NE(Utf8(unreadablePath).find("HTTP 404 - 未找到文件"), std::string::npos);
 }
+
+TEST_F(WebAttackTest, UnreadableTopicDateFailsOnlyItsListPage) {
+    service->Stop();
+    // An empty date sorts last: topic 5 stands on list page 2.
+    database.Db().Connection().Execute("UPDATE Topic SET CreateDate = '' WHERE TopicID = 5;");
+    StartService();
+    EXPECT_EQ(Get("/").status, 200);
+    EXPECT_EQ(Get("/Topics.htm?PageIndex=2").status, 500);
+    EXPECT_EQ(Get("/Topic-11.htm").status, 200);
+    const std::string log = database.LogText();
+    const auto named = log.find("Topic 5 \"话题5\"");
+    EXPECT_NE(named, std::string::npos) << log;
+    EXPECT_EQ(log.find("Topic 5 \"话题5\"", named + 1), std::string::npos) << "named once";
+}
