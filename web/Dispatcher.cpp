@@ -88,20 +88,6 @@ bool IsRoot(const std::string& document) {
     return document.empty() || document == "/" || document == "\\";
 }
 
-// Holds the connection's request lock for a whole post, from the access check to the result page.
-class RequestLock {
-public:
-    explicit RequestLock(core::TSqliteConnection& connection) : m_connection(connection) {
-        m_connection.Lock();
-    }
-    ~RequestLock() { m_connection.Unlock(); }
-    RequestLock(const RequestLock&) = delete;
-    RequestLock& operator=(const RequestLock&) = delete;
-
-private:
-    core::TSqliteConnection& m_connection;
-};
-
 }  // namespace
 
 TDispatcher::TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
@@ -193,7 +179,8 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
         return SendUtf8Page(request, m_engine.DefaultResultPage());
     }
     const TParameters parameters = ParametersToScore(request, topic);
-    RequestLock lock(m_engine.Database().Connection());
+    // The request lock covers the scoring and the result page.
+    core::TReadGuard lock(m_engine.Database().Connection());
     std::string user = "0";
     SessionHandle& session = request.Session();
     if (session.Exists()) {

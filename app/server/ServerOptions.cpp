@@ -47,6 +47,16 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.upgrade = true;
         } else if (argument == "--no-registration") {
             options.allowRegistration = false;
+        } else if (argument == "--report") {
+            options.report = value();
+        } else if (argument == "--topic") {
+            options.reportTopic = value();
+        } else if (argument == "--user") {
+            options.reportUser = value();
+        } else if (argument == "--output") {
+            options.reportOutput = value();
+        } else if (argument == "--import-users") {
+            options.importUsersFile = value();
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -68,6 +78,17 @@ const char* ServerUsage() {
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
            "  --no-registration   respondents cannot create their own accounts\n"
            "  --help              show this text\n"
+           "\n"
+           "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n"
+           "  --report KIND       server, topic, questions, respondents, scores, question-scores or user\n"
+           "  --topic ID          the topic of the kinds topic, questions, respondents, scores, "
+           "question-scores\n"
+           "  --user ID           the user of the kind user (without it: all users)\n"
+           "  --output FILE       the report file\n"
+           "User import (works while a service runs on the same folder):\n"
+           "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
+           "                      columns of the import window; any fault: the faults are listed,\n"
+           "                      nothing is registered and the exit status is 1\n"
            "\n"
            "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";
 }

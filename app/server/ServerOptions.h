@@ -16,6 +16,16 @@ struct ServerOptions {
     bool upgrade = false;  // answers Yes to the database update questions
     bool allowRegistration = true;
     bool help = false;
+
+    // --report KIND [--topic ID] [--user ID] --output FILE: a statistics report written to a file;
+    // the values are checked by the report command, which names what is wrong.
+    std::optional<std::string> report;
+    std::string reportTopic;
+    std::string reportUser;
+    std::string reportOutput;
+
+    // Bulk registration of users from a workbook (.xlsx, .xls, .csv), beside a running service.
+    std::optional<std::string> importUsersFile;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

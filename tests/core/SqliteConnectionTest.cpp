@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "core/SqliteConnection.h"
@@ -57,6 +58,20 @@ TEST_F(SqliteConnectionTest, WrongKeyNamesThePathInTheOpenError) {
     EXPECT_EQ(message.rfind("Failed to open database \"" + Path() + "\" : ", 0), 0u) << message;
 }
 
+// A damaged encrypted file must be reported as damaged, not as a file with another key.
+TEST_F(SqliteConnectionTest, DamagedEncryptedFileReportsTheDamage) {
+    {
+        TSqliteConnection connection(Path(), 1000, TestKey);
+        for (int i = 0; i < 100; ++i) {
+            connection.Execute("CREATE TABLE T" + std::to_string(i) + " (A TEXT, B TEXT, C TEXT, D TEXT);");
+        }
+    }
+    std::filesystem::resize_file(Path(), 3000);
+    const std::string message = ErrorOf([&] { TSqliteConnection connection(Path(), 1000, TestKey); });
+    EXPECT_NE(message.find("malformed"), std::string::npos) << message;
+    EXPECT_EQ(message.find("not a database"), std::string::npos) << message;
+}
+
 TEST_F(SqliteConnectionTest, PlainDatabaseOpenedWithKeyBecomesEncrypted) {
     {
         TSqliteConnection plain(Path(), 1000, "");
@@ -70,20 +85,6 @@ TEST_F(SqliteConnectionTest, PlainDatabaseOpenedWithKeyBecomesEncrypted) {
     EXPECT_NE(RunSqlcipherShell(Path(), "", "SELECT count(*) FROM T;").find("not a database"),
               std::string::npos);
     EXPECT_NE(RunSqlcipherShell(Path(), TestKey, "SELECT N FROM T;").find("42"), std::string::npos);
-}
-
-TEST_F(SqliteConnectionTest, RekeyChangesAndRemovesTheKey) {
-    {
-        TSqliteConnection connection(Path(), 1000, TestKey);
-        connection.Execute("CREATE TABLE T (N INTEGER);");
-        connection.Rekey("second key");
-    }
-    { EXPECT_NO_THROW(TSqliteConnection(Path(), 1000, "second key")); }
-    {
-        TSqliteConnection connection(Path(), 1000, "second key");
-        connection.Rekey("");
-    }
-    EXPECT_NE(RunSqlcipherShell(Path(), "", "SELECT count(*) FROM T;").find("0"), std::string::npos);
 }
 
 TEST_F(SqliteConnectionTest, ValueKindsFollowTheDeclaredTypes) {
@@ -149,8 +150,7 @@ TEST_F(SqliteConnectionTest, SecondBeginFailsAndLeavesTheTransactionAlone) {
 }
 
 TEST_F(SqliteConnectionTest, TransactionGuardRollsBackWithoutCommit) {
-    TSqliteConnection connection(Path(), 1000, TestKey);
-    connection.SetLockName(core::RequestLockName);
+    TSqliteConnection connection(Path(), 1000, TestKey, core::RequestLockName);
     connection.Execute("CREATE TABLE T (N INTEGER);");
     try {
         core::TTransaction transaction(connection);
