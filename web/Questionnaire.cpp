@@ -185,6 +185,8 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.TopicTitleScript = core::EscapeForScript(topic.TopicTitle);
     topic.QuestionnaireTitle = row.FieldAsString("QuestionnaireTitle");
     topic.IntroImage = row.FieldAsString("IntroImage");
+    // A picture path is a script string like the title and the note, and escaped the same way.
+    topic.IntroImageScript = core::EscapeForScript(topic.IntroImage);
     topic.Note = row.FieldAsString("Note");
     topic.NoteScript = core::EscapeForScript(topic.Note);
     topic.TopicType = TopicTypeCode(row.FieldAsInteger("TopicTypeID"));
@@ -199,7 +201,7 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.CreateDate = row.FieldAsString("CreateDate");
     topic.TopicTitleScriptGbk = core::Utf8ToGbk(topic.TopicTitleScript);
     topic.NoteScriptGbk = core::Utf8ToGbk(topic.NoteScript);
-    topic.IntroImageGbk = core::Utf8ToGbk(topic.IntroImage);
+    topic.IntroImageGbk = core::Utf8ToGbk(topic.IntroImageScript);
 }
 
 void TQuestionnaire::BuildTopicPage(TTopic& topic) {
@@ -226,6 +228,10 @@ const std::string& TQuestionnaire::TopicsTemplateGbk() const {
 
 std::string TQuestionnaire::ScorePost(const std::string& user, const TParameters& parameters) {
     return TPostScorer(*this).ScorePost(user, parameters);
+}
+
+std::string TQuestionnaire::DefaultResultPage() const {
+    return FillTemplate(Template("Result.htm"), {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", ""}});
 }
 
 std::string TQuestionnaire::TemplateUrl(const std::string& fileName) const {

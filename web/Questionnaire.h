@@ -84,6 +84,8 @@ public:
     std::string ScorePost(const TLoginState& login, const TParameters& parameters) {
         return ScorePost(login.PostUser(), parameters);
     }
+    // "Result.htm" without a result: the answer to a post that was refused and stored nothing.
+    std::string DefaultResultPage() const;
 
     // Helpers shared with the console and the statistics windows.
     std::string TemplateUrl(const std::string& fileName) const;

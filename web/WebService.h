@@ -9,6 +9,7 @@
 #include "core/ProgramPaths.h"
 #include "core/SqliteDB.h"
 #include "web/Dispatcher.h"
+#include "web/LoginThrottle.h"
 #include "web/Questionnaire.h"
 #include "web/UserPages.h"
 #include "web/http/HttpServer.h"
@@ -17,6 +18,9 @@ namespace web {
 
 struct TWebServiceOptions {
     bool allowRegistration = true;
+    TLoginThrottleOptions loginThrottle;
+    // The time the login throttle counts in.
+    core::Clock clock = core::SystemNow;
     HttpServerLimits limits;
     std::shared_ptr<SessionStore> sessions;  // null: the server keeps its own
 };

@@ -21,7 +21,7 @@ int HexValue(char c) {
 
 std::string GbkText(std::string_view bytes) {
     try {
-        return core::GbkToUtf8(bytes);
+        return core::BrowserGbkToUtf8(bytes);
     } catch (const core::GbkError&) {
         throw RequestDecodeError("request text is not valid GBK");
     }
@@ -95,7 +95,8 @@ std::string DecodeDocument(std::string_view encodedPath) {
     if (core::IsValidUtf8(bytes)) {
         return bytes;
     }
-    return GbkText(bytes);
+    // A path that is neither names no file: it gets the not-found page, not a refusal.
+    return core::BrowserGbkToUtf8Lenient(bytes);
 }
 
 void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters,

@@ -39,11 +39,13 @@ std::string PercentDecode(std::string_view encoded, bool plusIsBlank);
 
 // The document path, percent-decoded exactly once. Browsers send a path as UTF-8 bytes whatever the
 // page's character set, while older clients send GBK; valid UTF-8 is kept, anything else is decoded
-// from GBK. Throws RequestDecodeError when it is neither.
+// as GBK (GB18030), bytes that are neither becoming U+FFFD. Throws RequestDecodeError only on a
+// malformed percent-encoding.
 std::string DecodeDocument(std::string_view encodedPath);
 
 // Appends the pairs of a query string or form body in received order: pairs split at "&", empty pairs
-// skipped, a pair without "=" gets an empty value, names and values decoded from GBK. Throws
+// skipped, a pair without "=" gets an empty value, names and values decoded as browsers encode a GBK
+// page's form (GB18030; invalid bytes throw RequestDecodeError). Throws
 // TooManyParametersError when parameters would hold more than maxCount entries.
 void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters, std::size_t maxCount);
 
