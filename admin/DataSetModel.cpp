@@ -91,7 +91,7 @@ core::SqlParams TDataSetModel::SelectParams() const {
 }
 
 std::int64_t TDataSetModel::TotalRowCount() const {
-    return m_host.db.Connection().GetTableInt(SelectText("COUNT(*)"), SelectParams());
+    return m_host.Db().Connection().GetTableInt(SelectText("COUNT(*)"), SelectParams());
 }
 
 std::vector<std::int64_t> TDataSetModel::AllKeys() const {
@@ -99,7 +99,7 @@ std::vector<std::int64_t> TDataSetModel::AllKeys() const {
     if (!m_definition.order.empty()) {
         sql += " ORDER BY " + m_definition.order;
     }
-    auto table = m_host.db.Connection().GetTable(sql, SelectParams());
+    auto table = m_host.Db().Connection().GetTable(sql, SelectParams());
     std::vector<std::int64_t> keys;
     for (table->MoveFirst(); !table->Eof(); table->Next()) {
         keys.push_back(table->FieldAsInteger(0));
@@ -108,7 +108,7 @@ std::vector<std::int64_t> TDataSetModel::AllKeys() const {
 }
 
 void TDataSetModel::ReadFields() {
-    auto table = m_host.db.Connection().GetTable(SelectText("*") + " LIMIT 0", SelectParams());
+    auto table = m_host.Db().Connection().GetTable(SelectText("*") + " LIMIT 0", SelectParams());
     m_fields.clear();
     for (int column = 0; column < table->ColumnCount(); ++column) {
         m_fields.push_back(table->ColumnName(column));
@@ -123,7 +123,7 @@ void TDataSetModel::ReadNextRows() {
     if (m_definition.readsInPages) {
         sql += " LIMIT " + std::to_string(PageRows) + " OFFSET " + std::to_string(m_readFromQuery);
     }
-    auto table = m_host.db.Connection().GetTable(sql, SelectParams());
+    auto table = m_host.Db().Connection().GetTable(sql, SelectParams());
     std::vector<TRow> rows;
     for (table->MoveFirst(); !table->Eof(); table->Next()) {
         TRow row;
@@ -220,7 +220,7 @@ bool TDataSetModel::Post(int rowIndex) {
     try {
         StoreRow(row);
     } catch (const std::exception& error) {
-        m_host.db.Log().Log(error.what());
+        m_host.Db().Log().Log(error.what());
         m_host.messages.Tell(MessageKind::Error, error.what());
         return false;
     }
@@ -245,7 +245,7 @@ void TDataSetModel::StoreRow(TRow& row) {
         params.push_back(row.values[i] && !row.values[i]->empty() ? core::SqlValue(*row.values[i])
                                                                   : core::SqlValue());
     }
-    auto& connection = m_host.db.Connection();
+    auto& connection = m_host.Db().Connection();
     core::TTransaction transaction(connection);
     if (row.inserted) {
         connection.Execute(
@@ -271,7 +271,7 @@ void TDataSetModel::Cancel(int rowIndex) {
         return;
     }
     const std::string key = FieldText(rowIndex, m_definition.key);
-    auto table = m_host.db.Connection().GetTable(
+    auto table = m_host.Db().Connection().GetTable(
         "SELECT * FROM " + m_definition.table + " WHERE " + m_definition.key + " = ?", {key});
     TRow& row = m_rows[rowIndex];
     if (table->RowCount() == 1) {
@@ -295,7 +295,7 @@ bool TDataSetModel::DeleteRowAt(int rowIndex) {
     }
     const std::string key = FieldText(rowIndex, m_definition.key);
     const auto dataSet = *m_definition.rules;
-    const auto check = core::admin::TRecordRules(m_host.db).BeforeDelete(dataSet, key);
+    const auto check = core::admin::TRecordRules(m_host.Db()).BeforeDelete(dataSet, key);
     if (!check.allowed) {
         m_host.messages.Tell(MessageKind::Warning, check.message);
         return false;
@@ -304,18 +304,18 @@ bool TDataSetModel::DeleteRowAt(int rowIndex) {
         if (!m_host.messages.Ask(MessageKind::Warning, core::admin::QuestionnaireDeleteQuestion)) {
             return false;
         }
-        if (!core::admin::TQuestionnaireDeletion(m_host.db, m_host.attachmentFolder)
+        if (!core::admin::TQuestionnaireDeletion(m_host.Db(), m_host.attachmentFolder)
                  .Delete(std::stoll(key))) {
             return false;
         }
     } else {
         try {
-            core::TTransaction transaction(m_host.db.Connection());
-            m_host.db.Connection().Execute(
+            core::TTransaction transaction(m_host.Db().Connection());
+            m_host.Db().Connection().Execute(
                 "DELETE FROM " + m_definition.table + " WHERE " + m_definition.key + " = ?", {key});
             transaction.Commit();
         } catch (const std::exception& error) {
-            m_host.db.Log().Log(error.what());
+            m_host.Db().Log().Log(error.what());
             m_host.messages.Tell(MessageKind::Error, error.what());
             return false;
         }
@@ -421,7 +421,7 @@ void TDataSetModel::fetchMore(const QModelIndex& parent) {
         ReadNextRows();
     } catch (const std::exception& error) {
         m_allRead = true;
-        m_host.db.Log().Log(error.what());
+        m_host.Db().Log().Log(error.what());
     }
 }
 

@@ -25,12 +25,18 @@ struct TDataSetDefinition {
     bool readsInPages = true;                    // 100 rows at a time, else all at once
 };
 
+// The database object of the moment: maintenance replaces it, so windows ask for it each time
+// instead of keeping a reference. Throws when there is none.
+using TDatabaseSource = std::function<core::TSqliteDB&()>;
+
 // What the model needs from the program around it.
 struct TDataSetHost {
-    core::TSqliteDB& db;
+    TDatabaseSource database;
     ui::IMessageBox& messages;
     std::string attachmentFolder;  // "Web/Attachment/" of the program folder
     std::function<void()> markListsStale = [] {};
+
+    core::TSqliteDB& Db() const { return database(); }
 };
 
 class TDataSetModel : public QAbstractTableModel {

@@ -61,7 +61,7 @@ bool TdmMain::OpenData() {
         return true;
     } catch (const std::exception& error) {
         CloseData();
-        m_host.db.Log().Log(error.what());
+        m_host.Db().Log().Log(error.what());
         return false;
     }
 }

@@ -47,7 +47,7 @@ TfrmAddUsers::TfrmAddUsers(core::TSqliteDB& db, ui::IMessageBox& messages, ui::I
     grdSheet->horizontalHeader()->setDefaultSectionSize(70);
     grdSheet->verticalHeader()->setDefaultSectionSize(22);
     grdSheet->verticalHeader()->setFixedWidth(30);
-    grdSheet->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #FFE4DD; }"));
+    grdSheet->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #DDE4FF; }"));
     grdSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -95,6 +95,44 @@ void TfrmDBAdmin::SetDataSet(TDataSetModel* dataSet) {
     grdData->setModel(dataSet);
     connect(grdData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmDBAdmin::CurrentRowChanged);
+    connect(dataSet, &QAbstractItemModel::modelReset, this, &TfrmDBAdmin::ApplyColumns);
+    ApplyColumns();
+}
+
+void TfrmDBAdmin::SetColumnOrder(std::vector<std::string> fields) {
+    m_columnOrder = std::move(fields);
+    ApplyColumns();
+}
+
+void TfrmDBAdmin::SetFieldDelegate(const std::string& field, QAbstractItemDelegate* delegate) {
+    delegate->setParent(this);
+    m_delegates.emplace_back(field, delegate);
+    ApplyColumns();
+}
+
+void TfrmDBAdmin::ApplyColumns() {
+    if (!m_dataSet) {
+        return;
+    }
+    QHeaderView* header = grdData->horizontalHeader();
+    for (int column = 0; column < m_dataSet->columnCount(); ++column) {
+        grdData->setItemDelegateForColumn(column, nullptr);
+        header->setSectionHidden(column, !m_columnOrder.empty());
+    }
+    int visual = 0;
+    for (const auto& field : m_columnOrder) {
+        const int column = m_dataSet->FieldIndex(field);
+        if (column < 0) {
+            continue;
+        }
+        header->moveSection(header->visualIndex(column), visual++);
+        header->setSectionHidden(column, false);
+    }
+    for (const auto& [field, delegate] : m_delegates) {
+        if (const int column = m_dataSet->FieldIndex(field); column >= 0) {
+            grdData->setItemDelegateForColumn(column, delegate);
+        }
+    }
 }
 
 void TfrmDBAdmin::SetColumnTitles(const std::vector<std::pair<std::string, std::string>>& titles) {

@@ -22,6 +22,10 @@ public:
     TDataSetModel* DataSet() const { return m_dataSet; }
     // Column titles by field name; fields not named keep their names.
     void SetColumnTitles(const std::vector<std::pair<std::string, std::string>>& titles);
+    // Shows only these fields, in this order (empty: every field in storage order).
+    void SetColumnOrder(std::vector<std::string> fields);
+    // The field is edited through this delegate (a drop-down list); the window owns it.
+    void SetFieldDelegate(const std::string& field, QAbstractItemDelegate* delegate);
     int CurrentRow() const;
     void SetCurrentRow(int row);
 
@@ -47,6 +51,8 @@ protected:
     ui::IMessageBox& Messages() { return m_messages; }
 
 private:
+    // The data set's fields are known again after every opening: lay the columns out anew.
+    void ApplyColumns();
     void AddNavigator(bool readOnly);
     void MoveTo(int row);
     void nav_DeleteClick();
@@ -55,6 +61,8 @@ private:
     ui::IMessageBox& m_messages;
     TDataSetModel* m_dataSet = nullptr;
     bool m_returning = false;
+    std::vector<std::string> m_columnOrder;
+    std::vector<std::pair<std::string, QAbstractItemDelegate*>> m_delegates;
 };
 
 class TfrmDBRead : public TfrmDBAdmin {

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 
+#include "admin/LookupDelegate.h"
 #include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
 #include "core/admin/ListedRowDeletion.h"
@@ -109,7 +110,34 @@ std::vector<std::pair<std::string, std::string>> ColumnTitles(TBrowserKind kind)
             return {{"QuestionnaireID", "ID"}, {"CategoryID", "类别ID"},   {"Title", "标题"},
                     {"Content", "说明"},       {"Evaluation", "评分标准"}, {"Score", "总分"},
                     {"CreateDate", "创建日期"}};
+        case TBrowserKind::Topic: {
+            std::vector<std::pair<std::string, std::string>> titles;
+            for (const char* field :
+                 {"TopicID", "TopicTypeID", "QuestionnaireID", "TopicGroupID", "CanRepost", "MarkByHand",
+                  "Title", "IntroImage", "Note", "Evaluation", "CreateDate", "Active"}) {
+                titles.emplace_back(field, field);
+            }
+            return titles;
+        }
+    }
+    return {};
+}
+
+// The columns edited through a drop-down list over a lookup table.
+std::vector<std::pair<std::string, core::admin::TLookup>> Lookups(TBrowserKind kind) {
+    using core::admin::TLookup;
+    switch (kind) {
+        case TBrowserKind::JoinUser:
+            return {{"TopicID", TLookup::Topic}, {"UserID", TLookup::User}};
+        case TBrowserKind::UserEvaluation:
+            return {{"JoinUserID", TLookup::JoinUser}};
+        case TBrowserKind::Question:
+            return {{"QuestionTypeID", TLookup::QuestionType}, {"QuestionnaireID", TLookup::Questionnaire}};
+        case TBrowserKind::Questionnaire:
+            return {{"CategoryID", TLookup::Category}};
         case TBrowserKind::Topic:
+            return {{"TopicTypeID", TLookup::TopicType}, {"QuestionnaireID", TLookup::Questionnaire}};
+        case TBrowserKind::User:
             return {};
     }
     return {};
@@ -191,7 +219,11 @@ TfrmDBBrowser::TfrmDBBrowser(TBrowserKind kind, TdmMain& dataModule, ui::IMessag
         act_AddUsers = tbrBrowser->addAction(QStringLiteral("批量导入"));
         connect(act_AddUsers, &QAction::triggered, this, [this] {
             m_openImport();
-            m_data.RefreshIfOpen("qryUser");
+            try {
+                m_data.RefreshIfOpen("qryUser");
+            } catch (const std::exception& error) {
+                Messages().Tell(MessageKind::Error, error.what());
+            }
         });
     }
     connect(ac_Find, &QAction::triggered, this, [this] { ac_FindExecute(); });
@@ -205,7 +237,16 @@ TfrmDBBrowser::TfrmDBBrowser(TBrowserKind kind, TdmMain& dataModule, ui::IMessag
 }
 
 void TfrmDBBrowser::SetUpColumns() {
-    SetColumnTitles(ColumnTitles(m_kind));
+    const auto titles = ColumnTitles(m_kind);
+    SetColumnTitles(titles);
+    std::vector<std::string> order;
+    for (const auto& [field, title] : titles) {
+        order.push_back(field);
+    }
+    SetColumnOrder(std::move(order));
+    for (const auto& [field, lookup] : Lookups(m_kind)) {
+        SetFieldDelegate(field, new TLookupDelegate(m_data.Host().database, lookup, Messages()));
+    }
     auto& dataSet = *DataSet();
     if (m_kind == TBrowserKind::User) {
         dataSet.SetMaskedField("Password");
@@ -280,8 +321,9 @@ void TfrmDBBrowser::ac_DeleteAllExecute() {
         m_progress.Show();
         ui::StepProgress(m_progress);
         grdData->setUpdatesEnabled(false);
-        core::admin::TListedRowDeletion rows(m_data.Host().db);
-        core::admin::TQuestionnaireDeletion questionnaires(m_data.Host().db, m_data.Host().attachmentFolder);
+        core::admin::TListedRowDeletion rows(m_data.Host().Db());
+        core::admin::TQuestionnaireDeletion questionnaires(m_data.Host().Db(),
+                                                           m_data.Host().attachmentFolder);
         for (const std::int64_t key : keys) {
             if (m_kind == TBrowserKind::Questionnaire) {
                 if (Messages().Ask(MessageKind::Warning, core::admin::QuestionnaireDeleteQuestionFor(key))) {

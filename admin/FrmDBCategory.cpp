@@ -19,8 +19,8 @@ void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<core
 
 }  // namespace
 
-TfrmDBCategory::TfrmDBCategory(core::TSqliteDB& db, ui::IMessageBox& messages, QWidget* parent)
-    : QWidget(parent), m_tree(db), m_messages(messages) {
+TfrmDBCategory::TfrmDBCategory(TDatabaseSource database, ui::IMessageBox& messages, QWidget* parent)
+    : QWidget(parent), m_database(std::move(database)), m_messages(messages) {
     setWindowTitle(QStringLiteral("数据管理"));
     auto* toolBar = new QToolBar(this);
     txtCategory = new QLineEdit(toolBar);
@@ -48,38 +48,52 @@ TfrmDBCategory::TfrmDBCategory(core::TSqliteDB& db, ui::IMessageBox& messages, Q
     });
     const auto text = [this] { return txtCategory->text().toStdString(); };
     connect(ac_AddAsTop, &QAction::triggered, this,
-            [this, text] { AddWith([&] { return m_tree.AddAsTop(text()); }); });
+            [this, text] { AddWith([&] { return Tree().AddAsTop(text()); }); });
     connect(ac_Add, &QAction::triggered, this,
-            [this, text] { AddWith([&] { return m_tree.AddSibling(Selection(), text()); }); });
+            [this, text] { AddWith([&] { return Tree().AddSibling(Selection(), text()); }); });
     connect(ac_AddAsChild, &QAction::triggered, this,
-            [this, text] { AddWith([&] { return m_tree.AddAsChild(Selection(), text()); }); });
+            [this, text] { AddWith([&] { return Tree().AddAsChild(Selection(), text()); }); });
     connect(ac_Update, &QAction::triggered, this, [this, text] {
-        m_enableMain(false);
-        const auto outcome = m_tree.Rename(Selection(), text());
-        if (outcome.changed) {
-            tvCategory->currentItem()->setText(0, txtCategory->text());
-        }
-        Report(outcome);
-        m_enableMain(true);
+        WithMainDisabled([&] {
+            const auto outcome = Tree().Rename(Selection(), text());
+            if (outcome.changed) {
+                tvCategory->currentItem()->setText(0, txtCategory->text());
+            }
+            Report(outcome);
+        });
     });
     connect(ac_Delete, &QAction::triggered, this, [this] {
-        m_enableMain(false);
-        const auto outcome = m_tree.Delete(Selection(), [this](const std::string& question) {
-            return m_messages.Ask(MessageKind::Confirmation, question);
+        WithMainDisabled([&] {
+            const auto outcome = Tree().Delete(Selection(), [this](const std::string& question) {
+                return m_messages.Ask(MessageKind::Confirmation, question);
+            });
+            if (outcome.changed) {
+                delete tvCategory->currentItem();
+            }
+            Report(outcome);
         });
-        if (outcome.changed) {
-            delete tvCategory->currentItem();
-        }
-        Report(outcome);
-        m_enableMain(true);
     });
+}
+
+core::admin::TCategoryTree TfrmDBCategory::Tree() const {
+    return core::admin::TCategoryTree(m_database());
+}
+
+void TfrmDBCategory::WithMainDisabled(const std::function<void()>& work) {
+    m_enableMain(false);
+    try {
+        work();
+    } catch (const std::exception& error) {
+        m_messages.Tell(MessageKind::Error, error.what());
+    }
+    m_enableMain(true);
 }
 
 void TfrmDBCategory::BuildTree() {
     tvCategory->setUpdatesEnabled(false);
     tvCategory->clear();
     try {
-        AddNodes(nullptr, tvCategory, m_tree.Build());
+        AddNodes(nullptr, tvCategory, Tree().Build());
     } catch (const std::exception& error) {
         m_messages.Tell(MessageKind::Error, error.what());
     }
@@ -101,14 +115,15 @@ std::optional<core::admin::TCategorySelection> TfrmDBCategory::Selection() const
 }
 
 void TfrmDBCategory::AddWith(const std::function<core::admin::TCategoryOutcome()>& add) {
-    m_enableMain(false);
-    const auto outcome = add();
+    WithMainDisabled([&] {
+        const auto outcome = add();
+        txtCategory->clear();
+        if (outcome.rebuild) {
+            BuildTree();
+        }
+        Report(outcome);
+    });
     txtCategory->clear();
-    if (outcome.rebuild) {
-        BuildTree();
-    }
-    Report(outcome);
-    m_enableMain(true);
 }
 
 void TfrmDBCategory::Report(const core::admin::TCategoryOutcome& outcome) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "admin/DataSetModel.h"
 #include "core/admin/CategoryTree.h"
 #include "ui/MessageBox.h"
 
@@ -16,7 +17,7 @@ namespace admin {
 class TfrmDBCategory : public QWidget {
     Q_OBJECT
 public:
-    TfrmDBCategory(core::TSqliteDB& db, ui::IMessageBox& messages, QWidget* parent = nullptr);
+    TfrmDBCategory(TDatabaseSource database, ui::IMessageBox& messages, QWidget* parent = nullptr);
 
     // After a change: the console's lists are stale and qryQuestionnaire is to be read again.
     void SetChangeHandler(std::function<void()> changed) { m_changed = std::move(changed); }
@@ -34,11 +35,14 @@ public:
     QTreeWidget* tvCategory;
 
 private:
+    core::admin::TCategoryTree Tree() const;
+    // Runs work with the main window disabled; a failure is shown as an error.
+    void WithMainDisabled(const std::function<void()>& work);
     std::optional<core::admin::TCategorySelection> Selection() const;
     void AddWith(const std::function<core::admin::TCategoryOutcome()>& add);
     void Report(const core::admin::TCategoryOutcome& outcome);
 
-    core::admin::TCategoryTree m_tree;
+    TDatabaseSource m_database;
     ui::IMessageBox& m_messages;
     std::function<void()> m_changed = [] {};
     std::function<void(bool)> m_enableMain = [](bool) {};

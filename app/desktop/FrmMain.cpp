@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <filesystem>
 
+#include "app/desktop/AdminWindows.h"
 #include "app/desktop/FrmAbout.h"
 #include "app/desktop/ProgramTexts.h"
 #include "console/FrmSettings.h"
@@ -128,14 +129,15 @@ bool TfrmMain::Initialize() {
                                                                            .colors = m_colors,
                                                                            .input = m_input},
                                               this);
+    const ui::TWindowContext window{.paths = paths,
+                                    .databaseKey = m_options.databaseKey,
+                                    .log = *m_log,
+                                    .database = *m_database,
+                                    .state = m_state,
+                                    .services = m_options.services,
+                                    .editors = m_editors->Editors()};
     // The console reads Config.ini once, when it is made.
-    console::TConsoleContext context{.window = {.paths = paths,
-                                                .databaseKey = m_options.databaseKey,
-                                                .log = *m_log,
-                                                .database = *m_database,
-                                                .state = m_state,
-                                                .services = m_options.services,
-                                                .editors = m_editors->Editors()},
+    console::TConsoleContext context{.window = window,
                                      .service = *m_service,
                                      .host = *this,
                                      .config = m_config->Read(),
@@ -154,7 +156,7 @@ bool TfrmMain::Initialize() {
                                                                 m_settings->ReloadIfStale();
                                                             }
                                                         }});
-    RegisterWindows();
+    RegisterWindows(window);
     return true;
 }
 
@@ -227,7 +229,7 @@ void TfrmMain::TriggerIfMade(QAction* action) {
     }
 }
 
-void TfrmMain::RegisterWindows() {
+void TfrmMain::RegisterWindows(const ui::TWindowContext& window) {
     ac_Stats = AddEmbeddedWindow(
         m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
                         .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
@@ -245,11 +247,10 @@ void TfrmMain::RegisterWindows() {
                            QStringLiteral("墨禾软件"), this);
     connect(ac_About, &QAction::triggered, this, [this] { ac_AboutExecute(); });
     m_navigation->AddEntry(m_systemGroup, ac_About, QStringLiteral("墨禾系列软件"));
-    // The table browsers are reached from elsewhere; their entries stay hidden and do nothing here.
-    for (const char* caption : {"数据库版本", "问卷类别", "问卷类型", "问题类型", "附件类型", "附件浏览",
-                                "用户资料", "参加用户", "用户评价", "问题管理", "问卷原型", "问卷在线"}) {
-        AddEmbeddedWindow(m_adminGroup, {.caption = QString::fromUtf8(caption), .visible = false});
-    }
+    // After the console: the data module opens when it is made.
+    m_admin = std::make_unique<TAdminWindows>(
+        window, [this](bool enabled) { SetMainWindowEnabled(enabled); }, this);
+    m_admin->Register(*this, m_adminGroup);
 }
 
 void TfrmMain::CloseData() {
@@ -258,9 +259,15 @@ void TfrmMain::CloseData() {
             dataWindow->CloseData();
         }
     }
+    if (m_admin) {
+        m_admin->CloseData();
+    }
 }
 
 void TfrmMain::OpenData() {
+    if (m_admin) {
+        m_admin->OpenData();
+    }
     for (QWidget* form : m_embedded) {
         if (auto* dataWindow = dynamic_cast<ui::IDataWindow*>(form)) {
             dataWindow->OpenData();

@@ -35,7 +35,13 @@ class TNavigationBar;
 class TTrayIcon;
 }  // namespace ui
 
+namespace ui {
+struct TWindowContext;
+}  // namespace ui
+
 namespace app {
+
+class TAdminWindows;
 
 inline constexpr const char* ProductName = "墨禾问卷在线";
 
@@ -80,6 +86,8 @@ public:
     ui::TNavigationBar* NavigationBar() const { return m_navigation; }
     int SystemGroup() const { return m_systemGroup; }
     int AdminGroup() const { return m_adminGroup; }
+    // The "后台管理" entries and the data module; made by Initialize.
+    TAdminWindows* AdminWindows() const { return m_admin.get(); }
 
     QAction* ac_Settings = nullptr;
     QAction* ac_Stats = nullptr;
@@ -98,7 +106,7 @@ private:
     void BuildWindow();
     // The window's actions exist once Initialize has made the windows.
     static void TriggerIfMade(QAction* action);
-    void RegisterWindows();
+    void RegisterWindows(const ui::TWindowContext& window);
     void FormShow();
     void WriteSettings();
 
@@ -117,6 +125,7 @@ private:
     ui::TQtInputBox m_input{this};
     std::unique_ptr<authoring::TEditors> m_editors;
     std::optional<core::ConfigStore> m_config;
+    std::unique_ptr<TAdminWindows> m_admin;
     ui::TProgramState m_state;
     std::string m_versionLabel;
 

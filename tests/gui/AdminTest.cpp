@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QScreen>
 #include <filesystem>
 
@@ -11,9 +13,11 @@
 #include "admin/FrmAddUsers.h"
 #include "admin/FrmDBBrowser.h"
 #include "admin/FrmDBCategory.h"
+#include "admin/WorkbookSheetEditor.h"
 #include "core/PasswordHash.h"
 #include "core/admin/UserImportValidator.h"
 #include "tests/support/TestDatabase.h"
+#include "ui/testing/FakeFileDialogs.h"
 #include "ui/testing/FakeMessageBox.h"
 #include "ui/testing/FakeProgressDialog.h"
 
@@ -52,6 +56,9 @@ protected:
         }
         ASSERT_TRUE(data.OpenData()) << db.LogText();
     }
+    admin::TDatabaseSource Database() {
+        return [this]() -> core::TSqliteDB& { return db.Db(); };
+    }
     std::int64_t Count(const std::string& sql) { return db.Db().Connection().GetTableInt(sql); }
     std::unique_ptr<admin::TfrmDBBrowser> Browser(TBrowserKind kind) {
         return std::make_unique<admin::TfrmDBBrowser>(kind, data, messages, progress);
@@ -61,7 +68,7 @@ protected:
     ui::testing::TFakeMessageBox messages;
     ui::testing::TFakeProgressDialog progress;
     bool listsStale = false;
-    admin::TdmMain data{admin::TDataSetHost{db.Db(), messages, db.Folder().Folder() + "Web/Attachment/",
+    admin::TdmMain data{admin::TDataSetHost{Database(), messages, db.Folder().Folder() + "Web/Attachment/",
                                             [this] { listsStale = true; }}};
 };
 
@@ -179,6 +186,60 @@ TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {
     EXPECT_TRUE(listsStale);
 }
 
+TEST_F(AdminTest, BrowsersShowTheListedColumnsInOrder) {
+    auto users = Browser(TBrowserKind::User);
+    QHeaderView* header = users->grdData->horizontalHeader();
+    auto& model = *users->DataSet();
+    EXPECT_EQ(header->visualIndex(model.FieldIndex("UserID")), 0);
+    EXPECT_EQ(header->visualIndex(model.FieldIndex("Password")), 2);
+    EXPECT_EQ(header->visualIndex(model.FieldIndex("Nickname")), 4);
+    EXPECT_EQ(header->visualIndex(model.FieldIndex("CreateDate")), 17);
+    EXPECT_TRUE(header->isSectionHidden(model.FieldIndex("Permission"))) << "not in the browser's list";
+    // The layout survives the data set being read again (a search, maintenance).
+    users->ac_FetchAll->trigger();
+    EXPECT_EQ(header->visualIndex(model.FieldIndex("Nickname")), 4);
+    EXPECT_TRUE(header->isSectionHidden(model.FieldIndex("Permission")));
+}
+
+TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
+    // Participants: the topic list; the evaluation's participant list holds only complete rows.
+    auto participants = Browser(TBrowserKind::JoinUser);
+    auto& model = *participants->DataSet();
+    const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
+    QAbstractItemDelegate* delegate = participants->grdData->itemDelegateForIndex(topic);
+    // Each editor belongs to its grid's viewport.
+    auto* combo =
+        qobject_cast<QComboBox*>(delegate->createEditor(participants->grdData->viewport(), {}, topic));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    ASSERT_EQ(combo->model()->rowCount(), 3);
+    EXPECT_EQ(combo->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("标题"));
+    delegate->setEditorData(combo, topic);
+    EXPECT_EQ(combo->currentText(), model.data(topic, Qt::EditRole).toString());
+    combo->setCurrentIndex(combo->findText(QStringLiteral("3")));
+    delegate->setModelData(combo, &model, topic);
+    EXPECT_EQ(model.FieldText(0, "TopicID"), "3");
+    EXPECT_TRUE(model.IsModified(0));
+
+    auto evaluations = Browser(TBrowserKind::UserEvaluation);
+    auto& evaluationModel = *evaluations->DataSet();
+    evaluations->nav_Insert->trigger();
+    const QModelIndex joinUser = evaluationModel.index(0, evaluationModel.FieldIndex("JoinUserID"));
+    delegate = evaluations->grdData->itemDelegateForIndex(joinUser);
+    combo = qobject_cast<QComboBox*>(delegate->createEditor(evaluations->grdData->viewport(), {}, joinUser));
+    ASSERT_NE(combo, nullptr);
+    // The anonymous participant has no user row: not offered.
+    ASSERT_EQ(combo->model()->rowCount(), 1);
+    const std::vector<QString> row = {combo->model()->index(0, 0).data().toString(),
+                                      combo->model()->index(0, 2).data().toString(),
+                                      combo->model()->index(0, 4).data().toString()};
+    EXPECT_EQ(row, (std::vector<QString>{"1", "alice", QStringLiteral("问卷1")}));
+    // Other columns keep the plain editor.
+    EXPECT_EQ(evaluations->grdData->itemDelegateForIndex(
+                  evaluationModel.index(0, evaluationModel.FieldIndex("Score"))),
+              evaluations->grdData->itemDelegate());
+}
+
 TEST_F(AdminTest, GridReadsAHundredRowsAtATime) {
     for (int i = 0; i < 250; ++i) {
         db.Db().Connection().Execute("INSERT INTO User (Username, CreateDate) VALUES (?, '2020')",
@@ -194,7 +255,7 @@ TEST_F(AdminTest, GridReadsAHundredRowsAtATime) {
 }
 
 TEST_F(AdminTest, CategoryWindowAddsBelowAndRefusesAtTheTop) {
-    admin::TfrmDBCategory window(db.Db(), messages);
+    admin::TfrmDBCategory window(Database(), messages);
     bool changed = false;
     window.SetChangeHandler([&] { changed = true; });
     window.BuildTree();
@@ -248,4 +309,28 @@ TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
     EXPECT_EQ(messages.LastText(), "用户导入成功。");
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM User WHERE Username IN ('alice2', 'new1', '<b>new2</b>')"), 3);
+}
+
+TEST_F(AdminTest, DataEditLoadsTheChosenWorkbookAndKeepsTheSheetOnAFault) {
+    ui::testing::TFakeFileDialogs files;
+    admin::TWorkbookSheetEditor workbooks(files, messages);
+    admin::TfrmAddUsers window(db.Db(), messages, progress, workbooks.AsEditor());
+    db.Folder().WriteFile("in/users.csv", "用户名,密码\nnew1,p1\n,\n");
+    files.AnswerNext(db.Folder().Folder() + "in/users.csv");
+    window.btnEdit->click();
+    ASSERT_EQ(window.grdSheet->rowCount(), 2) << "trailing empty row removed";
+    EXPECT_EQ(window.grdSheet->columnCount(), 2);
+    EXPECT_EQ(window.grdSheet->item(1, 0)->text(), QStringLiteral("new1"));
+    EXPECT_TRUE(window.btnAddUsers->isEnabled());
+    // The next dialog starts in the chosen file's folder; an unreadable file is reported and the
+    // sheet stays as it was.
+    db.Folder().WriteFile("in/users.txt", "x");
+    files.AnswerNext(db.Folder().Folder() + "in/users.txt");
+    window.btnEdit->click();
+    EXPECT_EQ(files.openRequests.back().folder + "/", db.Folder().Folder() + "in/");
+    EXPECT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(window.grdSheet->item(1, 0)->text(), QStringLiteral("new1"));
+    // Cancel changes nothing either.
+    window.btnEdit->click();
+    EXPECT_EQ(window.grdSheet->rowCount(), 2);
 }

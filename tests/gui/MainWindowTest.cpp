@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "admin/FrmDBBrowser.h"
+#include "admin/FrmDBCategory.h"
+#include "app/desktop/AdminWindows.h"
 #include "app/desktop/DesktopArguments.h"
 #include "app/desktop/FrmMain.h"
 #include "app/desktop/ProgramTexts.h"
@@ -185,6 +188,88 @@ TEST_F(MainWindow, MaintenanceClosesEveryDataWindowBeforeTheFileMovesAndReopensI
     entry->trigger();
     EXPECT_EQ(window->EmbeddedPanel()->currentWidget(), data);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - 用户资料")));
+}
+
+TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    app::TAdminWindows& entries = *window->AdminWindows();
+    struct TEntry {
+        QAction* action;
+        const char* caption;
+        const char* dataSet;  // nullptr: the category tree
+        bool readOnly;
+    };
+    const TEntry table[] = {
+        {entries.ac_DBVersion, "数据库版本", "tblDBVersion", false},
+        {entries.ac_Category, "问卷类别", nullptr, false},
+        {entries.ac_TopicType, "问卷类型", "tblTopicType", false},
+        {entries.ac_QuestionType, "问题类型", "tblQuestionType", false},
+        {entries.ac_AttachmentType, "附件类型", "tblAttachmentType", false},
+        {entries.ac_Attachment, "附件浏览", "qryAttachment", true},
+        {entries.ac_User, "用户资料", "qryUser", false},
+        {entries.ac_JoinUser, "参加用户", "qryJoinUser", false},
+        {entries.ac_UserEvaluation, "用户评价", "qryUserEvaluation", false},
+        {entries.ac_Question, "问题管理", "qryQuestion", false},
+        {entries.ac_Questionnaire, "问卷原型", "qryQuestionnaire", false},
+        {entries.ac_Topic, "问卷在线", "qryTopic", false},
+    };
+    for (const TEntry& entry : table) {
+        SCOPED_TRACE(entry.caption);
+        ASSERT_NE(entry.action, nullptr);
+        EXPECT_TRUE(entry.action->isVisible());
+        EXPECT_EQ(entry.action->text(), QString::fromUtf8(entry.caption));
+        entry.action->trigger();
+        QWidget* shown = window->EmbeddedPanel()->currentWidget();
+        EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - ") + QString::fromUtf8(entry.caption)));
+        if (!entry.dataSet) {
+            auto* category = qobject_cast<admin::TfrmDBCategory*>(shown);
+            ASSERT_NE(category, nullptr);
+            EXPECT_EQ(category->tvCategory->topLevelItemCount(), 2) << "built before it is shown";
+            continue;
+        }
+        auto* grid = qobject_cast<admin::TfrmDBAdmin*>(shown);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->DataSet(), &entries.DataModule().DataSet(entry.dataSet));
+        EXPECT_TRUE(grid->DataSet()->IsOpen());
+        EXPECT_EQ(grid->nav_Insert == nullptr, entry.readOnly);
+    }
+    // The browsers disable the main window around a search and enable it again.
+    entries.ac_User->trigger();
+    auto* users = qobject_cast<admin::TfrmDBBrowser*>(window->EmbeddedPanel()->currentWidget());
+    std::vector<bool> enabledDuring;
+    QObject::connect(users->DataSet(), &QAbstractItemModel::modelReset,
+                     [&] { enabledDuring.push_back(window->isEnabled()); });
+    users->ac_Find->trigger();
+    EXPECT_EQ(enabledDuring, std::vector<bool>{false});
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(MainWindow, MaintenanceClosesTheDataSetsAndReopensThemOnTheNewFile) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    window->DatabaseHost()->Db().Connection().Execute(
+        "INSERT INTO User (Username, CreateDate) VALUES ('alice', '2020-01-01 00:00:00')");
+    admin::TDataSetModel& users = window->AdminWindows()->DataModule().DataSet("qryUser");
+    users.Refresh();
+    const int before = users.rowCount();
+    std::vector<std::string> resets;
+    QObject::connect(&users, &QAbstractItemModel::modelReset, [&] {
+        resets.push_back(std::string(users.IsOpen() ? "open" : "closed") +
+                         (window->DatabaseHost()->IsOpen() ? ", database open" : ""));
+    });
+    messages.AnswerNext(true);
+    window->Console()->ac_ClearData->trigger();
+    ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
+    EXPECT_EQ(resets, (std::vector<std::string>{"closed, database open", "open, database open"}));
+    EXPECT_EQ(users.rowCount(), before - 1) << "alice went with the old file";
+    // The reopened data set stores into the new database object.
+    const int row = users.InsertRow();
+    users.setData(users.index(row, users.FieldIndex("Username")), QStringLiteral("dave"), Qt::EditRole);
+    ASSERT_TRUE(users.Post(row));
+    EXPECT_EQ(window->DatabaseHost()->Db().Connection().GetTableInt(
+                  "SELECT COUNT(*) FROM User WHERE Username = 'dave'"),
+              1);
 }
 
 TEST(QtTranslations, ChineseByDefaultAndTheDialogsSpeakIt) {

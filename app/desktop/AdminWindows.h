@@ -1,0 +1,64 @@
+#pragma once
+// The "后台管理" entries of the main window: the data module, the table browsers over it, the
+// category tree and the user import they open. Made once the database and the console exist.
+
+#include <QAction>
+#include <functional>
+#include <memory>
+
+#include "admin/DmMain.h"
+#include "admin/FrmDBBrowser.h"
+#include "admin/WorkbookSheetEditor.h"
+#include "ui/WindowContext.h"
+
+namespace admin {
+class TfrmDBCategory;
+}  // namespace admin
+
+namespace app {
+
+class TfrmMain;
+
+class TAdminWindows {
+public:
+    // Opens the data module; a failure is logged and leaves it closed (the grids stay empty).
+    TAdminWindows(const ui::TWindowContext& context, std::function<void(bool)> enableMain, QWidget* owner);
+    ~TAdminWindows();
+
+    // Adds the twelve entries to the bar group, each showing its window in the panel.
+    void Register(TfrmMain& main, int group);
+
+    // Around maintenance of the database file.
+    void CloseData() { m_data->CloseData(); }
+    void OpenData() { m_data->OpenData(); }
+    admin::TdmMain& DataModule() { return *m_data; }
+
+    QAction* ac_DBVersion = nullptr;
+    QAction* ac_Category = nullptr;
+    QAction* ac_TopicType = nullptr;
+    QAction* ac_QuestionType = nullptr;
+    QAction* ac_AttachmentType = nullptr;
+    QAction* ac_Attachment = nullptr;
+    QAction* ac_User = nullptr;
+    QAction* ac_JoinUser = nullptr;
+    QAction* ac_UserEvaluation = nullptr;
+    QAction* ac_Question = nullptr;
+    QAction* ac_Questionnaire = nullptr;
+    QAction* ac_Topic = nullptr;
+
+private:
+    admin::TDatabaseSource DatabaseSource() const;
+    QAction* AddTable(TfrmMain& main, int group, const char* caption, const char* dataSet, bool readOnly);
+    QAction* AddBrowser(TfrmMain& main, int group, admin::TBrowserKind kind);
+    QAction* AddCategory(TfrmMain& main, int group);
+    void OpenImport();
+
+    ui::TWindowContext m_context;
+    std::function<void(bool)> m_enableMain;
+    QWidget* m_owner;
+    std::unique_ptr<admin::TdmMain> m_data;
+    admin::TWorkbookSheetEditor m_workbooks;
+    admin::TfrmDBCategory* m_category = nullptr;
+};
+
+}  // namespace app
