@@ -9,6 +9,7 @@
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
+#include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
 
 namespace web {
@@ -47,6 +48,12 @@ bool IsRoot(const std::string& document) {
     return document.empty() || document == "/" || document == "\\";
 }
 
+// The user pages that read or write the database (logout only changes the session).
+bool IsDatabaseUserPage(const std::string& path) {
+    return path == "login.htm" || path == "register.htm" || path == "userinfo.htm" ||
+           path == "usertopicinfo.htm" || path == "useranswerinfo.htm";
+}
+
 // Holds the connection's request lock for a whole post, from the access check to the result page.
 class RequestLock {
 public:
@@ -65,7 +72,11 @@ private:
 
 TDispatcher::TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
                          core::TLogFile& log)
-    : m_engine(engine), m_userPages(userPages), m_files(webFolder), m_log(log) {}
+    : m_engine(engine), m_userPages(userPages), m_files(webFolder), m_log(log), m_errorLog(log) {}
+
+std::string TDispatcher::RoutePath(const std::string& document) {
+    return IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
+}
 
 HttpResponse TDispatcher::Handle(const HttpRequest& request) {
     const std::string& document = request.Document();
@@ -76,7 +87,7 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
         }
         return SendPrepared(request, m_listPages.front());
     }
-    const std::string path = IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
+    const std::string path = RoutePath(document);
     if (path == TopicListDocument) {
         return ServeTopicList(request);
     }
@@ -98,12 +109,18 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
     return ServeFile(request);
 }
 
+// Every route that touches the database may wait for the request lock while a post is stored; on a
+// polling thread it would hold up the cached pages and files of every connection sharing it.
 bool TDispatcher::IsSlow(const HttpRequest& request) const {
-    return request.Method() == "POST" || LowerAscii(request.Document()) == std::string("/") + PostDocument;
+    if (request.Method() == "POST") {
+        return true;
+    }
+    const std::string path = RoutePath(request.Document());
+    return path == PostDocument || IsDatabaseUserPage(path);
 }
 
 void TDispatcher::OnException(const std::string& message) {
-    m_log.Log(message);
+    m_errorLog.Log(message);
 }
 
 HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request) const {
@@ -166,10 +183,12 @@ std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& reques
     if (!result) {
         return std::nullopt;
     }
-    if (!result->redirect.empty()) {
-        return HttpResponse::Redirect(result->redirect);
+    HttpResponse response = result->redirect.empty() ? SendUtf8Page(request, result->page)
+                                                     : HttpResponse::Redirect(result->redirect);
+    if (!result->setCookie.empty()) {
+        response.AddHeader("Set-Cookie", result->setCookie);
     }
-    return SendUtf8Page(request, result->page);
+    return response;
 }
 
 HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
@@ -197,12 +216,11 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
     if (session.Exists() && session.Get("Status") == "Online") {
         return std::nullopt;
     }
-    Session& fresh = session.Restart();
-    fresh.Update([&](Session::Values& values) {
-        values["URL"] = "Topic-" + std::to_string(index) + ".htm";
-        values["Status"] = "Offline";
-    });
-    return HttpResponse::Redirect("Login.htm");
+    // The page to come back to goes into a cookie: a visitor who is only asked to log in gets no
+    // session, so such requests cannot crowd real users out of the session store.
+    HttpResponse redirect = HttpResponse::Redirect("Login.htm");
+    redirect.AddHeader("Set-Cookie", TReturnPage::Remember("Topic-" + std::to_string(index) + ".htm"));
+    return redirect;
 }
 
 void TDispatcher::PreparePages() {
@@ -236,9 +254,10 @@ std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigati
     return gbkPage;
 }
 
+// Only a logged-in visitor sees the user navigation; a session may exist without a login.
 bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
     SessionHandle& session = request.Session();
-    return session.Exists() && session.Get("Status") != "Offline";
+    return session.Exists() && session.Get("Status") == "Online";
 }
 
 HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/LogFile.h"
+#include "web/ErrorLog.h"
 #include "web/UserPages.h"
 #include "web/http/HttpHandler.h"
 #include "web/http/StaticFiles.h"
@@ -44,7 +45,7 @@ public:
 
     // HTTPServerCommandGet
     HttpResponse Handle(const HttpRequest& request) override;
-    // Posts wait for the request lock, so they leave the polling threads.
+    // Posts and the user pages wait for the request lock, so they leave the polling threads.
     bool IsSlow(const HttpRequest& request) const override;
     // HTTPServerException
     void OnException(const std::string& message) override;
@@ -53,6 +54,8 @@ public:
     static std::string NotFoundPage(const std::string& document);
 
 private:
+    // The lower-case document name a request is routed by ("topics.htm" for the root).
+    static std::string RoutePath(const std::string& document);
     HttpResponse ServeTopicList(const HttpRequest& request) const;
     HttpResponse ServeTopic(const HttpRequest& request, const std::string& path) const;
     HttpResponse ServePost(const HttpRequest& request) const;
@@ -72,6 +75,7 @@ private:
     TUserPages& m_userPages;
     StaticFiles m_files;
     core::TLogFile& m_log;
+    TErrorLog m_errorLog;
     TPageDecorations m_decorations;
     std::vector<TDecoratedPage> m_topicPages;
     std::vector<TDecoratedPage> m_listPages;  // page n at n - 1

@@ -2,6 +2,7 @@
 
 #include "core/Gbk.h"
 #include "core/VersionLabel.h"
+#include "web/ErrorLog.h"
 
 namespace web {
 
@@ -22,15 +23,15 @@ std::string VersionHtml() {
 
 class TWebService::Handler : public IHttpHandler {
 public:
-    explicit Handler(core::TLogFile& log) : m_log(log) {}
+    explicit Handler(core::TLogFile& log) : m_errors(log) {}
     void SetDispatcher(TDispatcher* dispatcher) { m_dispatcher = dispatcher; }
 
     HttpResponse Handle(const HttpRequest& request) override { return m_dispatcher->Handle(request); }
     bool IsSlow(const HttpRequest& request) const override { return m_dispatcher->IsSlow(request); }
-    void OnException(const std::string& message) override { m_log.Log(message); }
+    void OnException(const std::string& message) override { m_errors.Log(message); }
 
 private:
-    core::TLogFile& m_log;
+    TErrorLog m_errors;
     TDispatcher* m_dispatcher = nullptr;
 };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <filesystem>
 
 #include "core/DemoQuestionnaire.h"
@@ -25,10 +27,18 @@ std::string Utf8(const HttpTestResponse& response) {
     return core::GbkToUtf8Lenient(response.body);
 }
 
-std::string CookieOf(const HttpTestResponse& response) {
-    const std::string setCookie = response.Header("Set-Cookie");
-    const auto end = setCookie.find(';');
-    return setCookie.substr(0, end);
+// The "name=value" of the first cookie set, or of the first one with that name.
+std::string CookieOf(const HttpTestResponse& response, std::string_view name = "") {
+    for (const auto& [header, value] : response.headers) {
+        if (strcasecmp(header.c_str(), "Set-Cookie") == 0 && value.rfind(name, 0) == 0) {
+            return value.substr(0, value.find(';'));
+        }
+    }
+    return {};
+}
+
+std::string SessionCookieOf(const HttpTestResponse& response) {
+    return CookieOf(response, "IDHTTPSESSIONID=");
 }
 
 std::string Form(const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -94,7 +104,7 @@ protected:
         const auto response =
             Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), cookie);
         EXPECT_EQ(response.status, 302) << Utf8(response);
-        return CookieOf(response);
+        return SessionCookieOf(response);
     }
 
     testsupport::TestDatabase database;
@@ -150,17 +160,19 @@ TEST_F(WebServiceTest, VerifiedTopicAsksForLoginAndOpensAfterIt) {
     const auto refused = Get("/Topic-1.htm");
     EXPECT_EQ(refused.status, 302);
     EXPECT_EQ(refused.Header("Location"), "Login.htm");
-    const std::string setCookie = refused.Header("Set-Cookie");
-    EXPECT_NE(setCookie.find("IDHTTPSESSIONID="), std::string::npos);
-    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
+    // The page to return to is remembered in a cookie; being asked to log in makes no session.
+    EXPECT_EQ(SessionCookieOf(refused), "");
+    EXPECT_EQ(sessions->Count(), 0u);
+    EXPECT_EQ(CookieOf(refused), "QNRETURN=Topic-1.htm");
+    EXPECT_NE(refused.Header("Set-Cookie").find("HttpOnly"), std::string::npos);
     EXPECT_EQ(Utf8(refused).find("PostQuestionnaire"), std::string::npos);
 
     const auto login =
         Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), CookieOf(refused));
     EXPECT_EQ(login.status, 302);
     EXPECT_EQ(login.Header("Location"), "Topic-1.htm");
-    const std::string cookie = CookieOf(login);
-    EXPECT_NE(cookie, CookieOf(refused)) << "a login must change the session id";
+    EXPECT_EQ(CookieOf(login, "QNRETURN="), "QNRETURN=") << "the return page is forgotten";
+    const std::string cookie = SessionCookieOf(login);
     const auto opened = Get("/Topic-1.htm", cookie);
     EXPECT_EQ(opened.status, 200);
     EXPECT_NE(Utf8(opened).find("Logout.htm"), std::string::npos)
@@ -252,7 +264,7 @@ TEST_F(WebServiceTest, RegistrationLogsTheNewUserInWithAHashedPassword) {
     const std::string stored =
         database.Db().QueryString("SELECT Password FROM User WHERE Username = '王五';");
     EXPECT_TRUE(core::VerifyPassword("abcdef", stored));
-    const auto info = Get("/UserInfo.htm", CookieOf(created));
+    const auto info = Get("/UserInfo.htm", SessionCookieOf(created));
     EXPECT_EQ(info.status, 200);
     EXPECT_NE(Utf8(info).find("王五"), std::string::npos);
     EXPECT_NE(Utf8(info).find("&lt;b&gt;王&lt;/b&gt;"), std::string::npos);

@@ -47,6 +47,8 @@ public:
 
     const std::vector<std::pair<std::string, std::string>>& Headers() const { return m_headers; }
     void AddHeader(std::string name, std::string value);
+    // Adds the Secure attribute to every cookie set, for an answer sent over HTTPS.
+    void MarkCookiesSecure();
     // The first header of that name (compared without regard to case), empty when there is none.
     std::string Header(std::string_view name) const;
 
