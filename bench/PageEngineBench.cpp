@@ -205,7 +205,6 @@ int main(int argc, char** argv) {
     const long rawPeak = PeakRssKb();
 
     core::TSqliteDB db(paths.DatabasePath(), BenchKey, log);
-    db.Connection().SetLockName(core::RequestLockName);
     IdleServer server;
     web::TQuestionnaire engine(db, server, paths, BenchKey, log);
     engine.SetDefaultTemplate();
@@ -263,9 +262,8 @@ int main(int argc, char** argv) {
         }
         const double scored = Seconds([&] {
             for (int i = 0; i < posts; ++i) {
-                db.Connection().Lock();
+                core::TReadGuard lock(db.Connection());
                 sink += engine.ScorePost("0", form).size();
-                db.Connection().Unlock();
             }
         });
         const std::string body(6000, 'x');

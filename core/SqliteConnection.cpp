@@ -103,8 +103,12 @@ private:
     TSqliteConnection& m_connection;
 };
 
-TSqliteConnection::TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key)
-    : m_path(path), m_busyTimeoutMs(busyTimeoutMs) {
+TSqliteConnection::TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key,
+                                     const std::string& lockName)
+    : m_path(path), m_busyTimeoutMs(busyTimeoutMs), m_lockName(lockName) {
+    if (!lockName.empty()) {
+        m_lock = std::make_unique<std::recursive_mutex>();
+    }
     Open(key);
 }
 
@@ -148,7 +152,6 @@ void TSqliteConnection::Open(const std::string& key) {
                             nullptr, nullptr) == SQLITE_OK;
     };
     openFile();
-    m_encrypted = !key.empty();
     if (!key.empty()) {
         if (sqlite3_key(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK || !readable()) {
             // Perhaps a plain database: open it without a key and encrypt it with the given one.
@@ -159,7 +162,6 @@ void TSqliteConnection::Open(const std::string& key) {
             }
             try {
                 ReplaceWithExport(key);
-                m_encrypted = true;
             } catch (const SqliteError& error) {
                 throw openFailure(error.what());
             }
@@ -173,8 +175,8 @@ void TSqliteConnection::Open(const std::string& key) {
     }
 }
 
-// sqlite3_rekey can neither encrypt a plain file nor decrypt one, so the content is exported into
-// a copy under the new key that then replaces the file. The copy lies beside the file so the rename
+// sqlite3_rekey cannot encrypt a plain file, so its content is exported into a copy under the key
+// that then replaces the file. The copy lies beside the file so the rename
 // stays on one disk. The connection is open on the new file afterwards.
 void TSqliteConnection::ReplaceWithExport(const std::string& key) {
     const std::string copyPath = m_path + ".rekey";
@@ -192,7 +194,7 @@ void TSqliteConnection::ReplaceWithExport(const std::string& key) {
     fs::rename(copyPath, m_path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK ||
-        (!key.empty() && sqlite3_key(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK)) {
+        sqlite3_key(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         Close();
         throw SqliteError("Failed to open database \"" + m_path + "\" : " + message);
@@ -334,31 +336,6 @@ std::int64_t TSqliteConnection::LastInsertRowId() const {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
-void TSqliteConnection::Rekey(const std::string& key) {
-    StatementLock lock(*this);
-    if (m_inTransaction) {
-        throw SqliteError("Transaction already open");
-    }
-    if (key.empty() || !m_encrypted) {
-        ReplaceWithExport(key);
-        m_encrypted = !key.empty();
-        return;
-    }
-    const int rc = sqlite3_rekey(m_db, key.data(), static_cast<int>(key.size()));
-    if (rc != SQLITE_OK) {
-        Fail(rc, "rekey");
-    }
-}
-
-void TSqliteConnection::SetLockName(const std::string& name) {
-    m_lockName = name;
-    if (name.empty()) {
-        m_lock.reset();
-    } else if (!m_lock) {
-        m_lock = std::make_unique<std::recursive_mutex>();
-    }
-}
-
 void TSqliteConnection::Lock() {
     if (m_lock) {
         m_lock->lock();
@@ -398,6 +375,14 @@ TTransaction::~TTransaction() {
             // The connection's destructor rolls back what is still open.
         }
     }
+    m_connection.Unlock();
+}
+
+TReadGuard::TReadGuard(TSqliteConnection& connection) : m_connection(connection) {
+    m_connection.Lock();
+}
+
+TReadGuard::~TReadGuard() {
     m_connection.Unlock();
 }
 

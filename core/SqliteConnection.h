@@ -30,9 +30,12 @@ using SqlParams = std::vector<SqlValue>;
 class TSqliteConnection {
 public:
     // Opens (creating the file and its folder when missing), sets the busy time-out, applies
-    // the key. A plain database opened with a key is encrypted with that key. Throws
-    // "Failed to open database \"path\" : message".
-    TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key);
+    // the key. A plain database opened with a key is encrypted with that key. A non-empty lock
+    // name gives the connection its request lock (a recursive mutex) for its whole life: every
+    // statement then takes it, so statements of one thread never run inside another thread's
+    // transaction. Throws "Failed to open database \"path\" : message".
+    TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key,
+                      const std::string& lockName = {});
     // Rolls back an open transaction and closes the file; never throws.
     ~TSqliteConnection();
     TSqliteConnection(const TSqliteConnection&) = delete;
@@ -55,20 +58,16 @@ public:
     bool InTransaction() const { return m_inTransaction; }
     std::int64_t LastInsertRowId() const;
 
-    // Applies a new key to the open database; an empty key removes the encryption.
-    void Rekey(const std::string& key);
-
-    // A non-empty name creates the request lock (a recursive mutex); an empty name deletes it.
-    // While a lock exists, every statement of this connection takes it, so statements of one
-    // thread never run inside another thread's transaction.
-    void SetLockName(const std::string& name);
     const std::string& LockName() const { return m_lockName; }
-    void Lock();
-    void Unlock();
-
     const std::string& Path() const { return m_path; }
 
 private:
+    // Taken only through TTransaction, TReadGuard and each statement's own guard.
+    friend class TTransaction;
+    friend class TReadGuard;
+    void Lock();
+    void Unlock();
+
     void Open(const std::string& key);
     void Close() noexcept;
     void ReplaceWithExport(const std::string& key);
@@ -81,7 +80,6 @@ private:
     int m_busyTimeoutMs;
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
-    bool m_encrypted = false;
     std::string m_lockName;
     std::unique_ptr<std::recursive_mutex> m_lock;
 };
@@ -100,6 +98,19 @@ public:
 private:
     TSqliteConnection& m_connection;
     bool m_done = false;
+};
+
+// Holds the connection's request lock over several statements outside a transaction (a post from
+// its access check to its result page), so no other thread's statements come between them.
+class TReadGuard {
+public:
+    explicit TReadGuard(TSqliteConnection& connection);
+    ~TReadGuard();
+    TReadGuard(const TReadGuard&) = delete;
+    TReadGuard& operator=(const TReadGuard&) = delete;
+
+private:
+    TSqliteConnection& m_connection;
 };
 
 }  // namespace core

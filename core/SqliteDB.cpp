@@ -5,11 +5,9 @@ namespace core {
 TSqliteDB::TSqliteDB(const std::string& path, const std::string& key, TLogFile& log)
     : m_path(path),
       m_log(log),
-      m_connection(std::make_unique<TSqliteConnection>(path, DefaultBusyTimeoutMs, key)) {
-    // The one shared connection always has its request lock: posts hold it for their transaction
-    // and every other statement waits for it, so no statement runs inside another thread's transaction.
-    m_connection->SetLockName(RequestLockName);
-}
+      // The one shared connection always has its request lock: posts hold it for their transaction
+      // and every other statement waits for it, so no statement runs inside another thread's transaction.
+      m_connection(std::make_unique<TSqliteConnection>(path, DefaultBusyTimeoutMs, key, RequestLockName)) {}
 
 bool TSqliteDB::ExecInTransaction(const std::string& sql, const SqlParams& params) {
     try {

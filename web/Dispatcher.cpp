@@ -54,20 +54,6 @@ bool IsDatabaseUserPage(const std::string& path) {
            path == "usertopicinfo.htm" || path == "useranswerinfo.htm";
 }
 
-// Holds the connection's request lock for a whole post, from the access check to the result page.
-class RequestLock {
-public:
-    explicit RequestLock(core::TSqliteConnection& connection) : m_connection(connection) {
-        m_connection.Lock();
-    }
-    ~RequestLock() { m_connection.Unlock(); }
-    RequestLock(const RequestLock&) = delete;
-    RequestLock& operator=(const RequestLock&) = delete;
-
-private:
-    core::TSqliteConnection& m_connection;
-};
-
 }  // namespace
 
 TDispatcher::TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
@@ -142,7 +128,8 @@ HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::stri
 }
 
 HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
-    RequestLock lock(m_engine.Database().Connection());
+    // The request lock covers the whole post, from the access check to the result page.
+    core::TReadGuard lock(m_engine.Database().Connection());
     if (request.Parameters().empty()) {
         return HttpResponse::Redirect("Topics.htm");
     }

@@ -55,10 +55,10 @@ TQuestionnaire::~TQuestionnaire() = default;
 
 bool TQuestionnaire::Start() {
     try {
+        // Deactivating waits for the handlers of the old binding, so the cache they read can be
+        // replaced at once.
         if (m_server.Active()) {
             Stop();
-            // Lets the handlers of the old binding finish before the cache they read is replaced.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         LoadTemplates();
         BuildPages();

@@ -64,8 +64,8 @@ bool TWebService::Start(const std::string& ip, int port) {
     return m_engine->Start();
 }
 
-void TWebService::Stop() {
-    m_engine->Stop();
+bool TWebService::Stop() {
+    return m_engine->Stop() && !m_server->Active();
 }
 
 }  // namespace web

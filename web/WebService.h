@@ -32,7 +32,8 @@ public:
     // Loads the templates, builds the cache and the navigation fragments, binds the one address and
     // port and activates the server. False, with the reason in the log, when it could not.
     bool Start(const std::string& ip, int port);
-    void Stop();
+    // Deactivates the server; false (with the reason in the log) when it still listens.
+    bool Stop();
     bool Running() const { return m_server->Active(); }
     // The port listened on (the chosen one after port 0); 0 while stopped.
     int BoundPort() const { return m_server->BoundPort(); }

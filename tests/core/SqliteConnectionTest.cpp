@@ -72,20 +72,6 @@ TEST_F(SqliteConnectionTest, PlainDatabaseOpenedWithKeyBecomesEncrypted) {
     EXPECT_NE(RunSqlcipherShell(Path(), TestKey, "SELECT N FROM T;").find("42"), std::string::npos);
 }
 
-TEST_F(SqliteConnectionTest, RekeyChangesAndRemovesTheKey) {
-    {
-        TSqliteConnection connection(Path(), 1000, TestKey);
-        connection.Execute("CREATE TABLE T (N INTEGER);");
-        connection.Rekey("second key");
-    }
-    { EXPECT_NO_THROW(TSqliteConnection(Path(), 1000, "second key")); }
-    {
-        TSqliteConnection connection(Path(), 1000, "second key");
-        connection.Rekey("");
-    }
-    EXPECT_NE(RunSqlcipherShell(Path(), "", "SELECT count(*) FROM T;").find("0"), std::string::npos);
-}
-
 TEST_F(SqliteConnectionTest, ValueKindsFollowTheDeclaredTypes) {
     TSqliteConnection connection(Path(), 1000, TestKey);
     connection.Execute(
@@ -149,8 +135,7 @@ TEST_F(SqliteConnectionTest, SecondBeginFailsAndLeavesTheTransactionAlone) {
 }
 
 TEST_F(SqliteConnectionTest, TransactionGuardRollsBackWithoutCommit) {
-    TSqliteConnection connection(Path(), 1000, TestKey);
-    connection.SetLockName(core::RequestLockName);
+    TSqliteConnection connection(Path(), 1000, TestKey, core::RequestLockName);
     connection.Execute("CREATE TABLE T (N INTEGER);");
     try {
         core::TTransaction transaction(connection);

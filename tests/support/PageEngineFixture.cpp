@@ -47,7 +47,6 @@ void WriteTemplateStore(const std::string& path, const std::string& key,
 }
 
 PageEngineFixture::PageEngineFixture() {
-    database.Db().Connection().SetLockName(core::RequestLockName);
     engine = std::make_unique<web::TQuestionnaire>(database.Db(), server, database.Folder().Paths(), TestKey,
                                                    database.Log(), clock.AsClock());
 }

@@ -14,6 +14,7 @@
 #include "core/DemoQuestionnaire.h"
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
+#include "core/SqliteConnection.h"
 #include "tests/support/HttpTestClient.h"
 #include "tests/support/PageEngineFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -110,8 +111,8 @@ TEST_F(ServiceDefenceTest, UserPagesWaitingForTheDatabaseDoNotHoldUpCachedPages)
     options.limits.pollingThreads = 1;
     Start();
     const std::string user = LogIn();
-    auto& connection = database.Db().Connection();
-    connection.Lock();  // as a post being stored holds it
+    // The request lock held, as a post being stored holds it.
+    auto held = std::make_unique<core::TReadGuard>(database.Db().Connection());
     auto info = std::async(std::launch::async, [&] { return Get("/UserInfo.htm", user); });
     auto topics = std::async(std::launch::async, [&] { return Get("/UserTopicInfo.htm", user); });
     std::this_thread::sleep_for(200ms);
@@ -120,7 +121,7 @@ TEST_F(ServiceDefenceTest, UserPagesWaitingForTheDatabaseDoNotHoldUpCachedPages)
     EXPECT_NO_THROW(list = HttpTestClient(port, 1000).Request("GET", "/Topics.htm"));
     EXPECT_EQ(list.status, 200);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-    connection.Unlock();
+    held.reset();
     EXPECT_NE(Utf8(info.get()).find("zhang"), std::string::npos);
     EXPECT_EQ(topics.get().status, 200);
 }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "console/ListQuery.h"
+#include "core/ListQuery.h"
 #include "core/SqliteDB.h"
 #include "core/SqliteTable.h"
 
-namespace console {
+namespace core {
 
 inline constexpr int ListPageSize = 30;
 
@@ -29,8 +29,8 @@ public:
 
     // Drops the held result, then runs the query and holds the new one. False when the query
     // failed (the database object has logged it): nothing is held then.
-    bool Load(core::TSqliteDB& db, const TListQuery& query);
-    void Hold(std::unique_ptr<core::TSqliteTable> table, const TListQuery& query = {});
+    bool Load(TSqliteDB& db, const TListQuery& query);
+    void Hold(std::unique_ptr<TSqliteTable> table, const TListQuery& query = {});
     void Clear();
 
     bool HasResult() const { return m_table != nullptr; }
@@ -46,7 +46,7 @@ public:
     int FirstRow() const;
     int LastRow() const;
     // Moves the held result's cursor to a shown row (zero-based among the rows that matched).
-    core::TSqliteTable& RowAt(int row);
+    TSqliteTable& RowAt(int row);
 
     TPageButtons Buttons() const;
     // The page a button leads to, or nothing when it stays on the current page.
@@ -65,10 +65,10 @@ public:
 private:
     void KeepRows(const TListQuery& query);
 
-    std::unique_ptr<core::TSqliteTable> m_table;
+    std::unique_ptr<TSqliteTable> m_table;
     std::vector<int> m_rows;  // the rows of the table that are shown, in order
     int m_pageSize;
     int m_currentPage = 0;
 };
 
-}  // namespace console
+}  // namespace core

@@ -7,13 +7,13 @@
 
 #include "core/SqliteConnection.h"
 
-namespace console {
+namespace core {
 
 // The database keeps its text in GBK, which SQLite's LIKE reads as UTF-8 and so misses matches;
 // a search is therefore applied to the loaded rows, in UTF-8, with LIKE's rules (see LikeContains).
 struct TListQuery {
     std::string sql;
-    core::SqlParams params;
+    SqlParams params;
     std::string search;                      // empty: every row
     std::vector<std::string> searchColumns;  // the row matches when one of them contains the search
 };
@@ -22,4 +22,4 @@ struct TListQuery {
 // any run of characters, "_" for one character, ASCII letters match either case.
 bool LikeContains(std::string_view text, std::string_view search);
 
-}  // namespace console
+}  // namespace core

@@ -1,11 +1,11 @@
-#include "console/PlaceholderEditors.h"
+#include "app/desktop/PlaceholderEditors.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace console {
+namespace app {
 
 void TPlaceholderEditors::Open(const QString& caption, const QString& subject) {
     QDialog dialog(m_parent);
@@ -19,25 +19,34 @@ void TPlaceholderEditors::Open(const QString& caption, const QString& subject) {
     m_modal.Run(dialog);
 }
 
-bool TPlaceholderEditors::CreateQuestionnaire() {
+std::optional<std::int64_t> TPlaceholderEditors::CreateQuestionnaire() {
     Open(QStringLiteral("问卷创建"), QStringLiteral("新问卷"));
-    return false;
+    return std::nullopt;
 }
 
-std::optional<TQuestionnaireEdit> TPlaceholderEditors::EditQuestionnaire(std::int64_t questionnaireId) {
+std::optional<std::int64_t> TPlaceholderEditors::EditQuestionnaire(std::int64_t questionnaireId) {
     Open(QStringLiteral("问卷编辑"), QStringLiteral("问卷 %1").arg(questionnaireId));
     return std::nullopt;
 }
 
-bool TPlaceholderEditors::PublishQuestionnaire(std::int64_t questionnaireId, const std::string& title) {
-    Open(QStringLiteral("问卷上线"),
-         QStringLiteral("问卷 %1：%2").arg(questionnaireId).arg(QString::fromStdString(title)));
-    return false;
+void TPlaceholderEditors::ViewQuestionnaire(std::int64_t questionnaireId) {
+    Open(QStringLiteral("问卷查看"), QStringLiteral("问卷 %1").arg(questionnaireId));
 }
 
-std::optional<TTopicEdit> TPlaceholderEditors::EditTopic(std::int64_t topicId) {
+std::optional<std::int64_t> TPlaceholderEditors::PublishQuestionnaire(std::int64_t questionnaireId,
+                                                                      const std::string& title) {
+    Open(QStringLiteral("问卷上线"),
+         QStringLiteral("问卷 %1：%2").arg(questionnaireId).arg(QString::fromStdString(title)));
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> TPlaceholderEditors::EditTopic(std::int64_t topicId) {
     Open(QStringLiteral("上线问卷编辑"), QStringLiteral("上线问卷 %1").arg(topicId));
     return std::nullopt;
 }
 
-}  // namespace console
+void TPlaceholderEditors::ViewTopic(std::int64_t topicId) {
+    Open(QStringLiteral("上线问卷查看"), QStringLiteral("上线问卷 %1").arg(topicId));
+}
+
+}  // namespace app

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ListQuery.h"
+#include "core/ListQuery.h"
+#include "core/ListRow.h"
 #include "core/SqliteDB.h"
 #include "core/SqliteTable.h"
 
-namespace console {
+namespace core {
 
 enum class TopicFilter { All, Active, Inactive };
 
@@ -33,25 +34,20 @@ struct TCategoryEntry {
 // "全部类别" (0), then every top-level category followed by its descendants depth first, each
 // below the top level preceded by one "·" per level. A parent chain that loops is cut where it
 // comes back. Nothing but "全部类别" when the query fails (logged).
-std::vector<TCategoryEntry> LoadCategoryEntries(core::TSqliteDB& db);
+std::vector<TCategoryEntry> LoadCategoryEntries(TSqliteDB& db);
 
-// The texts of a row in column order, from the table's current row.
-struct TTopicRow {
-    std::int64_t topicId = 0;
-    bool active = false;
-    std::vector<std::string> columns;  // 序号, 激活, 验证, 重做, 手批, 问卷标题, 上线日期
-};
-TTopicRow TopicRow(const core::TSqliteTable& table);
+// The row mappers of the two lists. Topic columns: 序号, 激活, 验证, 重做, 手批, 问卷标题, 上线日期,
+// checked exactly when Active is 1. Questionnaire columns: 序号, 类别, 问卷标题, 题数, 总分, 创建日期.
+TListRow TopicRow(const TSqliteTable& table);
+TListRow QuestionnaireRow(const TSqliteTable& table);
 
-struct TQuestionnaireRow {
-    std::int64_t questionnaireId = 0;
-    std::vector<std::string> columns;  // 序号, 类别, 问卷标题, 题数, 总分, 创建日期
-};
-TQuestionnaireRow QuestionnaireRow(const core::TSqliteTable& table);
+// One row of each list by its key, for re-reading a row an editor saved.
+TListQuery TopicRowQuery(std::int64_t topicId);
+TListQuery QuestionnaireRowQuery(std::int64_t questionnaireId);
 
 // "是" / "否".
 const char* YesNo(bool value);
 // The first ten characters of a stored date ("yyyy-mm-dd"), trimmed.
 std::string DatePart(std::string_view stored);
 
-}  // namespace console
+}  // namespace core

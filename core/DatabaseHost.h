@@ -8,11 +8,11 @@
 #include "core/LogFile.h"
 #include "core/SqliteDB.h"
 
-namespace console {
+namespace core {
 
 class TDatabaseHost {
 public:
-    TDatabaseHost(core::DatabaseLocation location, core::TLogFile& log)
+    TDatabaseHost(DatabaseLocation location, TLogFile& log)
         : m_location(std::move(location)), m_log(log) {}
     ~TDatabaseHost() { Close(); }
     TDatabaseHost(const TDatabaseHost&) = delete;
@@ -23,15 +23,15 @@ public:
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     // Only while open.
-    core::TSqliteDB& Db() { return *m_db; }
+    TSqliteDB& Db() { return *m_db; }
 
-    const core::DatabaseLocation& Location() const { return m_location; }
-    core::TLogFile& Log() { return m_log; }
+    const DatabaseLocation& Location() const { return m_location; }
+    TLogFile& Log() { return m_log; }
 
 private:
-    core::DatabaseLocation m_location;
-    core::TLogFile& m_log;
-    std::unique_ptr<core::TSqliteDB> m_db;
+    DatabaseLocation m_location;
+    TLogFile& m_log;
+    std::unique_ptr<TSqliteDB> m_db;
 };
 
-}  // namespace console
+}  // namespace core

@@ -1,6 +1,6 @@
-#include "console/ListQuery.h"
+#include "core/ListQuery.h"
 
-namespace console {
+namespace core {
 
 namespace {
 
@@ -59,4 +59,4 @@ bool LikeContains(std::string_view text, std::string_view search) {
     return matches[pattern.size()];
 }
 
-}  // namespace console
+}  // namespace core

@@ -1,11 +1,11 @@
-#include "console/ListQueries.h"
+#include "core/ListQueries.h"
 
 #include <map>
 #include <set>
 
 #include "core/TextHelpers.h"
 
-namespace console {
+namespace core {
 
 namespace {
 
@@ -40,7 +40,7 @@ TListQuery FindQuestionnaireQuery(std::int64_t categoryId, std::string_view text
         conditions = "q.CategoryID = ?";
         query.params.emplace_back(categoryId);
     }
-    query.search = core::Trim(text);
+    query.search = Trim(text);
     query.searchColumns = {"Title", "Content", "Evaluation"};
     if (!conditions.empty()) {
         query.sql += " WHERE " + conditions;
@@ -65,14 +65,26 @@ TListQuery FilterTopicQuery(TopicFilter filter) {
     return DefaultTopicQuery();
 }
 
+TListQuery TopicRowQuery(std::int64_t topicId) {
+    TListQuery query = Plain(std::string(TopicSelect) + " WHERE TopicID = ?");
+    query.params.emplace_back(topicId);
+    return query;
+}
+
+TListQuery QuestionnaireRowQuery(std::int64_t questionnaireId) {
+    TListQuery query = Plain(std::string(QuestionnaireSelect) + " WHERE q.QuestionnaireID = ?");
+    query.params.emplace_back(questionnaireId);
+    return query;
+}
+
 TListQuery FindTopicQuery(std::string_view text) {
     TListQuery query = DefaultTopicQuery();
-    query.search = core::Trim(text);
+    query.search = Trim(text);
     query.searchColumns = {"Title", "Note", "Evaluation"};
     return query;
 }
 
-std::vector<TCategoryEntry> LoadCategoryEntries(core::TSqliteDB& db) {
+std::vector<TCategoryEntry> LoadCategoryEntries(TSqliteDB& db) {
     std::vector<TCategoryEntry> entries{{"全部类别", 0}};
     // One query in database order; children are grouped by parent keeping that order.
     auto table = db.Query("SELECT CategoryID, ParentID, Name FROM Category");
@@ -114,15 +126,16 @@ const char* YesNo(bool value) {
 }
 
 std::string DatePart(std::string_view stored) {
-    return core::Trim(stored.substr(0, 10));
+    return Trim(stored.substr(0, 10));
 }
 
-TTopicRow TopicRow(const core::TSqliteTable& table) {
-    TTopicRow row;
-    row.topicId = table.FieldAsInteger("TopicID");
-    row.active = table.FieldAsInteger("Active") == 1;
+TListRow TopicRow(const TSqliteTable& table) {
+    TListRow row;
+    row.id = table.FieldAsInteger("TopicID");
+    const bool active = table.FieldAsInteger("Active") == 1;
+    row.checked = active;
     row.columns = {table.FieldAsString("TopicID"),
-                   YesNo(row.active),
+                   YesNo(active),
                    YesNo(table.FieldAsInteger("TopicTypeID") != 1),
                    YesNo(table.FieldAsInteger("CanRepost") == 1),
                    YesNo(table.FieldAsInteger("MarkByHand") == 1),
@@ -131,13 +144,13 @@ TTopicRow TopicRow(const core::TSqliteTable& table) {
     return row;
 }
 
-TQuestionnaireRow QuestionnaireRow(const core::TSqliteTable& table) {
-    TQuestionnaireRow row;
-    row.questionnaireId = table.FieldAsInteger("QuestionnaireID");
+TListRow QuestionnaireRow(const TSqliteTable& table) {
+    TListRow row;
+    row.id = table.FieldAsInteger("QuestionnaireID");
     row.columns = {table.FieldAsString("QuestionnaireID"), table.FieldAsString("CategoryName"),
                    table.FieldAsString("Title"),           table.FieldAsString("QuestionCount"),
                    table.FieldAsString("Score"),           DatePart(table.FieldAsString("CreateDate"))};
     return row;
 }
 
-}  // namespace console
+}  // namespace core

@@ -1,10 +1,10 @@
-#include "console/PagedResult.h"
+#include "core/PagedResult.h"
 
 #include <algorithm>
 
-namespace console {
+namespace core {
 
-bool TPagedResult::Load(core::TSqliteDB& db, const TListQuery& query) {
+bool TPagedResult::Load(TSqliteDB& db, const TListQuery& query) {
     Clear();
     auto table = db.Query(query.sql, query.params);
     if (!table) {
@@ -14,7 +14,7 @@ bool TPagedResult::Load(core::TSqliteDB& db, const TListQuery& query) {
     return true;
 }
 
-void TPagedResult::Hold(std::unique_ptr<core::TSqliteTable> table, const TListQuery& query) {
+void TPagedResult::Hold(std::unique_ptr<TSqliteTable> table, const TListQuery& query) {
     m_table = std::move(table);
     m_currentPage = 0;
     KeepRows(query);
@@ -66,7 +66,7 @@ int TPagedResult::LastRow() const {
     return std::min((m_currentPage - 1) * m_pageSize + m_pageSize - 1, RowCount() - 1);
 }
 
-core::TSqliteTable& TPagedResult::RowAt(int row) {
+TSqliteTable& TPagedResult::RowAt(int row) {
     const int target = m_rows.at(row);
     // The table's cursor only moves forward; the rows of a page are walked in order.
     if (m_table->Row() > target) {
@@ -128,4 +128,4 @@ std::string TPagedResult::CountLabel() const {
     return "共 " + std::to_string(RowCount()) + " 条";
 }
 
-}  // namespace console
+}  // namespace core
