@@ -47,6 +47,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.upgrade = true;
         } else if (argument == "--no-registration") {
             options.allowRegistration = false;
+        } else if (argument == "--tls-cert") {
+            options.tlsCertificate = value();
+        } else if (argument == "--tls-key") {
+            options.tlsKey = value();
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -67,6 +71,8 @@ const char* ServerUsage() {
            "  --demo              add a published sample questionnaire when the database has none\n"
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
            "  --no-registration   respondents cannot create their own accounts\n"
+           "  --tls-cert FILE     serve HTTPS with this PEM certificate (overrides Config.ini)\n"
+           "  --tls-key FILE      the certificate's PEM private key (overrides Config.ini)\n"
            "  --help              show this text\n"
            "\n"
            "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";

@@ -1,11 +1,12 @@
 // The service under requests sent to wear it down: guests' navigation, database routes off the
 // polling thread, error lines bounded, sessions that floods cannot push out, request heads that
-// must arrive in time and connections that run short. Everything through a running server.
+// must arrive in time and connections that run short, and HTTPS. Everything through a running server.
 
 #include <gtest/gtest.h>
 #include <strings.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -197,6 +198,56 @@ TEST_F(ServiceDefenceTest, WhenConnectionsRunShortWaitingOnesAreClosedFirst) {
     HttpTestResponse list;
     EXPECT_NO_THROW(list = HttpTestClient(port, 1000).Request("GET", "/Topics.htm"));
     EXPECT_EQ(list.status, 200);
+}
+
+// What a shell command prints on standard output.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, read);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) {
+    const std::string folder = database.Folder().Paths().ProgramFolder();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                           folder + "key.pem' -out '" + folder + "cert.pem' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    options.tlsCertificateFile = "cert.pem";
+    options.tlsKeyFile = folder + "key.pem";
+    Start();
+    const std::string base = "curl -k -s -i --max-time 10 https://127.0.0.1:" + std::to_string(port);
+    const std::string list = CommandOutput(base + "/Topics.htm");
+    EXPECT_EQ(list.rfind("HTTP/1.1 200", 0), 0u) << list.substr(0, 200);
+    const std::string asked = CommandOutput(base + "/Topic-1.htm");
+    EXPECT_NE(asked.find("QNRETURN=Topic-1.htm; Path=/; HttpOnly; SameSite=Lax; Secure"), std::string::npos)
+        << asked;
+    const std::string login =
+        CommandOutput(base + "/Login.htm -H 'Origin: https://127.0.0.1:" + std::to_string(port) +
+                      "' --data 'UserName=zhang&Password=secret1'");
+    EXPECT_NE(login.find("IDHTTPSESSIONID="), std::string::npos) << login.substr(0, 400);
+    EXPECT_NE(login.find("SameSite=Lax; Secure"), std::string::npos) << login.substr(0, 400);
+    // Plain HTTP gets no page on the HTTPS port.
+    EXPECT_EQ(
+        CommandOutput("curl -s -i --max-time 5 http://127.0.0.1:" + std::to_string(port) + "/Topics.htm")
+            .find("200"),
+        std::string::npos);
+}
+
+TEST_F(ServiceDefenceTest, AnUnreadableCertificateStopsTheStartWithAReason) {
+    options.tlsCertificateFile = "missing.pem";
+    options.tlsKeyFile = "missing-key.pem";
+    options.sessions = sessions;
+    web::TWebService https(database.Db(), database.Folder().Paths(), testsupport::TestKey, database.Log(),
+                           options);
+    EXPECT_FALSE(https.Start("127.0.0.1", 0));
+    EXPECT_NE(database.LogText().find("missing.pem"), std::string::npos);
 }
 
 }  // namespace
