@@ -230,8 +230,42 @@ void TDispatcher::PreparePages() {
 }
 
 TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) const {
-    auto guest = std::make_shared<const std::string>(FillPlaceholders(*source, false));
-    return {std::move(guest), std::move(source)};
+    TDecoratedPage page{std::move(source), {}};
+    const std::pair<const std::string*, TDecoratedPage::Slot> placeholders[] = {
+        {&TQuestionnaire::NavigationPlaceholderGbk(), TDecoratedPage::Slot::Navigation},
+        {&TQuestionnaire::VersionPlaceholderGbk(), TDecoratedPage::Slot::Version},
+    };
+    for (const auto& [placeholder, slot] : placeholders) {
+        for (std::size_t at = page.source->find(*placeholder); at != std::string::npos;
+             at = page.source->find(*placeholder, at + placeholder->size())) {
+            page.places.push_back({at, placeholder->size(), slot});
+        }
+    }
+    std::sort(page.places.begin(), page.places.end(),
+              [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    return page;
+}
+
+std::vector<std::string_view> TDispatcher::Assemble(const TDecoratedPage& page, bool userNavigation) const {
+    const std::string_view source(*page.source);
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * page.places.size() + 1);
+    std::size_t done = 0;
+    for (const TDecoratedPage::Place& place : page.places) {
+        if (place.offset < done) {
+            continue;  // overlapping placeholders: the first one wins, as a replacement in order would
+        }
+        pieces.push_back(source.substr(done, place.offset - done));
+        if (place.slot == TDecoratedPage::Slot::Version) {
+            pieces.emplace_back(m_decorations.versionGbk);
+        } else {
+            pieces.emplace_back(userNavigation ? m_decorations.userNavigationGbk
+                                               : m_decorations.guestNavigationGbk);
+        }
+        done = place.offset + place.length;
+    }
+    pieces.push_back(source.substr(done));
+    return pieces;
 }
 
 std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigation) const {
@@ -248,11 +282,8 @@ bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
 }
 
 HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {
-    if (ShowsUserNavigation(request)) {
-        return SendPage(request, *page.source);
-    }
     HttpResponse response;
-    response.SetSharedBody(page.guest);
+    response.SetPieces(Assemble(page, ShowsUserNavigation(request)), page.source);
     return response;
 }
 

@@ -24,12 +24,18 @@ struct TPageDecorations {
     std::string versionGbk;
 };
 
-// A cached page ready for guests, shared by every request that sends it, and the page it was filled
-// from. Logged-in users are few, so their navigation is filled in per request rather than kept in a
-// second copy of every page.
+// A cached page held once: its bytes with the places of "#顶部导航#" and "#版本#" found when the service
+// starts. A request sends the stretches between the places and the fragments for them as one
+// response of several buffers, so neither guests nor users cost a copy of the page.
 struct TDecoratedPage {
-    std::shared_ptr<const std::string> guest;
+    enum class Slot { Navigation, Version };
+    struct Place {
+        std::size_t offset;  // in source, where the placeholder stands
+        std::size_t length;  // of the placeholder
+        Slot slot;
+    };
     std::shared_ptr<const std::string> source;
+    std::vector<Place> places;  // by offset
 };
 
 class TDispatcher : public IHttpHandler {
@@ -64,6 +70,8 @@ private:
     // A redirect when topic n may not be shown to this request, nothing when it may.
     std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n) const;
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
+    // The pieces of a prepared page with the fragments of a guest or a user in its places.
+    std::vector<std::string_view> Assemble(const TDecoratedPage& page, bool userNavigation) const;
     HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
     TDecoratedPage Decorate(std::shared_ptr<const std::string> source) const;
     // "#顶部导航#" and "#版本#" filled in for a guest or a logged-in user.

@@ -1,5 +1,7 @@
 #include "web/WebService.h"
 
+#include <malloc.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -80,7 +82,13 @@ bool TWebService::Start(const std::string& ip, int port) {
     m_userNavigation = m_engine->UserNavigation() + UserLinks;
     m_dispatcher->SetDecorations({core::Utf8ToGbk(m_guestNavigation), core::Utf8ToGbk(m_userNavigation),
                                   core::Utf8ToGbk(VersionHtml())});
-    return LoadTls() && m_engine->Start();
+    if (!LoadTls() || !m_engine->Start()) {
+        return false;
+    }
+    // Building the cache leaves much freed memory behind (each page's text in the making, the rows
+    // read); hand it back, so what stays resident is what the running service holds.
+    ::malloc_trim(0);
+    return true;
 }
 
 bool TWebService::LoadTls() {

@@ -169,6 +169,28 @@ void ReleaseSharedBody(void* cls) {
     delete static_cast<std::shared_ptr<const std::string>*>(cls);
 }
 
+void ReleasePiecesOwner(void* cls) {
+    delete static_cast<std::shared_ptr<const void>*>(cls);
+}
+
+// The pieces as one response; the library copies the list, not the bytes.
+MHD_Response* PiecesResponse(const HttpResponse& response) {
+    std::vector<MHD_IoVec> buffers;
+    buffers.reserve(response.Pieces().size());
+    for (std::string_view piece : response.Pieces()) {
+        if (!piece.empty()) {
+            buffers.push_back({piece.data(), piece.size()});
+        }
+    }
+    auto* owner = new std::shared_ptr<const void>(response.PiecesOwner());
+    MHD_Response* created = MHD_create_response_from_iovec(
+        buffers.data(), static_cast<unsigned>(buffers.size()), &ReleasePiecesOwner, owner);
+    if (created == nullptr) {
+        delete owner;
+    }
+    return created;
+}
+
 // The text cut to at most maxBytes without splitting a UTF-8 sequence, "..." marking the cut.
 std::string CapText(const std::string& text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) {
@@ -577,6 +599,8 @@ MHD_Result HttpServer::Impl::Queue(MHD_Connection* connection, HttpResponse resp
         if (mhdResponse == nullptr && fd >= 0) {
             ::close(fd);
         }
+    } else if (!response.Pieces().empty()) {
+        mhdResponse = PiecesResponse(response);
     } else if (const std::shared_ptr<const std::string>& shared = response.SharedBody()) {
         // The response keeps the page alive until the library has sent it; nothing is copied.
         auto* owner = new std::shared_ptr<const std::string>(shared);
