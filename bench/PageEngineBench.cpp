@@ -3,7 +3,9 @@
 //   - cache build  vs  a raw SQLCipher read (sqlite3 C API) of the same topic and question rows;
 //   - topic list built directly as GBK  vs  built as UTF-8 and converted per request;
 //   - a scored post  vs  the raw transaction of the same two inserts.
-// Usage: page_engine_bench [topics] [questions per topic] [list pages] [posts]
+// Usage: page_engine_bench [topics] [questions per topic] [list pages] [posts] [service]
+// With "service" last, the whole web service is started instead (cache, prepared pages, listening
+// socket) and its start time and resident memory are set against the bytes of the pages it holds.
 
 #include <sqlcipher/sqlite3.h>
 #include <stdlib.h>
@@ -27,6 +29,7 @@
 #include "core/SqliteConnection.h"
 #include "core/SqliteDB.h"
 #include "web/Questionnaire.h"
+#include "web/WebService.h"
 #include "web/http/HttpServerControl.h"
 
 #ifndef QN_SOURCE_DIR
@@ -174,6 +177,39 @@ std::size_t RawRead(const std::string& path) {
 
 }  // namespace
 
+// The service's start and what it holds afterwards. The page bytes are those of the questionnaire
+// pages and of the topic-list pages, as sent to a guest.
+int MeasureServiceStart(const core::ProgramPaths& paths, core::TLogFile& log, long baseRss) {
+    core::TSqliteDB db(paths.DatabasePath(), BenchKey, log);
+    const long openedRss = CurrentRssKb();
+    web::TWebService service(db, paths, BenchKey, log);
+    bool started = false;
+    const double start = Seconds([&] { started = service.Start("127.0.0.1", 0); });
+    if (!started) {
+        std::printf("the service did not start\n");
+        return 1;
+    }
+    const long startRss = CurrentRssKb();
+    std::size_t pageBytes = 0;
+    for (const auto& topic : service.Engine().Topics()) {
+        pageBytes += topic.Page.Gbk.size();
+    }
+    for (int page = 1; page <= std::max(1, service.Engine().PageCount()); ++page) {
+        pageBytes += service.Engine().BuildTopicListGbk(page).size();
+    }
+    const double pagesMb = static_cast<double>(pageBytes) / 1e6;
+    const double heldMb = static_cast<double>(startRss - openedRss) / 1024;
+    std::printf("\nservice start, %zu topics\n", service.Engine().Topics().size());
+    std::printf("  TWebService::Start                  : %8.3f s\n", start);
+    std::printf("  cached page bytes (topics + lists)  : %8.1f MB\n", pagesMb);
+    std::printf("  RSS before fill / db open / started : %ld / %ld / %ld KB\n", baseRss, openedRss, startRss);
+    std::printf("  held by the started service        : %8.1f MB = %.2f x the page bytes\n", heldMb,
+                heldMb / (pagesMb > 0 ? pagesMb : 1));
+    std::printf("  peak RSS                            : %ld KB\n", PeakRssKb());
+    service.Stop();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const int topics = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int questions = argc > 2 ? std::atoi(argv[2]) : 50;
@@ -199,6 +235,9 @@ int main(int argc, char** argv) {
                     fill, static_cast<double>(fs::file_size(paths.DatabasePath())) / 1e6);
     }
     const long baseRss = CurrentRssKb();
+    if (argc > 5 && std::string(argv[5]) == "service") {
+        return MeasureServiceStart(paths, log, baseRss);
+    }
 
     std::size_t rawBytes = 0;
     const double raw = Seconds([&] { rawBytes = RawRead(paths.DatabasePath()); });

@@ -1,5 +1,6 @@
 #include "console/QuestionnaireService.h"
 
+#include "core/ConfigStore.h"
 #include "web/WebService.h"
 
 namespace console {
@@ -57,7 +58,12 @@ void TQuestionnaireService::Release() {
 
 void TQuestionnaireService::Renew(core::TSqliteDB& db) {
     Release();
-    m_web = std::make_unique<web::TWebService>(db, m_paths, m_databaseKey, m_log);
+    // HTTPS when Config.ini names a certificate and key.
+    const core::ServiceConfig config = core::ConfigStore(m_paths.ConfigPath()).Read();
+    web::TWebServiceOptions options;
+    options.tlsCertificateFile = config.tlsCertificate;
+    options.tlsKeyFile = config.tlsKey;
+    m_web = std::make_unique<web::TWebService>(db, m_paths, m_databaseKey, m_log, options);
 }
 
 }  // namespace console

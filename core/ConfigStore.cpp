@@ -77,6 +77,10 @@ ServiceConfig ConfigStore::Read() const {
             config.port = ReadPort(value);
         } else if (SameKey(key, "Template")) {
             config.templateName = value;
+        } else if (SameKey(key, "TLSCertificate")) {
+            config.tlsCertificate = value;
+        } else if (SameKey(key, "TLSKey")) {
+            config.tlsKey = value;
         }
     }
     return config;
@@ -96,6 +100,9 @@ void ConfigStore::Write(const ServiceConfig& config) const {
     }
     out << "[Global]\r\nIP=" << config.ip << "\r\nPort=" << config.port
         << "\r\nTemplate=" << config.templateName << "\r\n";
+    if (!config.tlsCertificate.empty() || !config.tlsKey.empty()) {
+        out << "TLSCertificate=" << config.tlsCertificate << "\r\nTLSKey=" << config.tlsKey << "\r\n";
+    }
     const std::string temporary = m_path + ".tmp";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

@@ -1,5 +1,6 @@
 #pragma once
-// Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text.
+// Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text, and
+// "TLSCertificate" / "TLSKey": PEM files (relative to the program folder) for serving HTTPS.
 
 #include <string>
 
@@ -9,6 +10,8 @@ struct ServiceConfig {
     std::string ip;
     int port = 80;
     std::string templateName;
+    std::string tlsCertificate;
+    std::string tlsKey;
 };
 
 class ConfigStore {

@@ -12,6 +12,7 @@
 #include "web/CrossSiteCheck.h"
 #include "web/IntegerText.h"
 #include "web/Questionnaire.h"
+#include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
 
 namespace web {
@@ -88,11 +89,21 @@ bool IsRoot(const std::string& document) {
     return document.empty() || document == "/" || document == "\\";
 }
 
+// The user pages that read or write the database (logout only changes the session).
+bool IsDatabaseUserPage(const std::string& path) {
+    return path == "login.htm" || path == "register.htm" || path == "userinfo.htm" ||
+           path == "usertopicinfo.htm" || path == "useranswerinfo.htm";
+}
+
 }  // namespace
 
 TDispatcher::TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
                          core::TLogFile& log)
-    : m_engine(engine), m_userPages(userPages), m_files(webFolder), m_log(log) {}
+    : m_engine(engine), m_userPages(userPages), m_files(webFolder), m_log(log), m_errorLog(log) {}
+
+std::string TDispatcher::RoutePath(const std::string& document) {
+    return IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
+}
 
 HttpResponse TDispatcher::Handle(const HttpRequest& request) {
     if (request.Method() == "POST" && IsCrossSiteRequest(request)) {
@@ -106,7 +117,7 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
         }
         return SendPrepared(request, m_listPages.front());
     }
-    const std::string path = IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
+    const std::string path = RoutePath(document);
     if (path == TopicListDocument) {
         return ServeTopicList(request);
     }
@@ -134,12 +145,18 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
     return ServeFile(request);
 }
 
+// Every route that touches the database may wait for the request lock while a post is stored; on a
+// polling thread it would hold up the cached pages and files of every connection sharing it.
 bool TDispatcher::IsSlow(const HttpRequest& request) const {
-    return request.Method() == "POST" || LowerAscii(request.Document()) == std::string("/") + PostDocument;
+    if (request.Method() == "POST") {
+        return true;
+    }
+    const std::string path = RoutePath(request.Document());
+    return path == PostDocument || IsDatabaseUserPage(path);
 }
 
 void TDispatcher::OnException(const std::string& message) {
-    m_log.Log(message);
+    m_errorLog.Log(message);
 }
 
 HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request) const {
@@ -198,10 +215,12 @@ std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& reques
     if (!result) {
         return std::nullopt;
     }
-    if (!result->redirect.empty()) {
-        return HttpResponse::Redirect(result->redirect);
+    HttpResponse response = result->redirect.empty() ? SendUtf8Page(request, result->page)
+                                                     : HttpResponse::Redirect(result->redirect);
+    if (!result->setCookie.empty()) {
+        response.AddHeader("Set-Cookie", result->setCookie);
     }
-    return SendUtf8Page(request, result->page);
+    return response;
 }
 
 HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
@@ -229,12 +248,11 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
     if (session.Exists() && session.Get("Status") == "Online") {
         return std::nullopt;
     }
-    Session& fresh = session.Restart();
-    fresh.Update([&](Session::Values& values) {
-        values["URL"] = "Topic-" + std::to_string(index) + ".htm";
-        values["Status"] = "Offline";
-    });
-    return HttpResponse::Redirect("Login.htm");
+    // The page to come back to goes into a cookie: a visitor who is only asked to log in gets no
+    // session, so such requests cannot crowd real users out of the session store.
+    HttpResponse redirect = HttpResponse::Redirect("Login.htm");
+    redirect.AddHeader("Set-Cookie", TReturnPage::Remember("Topic-" + std::to_string(index) + ".htm"));
+    return redirect;
 }
 
 void TDispatcher::PreparePages() {
@@ -279,8 +297,43 @@ TDecoratedPage TDispatcher::PrepareListPage(int page) const {
 }
 
 TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) const {
-    auto guest = std::make_shared<const std::string>(FillPlaceholders(*source, false));
-    return {std::move(guest), std::move(source), {}};
+    TDecoratedPage page;
+    page.source = std::move(source);
+    const std::pair<const std::string*, TDecoratedPage::Slot> placeholders[] = {
+        {&TQuestionnaire::NavigationPlaceholderGbk(), TDecoratedPage::Slot::Navigation},
+        {&TQuestionnaire::VersionPlaceholderGbk(), TDecoratedPage::Slot::Version},
+    };
+    for (const auto& [placeholder, slot] : placeholders) {
+        for (std::size_t at = page.source->find(*placeholder); at != std::string::npos;
+             at = page.source->find(*placeholder, at + placeholder->size())) {
+            page.places.push_back({at, placeholder->size(), slot});
+        }
+    }
+    std::sort(page.places.begin(), page.places.end(),
+              [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    return page;
+}
+
+std::vector<std::string_view> TDispatcher::Assemble(const TDecoratedPage& page, bool userNavigation) const {
+    const std::string_view source(*page.source);
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * page.places.size() + 1);
+    std::size_t done = 0;
+    for (const TDecoratedPage::Place& place : page.places) {
+        if (place.offset < done) {
+            continue;  // overlapping placeholders: the first one wins, as a replacement in order would
+        }
+        pieces.push_back(source.substr(done, place.offset - done));
+        if (place.slot == TDecoratedPage::Slot::Version) {
+            pieces.emplace_back(m_decorations.versionGbk);
+        } else {
+            pieces.emplace_back(userNavigation ? m_decorations.userNavigationGbk
+                                               : m_decorations.guestNavigationGbk);
+        }
+        done = place.offset + place.length;
+    }
+    pieces.push_back(source.substr(done));
+    return pieces;
 }
 
 std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigation) const {
@@ -290,20 +343,18 @@ std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigati
     return gbkPage;
 }
 
+// Only a logged-in visitor sees the user navigation; a session may exist without a login.
 bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
     SessionHandle& session = request.Session();
-    return session.Exists() && session.Get("Status") != "Offline";
+    return session.Exists() && session.Get("Status") == "Online";
 }
 
 HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {
     if (!page.failure.empty()) {
         return HttpResponse::Text(500, core::Utf8ToGbk(page.failure));
     }
-    if (ShowsUserNavigation(request)) {
-        return SendPage(request, *page.source);
-    }
     HttpResponse response;
-    response.SetSharedBody(page.guest);
+    response.SetPieces(Assemble(page, ShowsUserNavigation(request)), page.source);
     return response;
 }
 

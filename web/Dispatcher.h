@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/LogFile.h"
+#include "web/ErrorLog.h"
 #include "web/UserPages.h"
 #include "web/http/HttpHandler.h"
 #include "web/http/StaticFiles.h"
@@ -23,12 +24,18 @@ struct TPageDecorations {
     std::string versionGbk;
 };
 
-// A cached page ready for guests, shared by every request that sends it, and the page it was filled
-// from. Logged-in users are few, so their navigation is filled in per request rather than kept in a
-// second copy of every page.
+// A cached page held once: its bytes with the places of "#顶部导航#" and "#版本#" found when the service
+// starts. A request sends the stretches between the places and the fragments for them as one
+// response of several buffers, so neither guests nor users cost a copy of the page.
 struct TDecoratedPage {
-    std::shared_ptr<const std::string> guest;
+    enum class Slot { Navigation, Version };
+    struct Place {
+        std::size_t offset;  // in source, where the placeholder stands
+        std::size_t length;  // of the placeholder
+        Slot slot;
+    };
     std::shared_ptr<const std::string> source;
+    std::vector<Place> places;  // by offset
     // Why the page could not be built (UTF-8): it is answered with status 500 and this text.
     std::string failure;
 };
@@ -46,7 +53,7 @@ public:
 
     // HTTPServerCommandGet
     HttpResponse Handle(const HttpRequest& request) override;
-    // Posts wait for the request lock, so they leave the polling threads.
+    // Posts and the user pages wait for the request lock, so they leave the polling threads.
     bool IsSlow(const HttpRequest& request) const override;
     // HTTPServerException
     void OnException(const std::string& message) override;
@@ -55,6 +62,8 @@ public:
     static std::string NotFoundPage(const std::string& document);
 
 private:
+    // The lower-case document name a request is routed by ("topics.htm" for the root).
+    static std::string RoutePath(const std::string& document);
     HttpResponse ServeTopicList(const HttpRequest& request) const;
     HttpResponse ServeTopic(const HttpRequest& request, const std::string& path) const;
     HttpResponse ServePost(const HttpRequest& request) const;
@@ -63,6 +72,8 @@ private:
     // A redirect when topic n may not be shown to this request, nothing when it may.
     std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n) const;
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
+    // The pieces of a prepared page with the fragments of a guest or a user in its places.
+    std::vector<std::string_view> Assemble(const TDecoratedPage& page, bool userNavigation) const;
     HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
     TDecoratedPage Decorate(std::shared_ptr<const std::string> source) const;
     TDecoratedPage PrepareListPage(int page) const;
@@ -75,6 +86,7 @@ private:
     TUserPages& m_userPages;
     StaticFiles m_files;
     core::TLogFile& m_log;
+    TErrorLog m_errorLog;
     TPageDecorations m_decorations;
     std::vector<TDecoratedPage> m_topicPages;
     std::vector<TDecoratedPage> m_listPages;  // page n at n - 1

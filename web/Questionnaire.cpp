@@ -212,6 +212,12 @@ void TQuestionnaire::BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRow
     // Only the bytes that are sent are kept: the UTF-8 text of every questionnaire page would double
     // the cache's memory and nothing reads it.
     topic.Page = {std::string(), core::Utf8ToGbk(TTopicPageBuilder(*this).Build(topic, rows))};
+    // A question's title and introduction are on the page now; grading reads neither, and for a
+    // large cache they would hold as much memory again as a good part of the pages.
+    for (TQuestion& question : topic.Questions) {
+        std::string().swap(question.Title);
+        std::string().swap(question.Intro);
+    }
 }
 
 std::string TQuestionnaire::BuildTopicList(int pageNumber) const {

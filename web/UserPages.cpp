@@ -6,6 +6,7 @@
 #include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
+#include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
 
 namespace web {
@@ -179,7 +180,11 @@ TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64
         returnTo = values["URL"];
         values.erase("URL");
     });
-    return TUserPageResult::Redirect(returnTo.empty() ? "/" : returnTo);
+    if (returnTo.empty()) {
+        returnTo = TReturnPage::Of(request);
+    }
+    const std::string forget = request.Cookie(TReturnPage::CookieName).empty() ? "" : TReturnPage::Forget();
+    return TUserPageResult::Redirect(returnTo.empty() ? "/" : returnTo, forget);
 }
 
 TUserPageResult TUserPages::Logout(const HttpRequest& request) {
@@ -264,9 +269,8 @@ std::optional<std::int64_t> TUserPages::LoggedInUser(const HttpRequest& request)
     return ToId(session.Get("UserID"));
 }
 
-TUserPageResult TUserPages::AskForLogin(const HttpRequest& request, const std::string& returnTo) const {
-    request.Session().Set("URL", returnTo);
-    return TUserPageResult::Redirect("Login.htm");
+TUserPageResult TUserPages::AskForLogin(const HttpRequest&, const std::string& returnTo) const {
+    return TUserPageResult::Redirect("Login.htm", TReturnPage::Remember(returnTo));
 }
 
 TUserPageResult TUserPages::UserInfo(const HttpRequest& request) {

@@ -21,9 +21,12 @@ void LogoutSession(SessionHandle& session);
 struct TUserPageResult {
     std::string redirect;
     std::string page;
+    std::string setCookie;  // a Set-Cookie value to send with it, if any
 
-    static TUserPageResult Redirect(std::string location) { return {std::move(location), {}}; }
-    static TUserPageResult Page(std::string html) { return {{}, std::move(html)}; }
+    static TUserPageResult Redirect(std::string location, std::string cookie = {}) {
+        return {std::move(location), {}, std::move(cookie)};
+    }
+    static TUserPageResult Page(std::string html) { return {{}, std::move(html), {}}; }
 };
 
 class TUserPages {

@@ -1,7 +1,14 @@
 #include "web/WebService.h"
 
+#include <malloc.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 #include "core/Gbk.h"
 #include "core/VersionLabel.h"
+#include "web/ErrorLog.h"
 
 namespace web {
 
@@ -14,6 +21,18 @@ constexpr const char* UserLinks =
     " <a href=\"UserInfo.htm\" style=\"color:#fff;margin-left:8px\">我的信息</a>"
     " <a href=\"Logout.htm\" style=\"color:#fff;margin-left:8px\">退出</a>";
 
+// A file named relative to the program folder (or absolute), read whole.
+std::string ReadPemFile(const core::ProgramPaths& paths, const std::string& name) {
+    const std::string path = !name.empty() && name.front() == '/' ? name : paths.ProgramFolder() + name;
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file || text.str().empty()) {
+        throw std::runtime_error("HTTPS: cannot read \"" + path + "\"");
+    }
+    return text.str();
+}
+
 std::string VersionHtml() {
     return "<font style=\"font-family:宋体;font-size:9pt;\">" + core::VersionLabel() + "</font>";
 }
@@ -22,15 +41,15 @@ std::string VersionHtml() {
 
 class TWebService::Handler : public IHttpHandler {
 public:
-    explicit Handler(core::TLogFile& log) : m_log(log) {}
+    explicit Handler(core::TLogFile& log) : m_errors(log) {}
     void SetDispatcher(TDispatcher* dispatcher) { m_dispatcher = dispatcher; }
 
     HttpResponse Handle(const HttpRequest& request) override { return m_dispatcher->Handle(request); }
     bool IsSlow(const HttpRequest& request) const override { return m_dispatcher->IsSlow(request); }
-    void OnException(const std::string& message) override { m_log.Log(message); }
+    void OnException(const std::string& message) override { m_errors.Log(message); }
 
 private:
-    core::TLogFile& m_log;
+    TErrorLog m_errors;
     TDispatcher* m_dispatcher = nullptr;
 };
 
@@ -41,7 +60,10 @@ TWebService::TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, c
       m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log)),
       m_userPages(std::make_unique<TUserPages>(*m_engine, options.allowRegistration, options.loginThrottle,
                                                options.clock)),
-      m_dispatcher(std::make_unique<TDispatcher>(*m_engine, *m_userPages, paths.WebFolder(), log)) {
+      m_dispatcher(std::make_unique<TDispatcher>(*m_engine, *m_userPages, paths.WebFolder(), log)),
+      m_options(options),
+      m_paths(paths),
+      m_log(log) {
     m_handler->SetDispatcher(m_dispatcher.get());
     m_engine->SetCacheBuiltHandler([this] { m_dispatcher->PreparePages(); });
 }
@@ -61,7 +83,29 @@ bool TWebService::Start(const std::string& ip, int port) {
     m_userNavigation = m_engine->UserNavigation() + UserLinks;
     m_dispatcher->SetDecorations({core::Utf8ToGbk(m_guestNavigation), core::Utf8ToGbk(m_userNavigation),
                                   core::Utf8ToGbk(VersionHtml())});
-    return m_engine->Start();
+    if (!LoadTls() || !m_engine->Start()) {
+        return false;
+    }
+    // Building the cache leaves much freed memory behind (each page's text in the making, the rows
+    // read); hand it back, so what stays resident is what the running service holds.
+    ::malloc_trim(0);
+    return true;
+}
+
+bool TWebService::LoadTls() {
+    const bool wanted = !m_options.tlsCertificateFile.empty() || !m_options.tlsKeyFile.empty();
+    try {
+        if (wanted && (m_options.tlsCertificateFile.empty() || m_options.tlsKeyFile.empty())) {
+            throw std::runtime_error("HTTPS needs both a certificate file and a key file");
+        }
+        m_server->SetTls(wanted ? TlsCredentials{ReadPemFile(m_paths, m_options.tlsCertificateFile),
+                                                 ReadPemFile(m_paths, m_options.tlsKeyFile)}
+                                : TlsCredentials{});
+        return true;
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+        return false;
+    }
 }
 
 bool TWebService::Stop() {

@@ -23,6 +23,10 @@ struct TWebServiceOptions {
     core::Clock clock = core::SystemNow;
     HttpServerLimits limits;
     std::shared_ptr<SessionStore> sessions;  // null: the server keeps its own
+    // PEM files of the certificate and its key, relative to the program folder: HTTPS when both are
+    // given. Read at every start, so a renewed certificate is taken up by a restart of the service.
+    std::string tlsCertificateFile;
+    std::string tlsKeyFile;
 };
 
 class TWebService {
@@ -59,6 +63,13 @@ private:
     std::unique_ptr<TQuestionnaire> m_engine;
     std::unique_ptr<TUserPages> m_userPages;
     std::unique_ptr<TDispatcher> m_dispatcher;
+    // Reads the certificate and key named in the options into the server; false with the reason in
+    // the log when they are named but cannot be read.
+    bool LoadTls();
+
+    TWebServiceOptions m_options;
+    const core::ProgramPaths m_paths;
+    core::TLogFile& m_log;
     std::string m_guestNavigation;
     std::string m_userNavigation;
 };

@@ -47,6 +47,12 @@ core::ServiceConfig ServiceAddress(const app::ServerOptions& options, const core
     if (options.port) {
         config.port = *options.port;
     }
+    if (options.tlsCertificate) {
+        config.tlsCertificate = *options.tlsCertificate;
+    }
+    if (options.tlsKey) {
+        config.tlsKey = *options.tlsKey;
+    }
     return config;
 }
 
@@ -85,6 +91,8 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
     const core::ServiceConfig address = ServiceAddress(options, paths);
     web::TWebServiceOptions serviceOptions;
     serviceOptions.allowRegistration = options.allowRegistration;
+    serviceOptions.tlsCertificateFile = address.tlsCertificate;
+    serviceOptions.tlsKeyFile = address.tlsKey;
     web::TWebService service(db, paths, location.key, log, serviceOptions);
     if (!service.Start(address.ip, address.port)) {
         std::cerr << "The service could not start on " << (address.ip.empty() ? "*" : address.ip) << ":"
@@ -92,7 +100,8 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
         return Failure;
     }
     const std::string host = address.ip.empty() || address.ip == "0.0.0.0" ? "127.0.0.1" : address.ip;
-    std::cout << "Serving http://" << host << ":" << service.BoundPort() << "/" << std::endl;
+    std::cout << "Serving " << (service.Server().Https() ? "https" : "http") << "://" << host << ":"
+              << service.BoundPort() << "/" << std::endl;
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::cout << "Stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")" << std::endl;

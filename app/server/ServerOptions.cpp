@@ -103,6 +103,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.publishVerified = true;
         } else if (argument == "--can-repost") {
             options.publishCanRepost = true;
+        } else if (argument == "--tls-cert") {
+            options.tlsCertificate = value();
+        } else if (argument == "--tls-key") {
+            options.tlsKey = value();
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -124,6 +128,8 @@ const char* ServerUsage() {
            "  --demo              add a published sample questionnaire when the database has none\n"
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
            "  --no-registration   respondents cannot create their own accounts\n"
+           "  --tls-cert FILE     serve HTTPS with this PEM certificate (overrides Config.ini)\n"
+           "  --tls-key FILE      the certificate's PEM private key (overrides Config.ini)\n"
            "  --help              show this text\n"
            "\n"
            "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n"

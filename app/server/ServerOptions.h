@@ -16,6 +16,9 @@ struct ServerOptions {
     bool demo = false;
     bool upgrade = false;  // answers Yes to the database update questions
     bool allowRegistration = true;
+    // HTTPS: PEM certificate and key files (override Config.ini)
+    std::optional<std::string> tlsCertificate;
+    std::optional<std::string> tlsKey;
     bool help = false;
 
     // --report KIND [--topic ID] [--user ID] --output FILE: a statistics report written to a file;

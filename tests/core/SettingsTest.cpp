@@ -42,13 +42,28 @@ TEST(ConfigStore, WriteReplacesGlobalAndKeepsOtherSections) {
     TempProgramFolder folder;
     folder.WriteFile("Config.ini", "[Window]\r\nLeft=3\r\n[Global]\r\nIP=1.2.3.4\r\nPort=81\r\n");
     core::ConfigStore store(folder.Paths().ConfigPath());
-    store.Write({"127.0.0.1", 8080, "Default"});
+    store.Write({"127.0.0.1", 8080, "Default", "", ""});
     EXPECT_EQ(folder.ReadFile("Config.ini"),
               "[Window]\r\nLeft=3\r\n[Global]\r\nIP=127.0.0.1\r\nPort=8080\r\nTemplate=Default\r\n");
     const core::ServiceConfig back = store.Read();
     EXPECT_EQ(back.ip, "127.0.0.1");
     EXPECT_EQ(back.port, 8080);
     EXPECT_EQ(back.templateName, "Default");
+}
+
+TEST(ConfigStore, TheHttpsFilesSurviveAWrite) {
+    TempProgramFolder folder;
+    folder.WriteFile("Config.ini", "[Global]\r\nPort=443\r\nTLSCertificate=cert.pem\r\ntlskey = key.pem\r\n");
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    core::ServiceConfig config = store.Read();
+    EXPECT_EQ(config.tlsCertificate, "cert.pem");
+    EXPECT_EQ(config.tlsKey, "key.pem");
+    config.port = 8443;
+    store.Write(config);
+    const core::ServiceConfig back = store.Read();
+    EXPECT_EQ(back.port, 8443);
+    EXPECT_EQ(back.tlsCertificate, "cert.pem");
+    EXPECT_EQ(back.tlsKey, "key.pem");
 }
 
 TEST(EncipheredText, RoundTripsAndStatesItsLength) {

@@ -79,6 +79,8 @@ bool IsClosed(int fd) {
 
 class SlowClients {
 public:
+    SlowClients(int count = SlowClientCount, int addresses = SourceAddresses, int trickleEvery = 2)
+        : m_count(count), m_addresses(addresses), m_trickleEvery(trickleEvery) {}
     ~SlowClients() {
         m_stop = true;
         if (m_trickle.joinable()) {
@@ -91,8 +93,8 @@ public:
 
     // Opens every connection and waits until the handshakes are done; returns how many completed.
     int Connect(int port, std::chrono::milliseconds deadline) {
-        for (int i = 0; i < SlowClientCount; ++i) {
-            int fd = StartConnect(port, 2 + i % SourceAddresses);
+        for (int i = 0; i < m_count; ++i) {
+            int fd = StartConnect(port, 2 + i % m_addresses);
             if (fd >= 0) {
                 m_fds.push_back(fd);
             }
@@ -116,13 +118,13 @@ public:
         return connected;
     }
 
-    // Every other connection sends one more byte of a request head every half second.
+    // Every m_trickleEvery-th connection sends one more byte of a request head every half second.
     void StartTrickle() {
         m_trickle = std::thread([this] {
             const std::string head = "GET /Topics.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slow";
             std::size_t position = 0;
             while (!m_stop) {
-                for (std::size_t i = 0; i < m_fds.size(); i += 2) {
+                for (std::size_t i = 0; i < m_fds.size(); i += static_cast<std::size_t>(m_trickleEvery)) {
                     ::send(m_fds[i], head.data() + position % head.size(), 1, MSG_NOSIGNAL);
                 }
                 ++position;
@@ -142,6 +144,9 @@ public:
     }
 
 private:
+    const int m_count;
+    const int m_addresses;
+    const int m_trickleEvery;
     std::vector<int> m_fds;
     std::atomic<bool> m_stop{false};
     std::thread m_trickle;
@@ -176,6 +181,37 @@ TEST(SlowClientsTest, AThousandSlowClientsDoNotKeepANormalRequestOrPostFromBeing
 
     RecordProperty("slow_clients_open_before", openBefore);
     RecordProperty("slow_clients_open_after", slow.OpenCount());
+    EXPECT_EQ(server.Stop(), 0) << server.Output();
+}
+
+// 8 addresses x 300 trickling connections: more than the 256 per address and 2,000 in all that once
+// let a few addresses lock everyone out. A normal request must still be answered within a second,
+// and the trickling heads are cut off at their deadline however they keep sending.
+TEST(SlowClientsTest, TricklingConnectionsFromAFewAddressesLockNobodyOut) {
+    constexpr int PerAddress = 300;
+    E2eProgramFolder folder;
+    ServerProcess server(folder.Folder(), {"--demo"});
+    server.Start();
+    RaiseDescriptorLimit(SourceAddresses * PerAddress + 256);
+
+    SlowClients slow(SourceAddresses * PerAddress, SourceAddresses, 1);
+    ASSERT_EQ(slow.Connect(server.Port(), 20s), SourceAddresses * PerAddress);
+    slow.StartTrickle();
+    std::this_thread::sleep_for(1s);
+    const int openBefore = slow.OpenCount();
+    EXPECT_GE(openBefore, SourceAddresses * PerAddress * 9 / 10) << "the server turned the slow clients away";
+
+    const auto started = std::chrono::steady_clock::now();
+    testsupport::HttpTestResponse list;
+    ASSERT_NO_THROW(list = testsupport::HttpTestClient(server.Port(), 1000).Request("GET", "/Topics.htm"))
+        << server.Output();
+    EXPECT_EQ(list.status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+
+    // The request heads are due 10 s after each connection opened.
+    std::this_thread::sleep_for(11s);
+    EXPECT_LT(slow.OpenCount(), SourceAddresses * PerAddress / 20);
+    RecordProperty("trickling_open_before", openBefore);
     EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 

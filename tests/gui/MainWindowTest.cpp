@@ -102,7 +102,7 @@ TEST_F(MainWindow, ClosingIsRefusedWhileTheServiceRuns) {
 
 TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
     core::ConfigStore store(folder.Paths().ConfigPath());
-    store.Write({"10.0.0.2", 8081, "Default"});
+    store.Write({"10.0.0.2", 8081, "Default", "", ""});
     {
         auto window = Start();
         ASSERT_TRUE(window->Initialize());

@@ -19,7 +19,7 @@ std::vector<QWidget*> ServiceControls(console::TfrmSettings& form) {
 }
 
 TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
-    auto& form = Console({"10.0.0.2", 8080, "Default"});
+    auto& form = Console({"10.0.0.2", 8080, "Default", "", ""});
     form.ac_ServiceExecute();
 
     EXPECT_EQ(service.starts, 1);
@@ -98,7 +98,7 @@ TEST_F(ConsoleFixture, AFailedStopIsReportedAndTheConsoleReturnsToStopped) {
 }
 
 TEST_F(ConsoleFixture, AnInvalidAddressFallsBackToTheFirstEntry) {
-    auto& form = Console({"10.0.0.2", 80, ""});
+    auto& form = Console({"10.0.0.2", 80, "", "", ""});
     EXPECT_EQ(form.selIP->currentText().toStdString(), "10.0.0.2");
     for (const char* typed : {"0.1.2.3", "1.2.3", "1.2.3.256"}) {
         form.selIP->setEditText(typed);
@@ -129,7 +129,7 @@ TEST_F(ConsoleFixture, AddressAndPortBoxesTakeOnlyTheirKeys) {
 }
 
 TEST_F(ConsoleFixture, SettingsAreRestoredOnlyWhenTheyMatchAnEntry) {
-    auto& form = Console({"172.16.0.9", 8081, "Other"});
+    auto& form = Console({"172.16.0.9", 8081, "Other", "", ""});
     EXPECT_EQ(form.selIP->currentText().toStdString(), "192.168.1.5");
     EXPECT_EQ(form.txtPort->text().toStdString(), "8081");
     EXPECT_EQ(form.selTemplate->currentText().toStdString(), "Default");

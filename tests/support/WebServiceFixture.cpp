@@ -1,5 +1,7 @@
 #include "tests/support/WebServiceFixture.h"
 
+#include <strings.h>
+
 #include <cctype>
 
 #include "core/DemoQuestionnaire.h"
@@ -13,10 +15,17 @@ std::string Utf8(const HttpTestResponse& response) {
     return core::GbkToUtf8Lenient(response.body);
 }
 
-std::string CookieOf(const HttpTestResponse& response) {
-    const std::string setCookie = response.Header("Set-Cookie");
-    const auto end = setCookie.find(';');
-    return setCookie.substr(0, end);
+std::string CookieOf(const HttpTestResponse& response, std::string_view name) {
+    for (const auto& [header, value] : response.headers) {
+        if (strcasecmp(header.c_str(), "Set-Cookie") == 0 && value.rfind(name, 0) == 0) {
+            return value.substr(0, value.find(';'));
+        }
+    }
+    return {};
+}
+
+std::string SessionCookieOf(const HttpTestResponse& response) {
+    return CookieOf(response, "IDHTTPSESSIONID=");
 }
 
 std::string Form(const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -83,7 +92,7 @@ HttpTestResponse WebServiceFixture::Post(const std::string& target, const std::s
 std::string WebServiceFixture::LogIn(const std::string& cookie) {
     const auto response = Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), cookie);
     EXPECT_EQ(response.status, 302) << Utf8(response);
-    return CookieOf(response);
+    return SessionCookieOf(response);
 }
 
 }  // namespace testsupport

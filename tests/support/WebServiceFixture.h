@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,10 @@ namespace testsupport {
 
 // A response body as UTF-8 (pages are sent as GBK).
 std::string Utf8(const HttpTestResponse& response);
-// "IDHTTPSESSIONID=..." of the response's Set-Cookie header.
-std::string CookieOf(const HttpTestResponse& response);
+// The "name=value" of the first cookie set, or of the first one whose text starts with name.
+std::string CookieOf(const HttpTestResponse& response, std::string_view name = "");
+// "IDHTTPSESSIONID=..." of the response's Set-Cookie headers.
+std::string SessionCookieOf(const HttpTestResponse& response);
 // A form body with the values sent as a GBK page's form sends them.
 std::string Form(const std::vector<std::pair<std::string, std::string>>& fields);
 

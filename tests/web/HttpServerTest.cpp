@@ -62,6 +62,31 @@ protected:
     int m_port = 0;
 };
 
+TEST_F(HttpServerTest, APageInPiecesIsSentWholeAndKeptAliveUntilSent) {
+    Start();
+    std::weak_ptr<const std::string> watched;
+    m_handler.answer = [&](const HttpRequest&) {
+        auto page = std::make_shared<const std::string>("<p>#nav# and #nav#</p>");
+        watched = page;
+        static const std::string navigation = "NAV";
+        const std::string_view text(*page);
+        HttpResponse response;
+        response.SetPieces(
+            {text.substr(0, 3), navigation, text.substr(8, 5), "", navigation, text.substr(18)}, page);
+        return response;
+    };
+    HttpTestClient client(m_port);
+    for (const char* method : {"GET", "HEAD", "GET"}) {
+        client.SendRaw(std::string(method) + " / HTTP/1.1\r\nHost: x\r\n\r\n");
+        const HttpTestResponse response = client.ReadResponse(std::string(method) == "HEAD");
+        EXPECT_EQ(response.status, 200) << method;
+        EXPECT_EQ(response.Header("Content-Length"), "18") << method;
+        EXPECT_EQ(response.body, std::string(method) == "HEAD" ? "" : "<p>NAV and NAV</p>") << method;
+    }
+    m_server->Deactivate();
+    EXPECT_TRUE(watched.expired()) << "the page's owner is let go";
+}
+
 TEST_F(HttpServerTest, HandlerSeesDecodedRequestWithParametersInReceivedOrder) {
     Start();
     std::mutex seenMutex;

@@ -4,7 +4,10 @@
 
 TEST(ServerOptions, ReadsEveryOption) {
     const auto options = app::ParseServerOptions({"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080",
-                                                  "--demo", "--upgrade", "--no-registration"});
+                                                  "--demo", "--upgrade", "--no-registration", "--tls-cert",
+                                                  "c.pem", "--tls-key", "k.pem"});
+    EXPECT_EQ(options.tlsCertificate, "c.pem");
+    EXPECT_EQ(options.tlsKey, "k.pem");
     EXPECT_EQ(options.home, "/srv/q");
     EXPECT_EQ(options.ip, "127.0.0.1");
     EXPECT_EQ(options.port, 8080);
@@ -21,7 +24,7 @@ TEST(ServerOptions, ReadsEveryOption) {
 TEST(ServerOptions, RefusesBadCommandLinesWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--port", "0"},   {"--port", "65536"}, {"--port", "80x"}, {"--port"},  {"--ip", "0.1.2.3"},
-        {"--ip", "1.2.3"}, {"--home"},          {"--bogus"},       {"-author"},
+        {"--ip", "1.2.3"}, {"--home"},          {"--tls-cert"},    {"--bogus"}, {"-author"},
     };
     for (const auto& arguments : bad) {
         EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.front();

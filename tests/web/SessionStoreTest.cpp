@@ -12,8 +12,8 @@ namespace {
 
 class SessionStoreTest : public ::testing::Test {
 protected:
-    SessionStore MakeStore(std::size_t maxSessions = 100) {
-        return SessionStore({900, maxSessions}, [this] { return m_now; });
+    SessionStore MakeStore(std::size_t maxSessions = 100, std::size_t perAddress = 1000) {
+        return SessionStore({900, maxSessions, perAddress}, [this] { return m_now; });
     }
 
     std::time_t m_now = 1'700'000'000;
@@ -29,6 +29,44 @@ TEST_F(SessionStoreTest, IdsAreLongRandomAndDistinct) {
         ids.insert(id);
     }
     EXPECT_EQ(ids.size(), 1000u);
+}
+
+TEST_F(SessionStoreTest, AFullStoreDropsSessionsWithoutAUserFirst) {
+    SessionStore store = MakeStore(4);
+    auto user = store.Create("10.0.0.1");
+    user->Set("UserID", "1");
+    auto guest = store.Create("10.0.0.2");
+    auto secondUser = store.Create("10.0.0.3");
+    secondUser->Set("UserID", "2");
+    store.Create("10.0.0.4");
+    // Both users are older than the guests, yet the guests go first.
+    for (int i = 0; i < 10; ++i) {
+        store.Create("10.0.0.5");
+    }
+    EXPECT_EQ(store.Find(user->Id()), user);
+    EXPECT_EQ(store.Find(secondUser->Id()), secondUser);
+    EXPECT_EQ(store.Find(guest->Id()), nullptr);
+    EXPECT_EQ(store.Count(), 4u);
+    // With users only, the least recently used one goes.
+    for (int i = 0; i < 3; ++i) {
+        store.Renew("", false, "10.0.0.6")->Set("UserID", std::to_string(10 + i));
+    }
+    EXPECT_EQ(store.Find(user->Id()), nullptr);
+}
+
+TEST_F(SessionStoreTest, OneAddressHoldsABoundedShare) {
+    SessionStore store = MakeStore(100, 3);
+    auto elsewhere = store.Create("10.0.0.9");
+    std::vector<std::shared_ptr<Session>> nat;
+    for (int i = 0; i < 3; ++i) {
+        nat.push_back(store.Create("10.0.0.1"));
+        nat.back()->Set("UserID", std::to_string(i + 1));
+    }
+    nat.push_back(store.Create("10.0.0.1"));
+    EXPECT_EQ(store.Find(nat[0]->Id()), nullptr) << "the address's oldest session makes room";
+    EXPECT_EQ(store.Find(nat[1]->Id()), nat[1]);
+    EXPECT_EQ(store.Find(elsewhere->Id()), elsewhere) << "other addresses keep theirs";
+    EXPECT_EQ(store.Count(), 4u);
 }
 
 TEST_F(SessionStoreTest, IdleTimeOutRestartsWithEveryUse) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
 #include "tests/support/PageEngineFixture.h"
@@ -12,6 +14,7 @@ using testsupport::CookieOf;
 using testsupport::Form;
 using testsupport::HttpTestClient;
 using testsupport::HttpTestResponse;
+using testsupport::SessionCookieOf;
 using testsupport::Utf8;
 using WebServiceTest = testsupport::WebServiceFixture;
 
@@ -57,17 +60,19 @@ TEST_F(WebServiceTest, VerifiedTopicAsksForLoginAndOpensAfterIt) {
     const auto refused = Get("/Topic-1.htm");
     EXPECT_EQ(refused.status, 302);
     EXPECT_EQ(refused.Header("Location"), "Login.htm");
-    const std::string setCookie = refused.Header("Set-Cookie");
-    EXPECT_NE(setCookie.find("IDHTTPSESSIONID="), std::string::npos);
-    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
+    // The page to return to is remembered in a cookie; being asked to log in makes no session.
+    EXPECT_EQ(SessionCookieOf(refused), "");
+    EXPECT_EQ(sessions->Count(), 0u);
+    EXPECT_EQ(CookieOf(refused), "QNRETURN=Topic-1.htm");
+    EXPECT_NE(refused.Header("Set-Cookie").find("HttpOnly"), std::string::npos);
     EXPECT_EQ(Utf8(refused).find("PostQuestionnaire"), std::string::npos);
 
     const auto login =
         Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), CookieOf(refused));
     EXPECT_EQ(login.status, 302);
     EXPECT_EQ(login.Header("Location"), "Topic-1.htm");
-    const std::string cookie = CookieOf(login);
-    EXPECT_NE(cookie, CookieOf(refused)) << "a login must change the session id";
+    EXPECT_EQ(CookieOf(login, "QNRETURN="), "QNRETURN=") << "the return page is forgotten";
+    const std::string cookie = SessionCookieOf(login);
     const auto opened = Get("/Topic-1.htm", cookie);
     EXPECT_EQ(opened.status, 200);
     EXPECT_NE(Utf8(opened).find("Logout.htm"), std::string::npos)
@@ -159,7 +164,7 @@ TEST_F(WebServiceTest, RegistrationLogsTheNewUserInWithAHashedPassword) {
     const std::string stored =
         database.Db().QueryString("SELECT Password FROM User WHERE Username = '王五';");
     EXPECT_TRUE(core::VerifyPassword("abcdef", stored));
-    const auto info = Get("/UserInfo.htm", CookieOf(created));
+    const auto info = Get("/UserInfo.htm", SessionCookieOf(created));
     EXPECT_EQ(info.status, 200);
     EXPECT_NE(Utf8(info).find("王五"), std::string::npos);
     EXPECT_NE(Utf8(info).find("&lt;b&gt;王&lt;/b&gt;"), std::string::npos);

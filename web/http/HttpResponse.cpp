@@ -25,6 +25,14 @@ void HttpResponse::AddHeader(std::string name, std::string value) {
     m_headers.emplace_back(std::move(name), std::move(value));
 }
 
+void HttpResponse::MarkCookiesSecure() {
+    for (auto& [name, value] : m_headers) {
+        if (::strcasecmp(name.c_str(), "Set-Cookie") == 0 && value.find("; Secure") == std::string::npos) {
+            value += "; Secure";
+        }
+    }
+}
+
 std::string HttpResponse::Header(std::string_view name) const {
     for (const auto& [headerName, value] : m_headers) {
         if (headerName.size() == name.size() &&

@@ -41,12 +41,23 @@ public:
     const std::shared_ptr<const std::string>& SharedBody() const { return m_sharedBody; }
     void SetSharedBody(std::shared_ptr<const std::string> body) { m_sharedBody = std::move(body); }
 
+    // A body sent as the pieces in order (one write of several buffers), none of them copied; owner
+    // keeps their bytes alive until the library has sent them. When set, Body() is ignored.
+    const std::vector<std::string_view>& Pieces() const { return m_pieces; }
+    const std::shared_ptr<const void>& PiecesOwner() const { return m_piecesOwner; }
+    void SetPieces(std::vector<std::string_view> pieces, std::shared_ptr<const void> owner) {
+        m_pieces = std::move(pieces);
+        m_piecesOwner = std::move(owner);
+    }
+
     // When set, the file's bytes are the body and Body() is ignored.
     const std::shared_ptr<const FileBody>& File() const { return m_file; }
     void SetFile(std::shared_ptr<const FileBody> file) { m_file = std::move(file); }
 
     const std::vector<std::pair<std::string, std::string>>& Headers() const { return m_headers; }
     void AddHeader(std::string name, std::string value);
+    // Adds the Secure attribute to every cookie set, for an answer sent over HTTPS.
+    void MarkCookiesSecure();
     // The first header of that name (compared without regard to case), empty when there is none.
     std::string Header(std::string_view name) const;
 
@@ -55,6 +66,8 @@ private:
     std::string m_contentType = HtmlType;
     std::string m_body;
     std::shared_ptr<const std::string> m_sharedBody;
+    std::vector<std::string_view> m_pieces;
+    std::shared_ptr<const void> m_piecesOwner;
     std::shared_ptr<const FileBody> m_file;
     std::vector<std::pair<std::string, std::string>> m_headers;
 };

@@ -5,6 +5,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/Gbk.h"
+#include "web/http/ConnectionWatch.h"
 #include "web/http/RequestDecoder.h"
 #include "web/http/SessionHandle.h"
 #include "web/http/WorkerPool.h"
@@ -31,14 +33,20 @@ namespace web {
 namespace {
 
 constexpr const char* ServerName = "墨禾问卷在线服务器";
+// Error texts are echoed and logged at most this long: a request must not be able to make either big.
+constexpr std::size_t MaxErrorTextBytes = 300;
+// Descriptors kept back from the connections for the database, the log, files sent and the threads.
+constexpr rlim_t ReservedDescriptors = 256;
 
 // The state of one request across the calls libmicrohttpd makes for it.
 struct RequestContext {
     enum class Phase { New, Receiving, Dispatched, Ready, Answered };
 
-    explicit RequestContext(std::string rawTarget) : target(std::move(rawTarget)) {}
+    RequestContext(std::string rawTarget, ConnectionWatch::Connection* watched)
+        : target(std::move(rawTarget)), connection(watched) {}
 
     std::string target;
+    ConnectionWatch::Connection* connection;
     std::atomic<Phase> phase{Phase::New};
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
@@ -161,14 +169,72 @@ void ReleaseSharedBody(void* cls) {
     delete static_cast<std::shared_ptr<const std::string>*>(cls);
 }
 
+void ReleasePiecesOwner(void* cls) {
+    delete static_cast<std::shared_ptr<const void>*>(cls);
+}
+
+// The pieces as one response; the library copies the list, not the bytes.
+MHD_Response* PiecesResponse(const HttpResponse& response) {
+    std::vector<MHD_IoVec> buffers;
+    buffers.reserve(response.Pieces().size());
+    for (std::string_view piece : response.Pieces()) {
+        if (!piece.empty()) {
+            buffers.push_back({piece.data(), piece.size()});
+        }
+    }
+    auto* owner = new std::shared_ptr<const void>(response.PiecesOwner());
+    MHD_Response* created = MHD_create_response_from_iovec(
+        buffers.data(), static_cast<unsigned>(buffers.size()), &ReleasePiecesOwner, owner);
+    if (created == nullptr) {
+        delete owner;
+    }
+    return created;
+}
+
+// The text cut to at most maxBytes without splitting a UTF-8 sequence, "..." marking the cut.
+std::string CapText(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end) + "...";
+}
+
 // Status 500 with the error's text. Runs on worker threads too, where an escaping exception would end
 // the process, so it never throws.
 HttpResponse ErrorResponse(const std::string& message) noexcept {
     try {
-        return HttpResponse::Text(500, core::Utf8ToGbk(message));
+        return HttpResponse::Text(500, core::Utf8ToGbk(CapText(message, MaxErrorTextBytes)));
     } catch (...) {
         return HttpResponse::Text(500, {});
     }
+}
+
+// Raises the soft limit of open files to the hard one (each connection takes a descriptor) and returns
+// the limit in force.
+rlim_t RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 1024;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    return limit.rlim_cur;
+}
+
+// The connection limit the open-file limit allows.
+unsigned ConnectionLimit(unsigned wanted) {
+    const rlim_t files = RaiseOpenFileLimit();
+    const rlim_t usable = files > 2 * ReservedDescriptors ? files - ReservedDescriptors : files / 2;
+    return static_cast<unsigned>(std::min<rlim_t>(wanted, usable));
 }
 
 }  // namespace
@@ -189,6 +255,9 @@ struct HttpServer::Impl {
     mutable std::mutex controlMutex;
     MHD_Daemon* daemon = nullptr;
     std::unique_ptr<WorkerPool> workers;
+    std::unique_ptr<ConnectionWatch> watch;
+    TlsCredentials tls;
+    bool https = false;  // of the running daemon; read by requests without the control lock
     int boundPort = 0;
 
     void Start();
@@ -213,10 +282,19 @@ struct HttpServer::Impl {
     static void Completed(void* cls, MHD_Connection* connection, void** conCls,
                           MHD_RequestTerminationCode code);
     static void Log(void* cls, const char* format, va_list arguments);
+    static void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                                 MHD_ConnectionNotificationCode code);
 };
 
 void HttpServer::Impl::Start() {
     ListenSocket listen = OpenListenSocket(ip, port, static_cast<int>(limits.listenBacklog));
+    const unsigned connectionLimit = ConnectionLimit(limits.maxConnections);
+    // When nine in ten connections are taken, waiting ones are closed until eight in ten are.
+    ConnectionWatch::Options watchOptions;
+    watchOptions.headDeadline = std::chrono::seconds(limits.headDeadlineSeconds);
+    watchOptions.shortAbove = connectionLimit / 10 * 9;
+    watchOptions.relievedAt = connectionLimit / 10 * 8;
+    watch = std::make_unique<ConnectionWatch>(watchOptions);
     workers = std::make_unique<WorkerPool>(limits.workerThreads);
     // The connection's memory pool holds the request line and headers the limit allows plus the body
     // buffer; anything bigger libmicrohttpd refuses by itself. It is cleared for every request, so a
@@ -229,18 +307,36 @@ void HttpServer::Impl::Start() {
     if (daemonFd < 0) {
         throw std::runtime_error(std::string("cannot listen: ") + std::strerror(errno));
     }
-    daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr,
-        &Impl::Access, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::Log, this, MHD_OPTION_LISTEN_SOCKET, daemonFd,
-        MHD_OPTION_THREAD_POOL_SIZE, PollingThreadCount(limits.pollingThreads), MHD_OPTION_CONNECTION_TIMEOUT,
-        limits.idleTimeoutSeconds, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.maxConnectionsPerIp,
-        MHD_OPTION_CONNECTION_LIMIT, limits.maxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, memoryLimit,
-        MHD_OPTION_URI_LOG_CALLBACK, &Impl::LogUri, this, MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, this,
-        MHD_OPTION_END);
+    auto function = [](auto* pointer) { return reinterpret_cast<intptr_t>(pointer); };
+    std::vector<MHD_OptionItem> options = {
+        {MHD_OPTION_EXTERNAL_LOGGER, function(&Impl::Log), this},
+        {MHD_OPTION_LISTEN_SOCKET, daemonFd, nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, PollingThreadCount(limits.pollingThreads), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, limits.idleTimeoutSeconds, nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.maxConnectionsPerIp, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, connectionLimit, nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(memoryLimit), nullptr},
+        {MHD_OPTION_URI_LOG_CALLBACK, function(&Impl::LogUri), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, function(&Impl::Completed), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, function(&Impl::NotifyConnection), this},
+    };
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    if (tls.Enabled()) {
+        flags |= MHD_USE_TLS;
+        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(tls.certificatePem.c_str())});
+        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(tls.keyPem.c_str())});
+    }
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::Access, this, MHD_OPTION_ARRAY,
+                              options.data(), MHD_OPTION_END);
     if (daemon == nullptr) {
         workers.reset();
-        throw std::runtime_error("the HTTP server could not be started");
+        watch.reset();
+        throw std::runtime_error(tls.Enabled() ? "the HTTPS server could not be started (certificate or key?)"
+                                               : "the HTTP server could not be started");
     }
+    watch->Start();
+    https = tls.Enabled();
     boundPort = listen.port;
 }
 
@@ -249,12 +345,14 @@ void HttpServer::Impl::Start() {
 void HttpServer::Impl::Stop() {
     MHD_socket listenFd = MHD_quiesce_daemon(daemon);
     workers->Shutdown();
+    watch->Stop();
     MHD_stop_daemon(daemon);
     if (listenFd != MHD_INVALID_SOCKET) {
         ::close(listenFd);
     }
     daemon = nullptr;
     workers.reset();
+    watch.reset();
     boundPort = 0;
 }
 
@@ -264,7 +362,7 @@ MHD_Result HttpServer::Impl::Access(void* cls, MHD_Connection* connection, const
     auto* self = static_cast<Impl*>(cls);
     try {
         if (*conCls == nullptr) {
-            *conCls = new RequestContext(url ? url : "/");
+            *conCls = LogUri(cls, url ? url : "/", connection);
         }
         return self->OnAccess(*static_cast<RequestContext*>(*conCls), connection, method, version, uploadData,
                               uploadSize);
@@ -276,9 +374,12 @@ MHD_Result HttpServer::Impl::Access(void* cls, MHD_Connection* connection, const
     return MHD_NO;
 }
 
-void* HttpServer::Impl::LogUri(void* cls, const char* uri, MHD_Connection*) {
+void* HttpServer::Impl::LogUri(void* cls, const char* uri, MHD_Connection* connection) {
     try {
-        return new RequestContext(uri ? uri : "");
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        auto* watched = info ? static_cast<ConnectionWatch::Connection*>(info->socket_context) : nullptr;
+        return new RequestContext(uri ? uri : "", watched);
     } catch (...) {
         static_cast<Impl*>(cls)->Report("out of memory for a request");
         return nullptr;
@@ -286,8 +387,31 @@ void* HttpServer::Impl::LogUri(void* cls, const char* uri, MHD_Connection*) {
 }
 
 void HttpServer::Impl::Completed(void*, MHD_Connection*, void** conCls, MHD_RequestTerminationCode) {
-    delete static_cast<RequestContext*>(*conCls);
+    auto* context = static_cast<RequestContext*>(*conCls);
+    if (context != nullptr && context->connection != nullptr) {
+        context->connection->Answered(std::chrono::steady_clock::now());
+    }
+    delete context;
     *conCls = nullptr;
+}
+
+// The closing notice comes before libmicrohttpd closes the socket, so the watch lets go of the
+// descriptor while it is still this connection's.
+void HttpServer::Impl::NotifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                                        MHD_ConnectionNotificationCode code) {
+    auto* self = static_cast<Impl*>(cls);
+    try {
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *socketContext = info ? self->watch->Opened(info->connect_fd) : nullptr;
+        } else {
+            self->watch->Closed(static_cast<ConnectionWatch::Connection*>(*socketContext));
+            *socketContext = nullptr;
+        }
+    } catch (...) {
+        self->Report("out of memory for a connection");
+    }
 }
 
 void HttpServer::Impl::Log(void* cls, const char* format, va_list arguments) {
@@ -307,6 +431,9 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
     switch (context.phase.load()) {
         case RequestContext::Phase::New:
             context.phase = RequestContext::Phase::Receiving;
+            if (context.connection != nullptr) {
+                context.connection->HeadReceived();
+            }
             if (std::optional<int> status = RefusalOfHead(context, connection, method, version)) {
                 // Answering now closes the connection, which is right for a request refused before
                 // its body was read.
@@ -417,7 +544,8 @@ HttpRequest HttpServer::Impl::BuildRequest(RequestContext& context, MHD_Connecti
     }
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     request.SetPeerIp(SocketAddressText(info ? info->client_addr : nullptr));
-    request.SetSession(std::make_shared<SessionHandle>(*sessions, request.Cookie(SessionStore::CookieName)));
+    request.SetSession(std::make_shared<SessionHandle>(*sessions, request.Cookie(SessionStore::CookieName),
+                                                       request.PeerIp()));
     return request;
 }
 
@@ -449,6 +577,10 @@ HttpResponse HttpServer::Impl::Run(const HttpRequest& request) {
         if (std::optional<std::string> cookie = request.Session().SetCookieValue()) {
             response.AddHeader("Set-Cookie", *cookie);
         }
+        if (https) {
+            // Under HTTPS the browser must never send a cookie of ours over plain HTTP.
+            response.MarkCookiesSecure();
+        }
         return response;
     } catch (const std::exception& error) {
         Report(error.what());
@@ -467,6 +599,8 @@ MHD_Result HttpServer::Impl::Queue(MHD_Connection* connection, HttpResponse resp
         if (mhdResponse == nullptr && fd >= 0) {
             ::close(fd);
         }
+    } else if (!response.Pieces().empty()) {
+        mhdResponse = PiecesResponse(response);
     } else if (const std::shared_ptr<const std::string>& shared = response.SharedBody()) {
         // The response keeps the page alive until the library has sent it; nothing is copied.
         auto* owner = new std::shared_ptr<const std::string>(shared);
@@ -521,7 +655,7 @@ MHD_Result HttpServer::Impl::Refuse(RequestContext& context, MHD_Connection* con
 
 void HttpServer::Impl::Report(const std::string& message) noexcept {
     try {
-        handler.OnException(message);
+        handler.OnException(CapText(message, MaxErrorTextBytes));
     } catch (...) {
         // The exception callback is the last place an error can go.
     }
@@ -557,6 +691,16 @@ void HttpServer::Deactivate() {
 bool HttpServer::Active() const {
     std::lock_guard<std::mutex> lock(m_impl->controlMutex);
     return m_impl->daemon != nullptr;
+}
+
+void HttpServer::SetTls(TlsCredentials credentials) {
+    std::lock_guard<std::mutex> lock(m_impl->controlMutex);
+    m_impl->tls = std::move(credentials);
+}
+
+bool HttpServer::Https() const {
+    std::lock_guard<std::mutex> lock(m_impl->controlMutex);
+    return m_impl->tls.Enabled();
 }
 
 int HttpServer::BoundPort() const {

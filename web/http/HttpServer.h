@@ -10,6 +10,7 @@
 #include "web/http/HttpServerControl.h"
 #include "web/http/HttpServerLimits.h"
 #include "web/http/SessionStore.h"
+#include "web/http/TlsCredentials.h"
 
 namespace web {
 
@@ -27,6 +28,10 @@ public:
     void Activate() override;
     void Deactivate() override;
     bool Active() const override;
+
+    // HTTPS with these credentials from the next activation on; empty credentials: plain HTTP.
+    void SetTls(TlsCredentials credentials);
+    bool Https() const;
 
     // The port actually listened on (useful after binding port 0); 0 while inactive.
     int BoundPort() const;

@@ -10,7 +10,8 @@ constexpr const char* CookieAttributes = "; Path=/; HttpOnly; SameSite=Lax";
 
 }  // namespace
 
-SessionHandle::SessionHandle(SessionStore& store, const std::string& cookieId) : m_store(store) {
+SessionHandle::SessionHandle(SessionStore& store, const std::string& cookieId, std::string address)
+    : m_store(store), m_address(std::move(address)) {
     if (!cookieId.empty()) {
         m_session = m_store.Find(cookieId);
     }
@@ -18,7 +19,7 @@ SessionHandle::SessionHandle(SessionStore& store, const std::string& cookieId) :
 
 Session& SessionHandle::Start() {
     if (!m_session) {
-        m_session = m_store.Create();
+        m_session = m_store.Create(m_address);
         m_idChanged = true;
     }
     return *m_session;
@@ -30,7 +31,7 @@ Session& SessionHandle::Restart() {
 }
 
 Session& SessionHandle::Renew(bool keepValues) {
-    m_session = m_store.Renew(m_session ? m_session->Id() : std::string{}, keepValues);
+    m_session = m_store.Renew(m_session ? m_session->Id() : std::string{}, keepValues, m_address);
     m_idChanged = true;
     return *m_session;
 }

@@ -14,8 +14,9 @@ namespace web {
 
 class SessionHandle {
 public:
-    // cookieId: the value of the request's session cookie, empty when it sent none.
-    SessionHandle(SessionStore& store, const std::string& cookieId);
+    // cookieId: the value of the request's session cookie, empty when it sent none. address: the
+    // peer's, for the store's share per address.
+    SessionHandle(SessionStore& store, const std::string& cookieId, std::string address = {});
 
     bool Exists() const { return m_session != nullptr; }
     // The request's session, null when it has none.
@@ -40,6 +41,7 @@ public:
 
 private:
     SessionStore& m_store;
+    std::string m_address;
     std::shared_ptr<Session> m_session;
     bool m_idChanged = false;
     bool m_ended = false;

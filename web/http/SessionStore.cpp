@@ -11,6 +11,9 @@ SessionStore::SessionStore(SessionStoreOptions options, core::Clock clock)
     if (m_options.maxSessions == 0) {
         m_options.maxSessions = 1;
     }
+    if (m_options.maxSessionsPerAddress == 0) {
+        m_options.maxSessionsPerAddress = 1;
+    }
     if (sodium_init() < 0) {
         throw std::runtime_error("libsodium could not be initialised");
     }
@@ -34,12 +37,13 @@ std::shared_ptr<Session> SessionStore::Find(const std::string& id) {
     return found->second.session;
 }
 
-std::shared_ptr<Session> SessionStore::Create() {
+std::shared_ptr<Session> SessionStore::Create(const std::string& address) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return Insert({}, m_clock());
+    return Insert({}, m_clock(), address);
 }
 
-std::shared_ptr<Session> SessionStore::Renew(const std::string& id, bool keepValues) {
+std::shared_ptr<Session> SessionStore::Renew(const std::string& id, bool keepValues,
+                                             const std::string& address) {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::time_t now = m_clock();
     Session::Values values;
@@ -50,7 +54,7 @@ std::shared_ptr<Session> SessionStore::Renew(const std::string& id, bool keepVal
         }
         EraseLocked(found);
     }
-    return Insert(std::move(values), now);
+    return Insert(std::move(values), now, address);
 }
 
 void SessionStore::End(const std::string& id) {
@@ -75,22 +79,55 @@ std::string SessionStore::NewId() {
     return hex;
 }
 
-std::shared_ptr<Session> SessionStore::Insert(Session::Values values, std::time_t now) {
+std::shared_ptr<Session> SessionStore::Insert(Session::Values values, std::time_t now,
+                                              const std::string& address) {
     DropExpiredLocked(now);
-    while (m_entries.size() >= m_options.maxSessions) {
-        EraseLocked(m_entries.find(m_recency.back()));
-    }
+    EvictForLocked(address);
     std::string id = NewId();
     while (m_entries.count(id) != 0) {
         id = NewId();
     }
     auto session = std::make_shared<Session>(id, std::move(values));
     m_recency.push_front(id);
-    m_entries.emplace(id, Entry{session, now, m_recency.begin()});
+    m_entries.emplace(id, Entry{session, now, m_recency.begin(), address});
+    ++m_perAddress[address];
     return session;
 }
 
-void SessionStore::EraseLocked(std::unordered_map<std::string, Entry>::iterator entry) {
+// New sessions are made only at login (an expensive password check) or for a visitor who asks for
+// one, so a scan of the store when it is full costs little next to what made the session.
+void SessionStore::EvictForLocked(const std::string& address) {
+    auto count = m_perAddress.find(address);
+    if (!address.empty() && count != m_perAddress.end() && count->second >= m_options.maxSessionsPerAddress) {
+        EraseLocked(EvictionCandidateLocked(&address));
+    }
+    while (m_entries.size() >= m_options.maxSessions) {
+        EraseLocked(EvictionCandidateLocked(nullptr));
+    }
+}
+
+SessionStore::EntryMap::iterator SessionStore::EvictionCandidateLocked(const std::string* address) {
+    auto oldest = m_entries.end();
+    for (auto id = m_recency.rbegin(); id != m_recency.rend(); ++id) {
+        auto entry = m_entries.find(*id);
+        if (address != nullptr && entry->second.address != *address) {
+            continue;
+        }
+        if (!entry->second.session->Has("UserID")) {
+            return entry;
+        }
+        if (oldest == m_entries.end()) {
+            oldest = entry;
+        }
+    }
+    return oldest;
+}
+
+void SessionStore::EraseLocked(EntryMap::iterator entry) {
+    auto count = m_perAddress.find(entry->second.address);
+    if (count != m_perAddress.end() && --count->second == 0) {
+        m_perAddress.erase(count);
+    }
     m_recency.erase(entry->second.recency);
     m_entries.erase(entry);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The server-side sessions, found by the id in the cookie "IDHTTPSESSIONID". A session ends after
-// an idle time without a request; the store holds a bounded number and drops the least recently used
-// one when full, so a flood of new sessions cannot exhaust memory.
+// an idle time without a request; the store holds a bounded number. When full it drops the least
+// recently used session without a user (a visitor who logged out) before any session with one, and
+// one address holds a bounded share, so new sessions from one place cannot push real users out.
 
 #include <cstddef>
 #include <ctime>
@@ -19,6 +20,8 @@ namespace web {
 struct SessionStoreOptions {
     std::time_t idleSeconds = 900;
     std::size_t maxSessions = 100000;
+    // A classroom behind one NAT address logs in together: far above a class, far below the total.
+    std::size_t maxSessionsPerAddress = 1000;
 };
 
 class SessionStore {
@@ -31,11 +34,11 @@ public:
 
     // The live session of that id, its idle time restarted; null when unknown or timed out.
     std::shared_ptr<Session> Find(const std::string& id);
-    // A new empty session with a fresh random id.
-    std::shared_ptr<Session> Create();
+    // A new empty session with a fresh random id, for a browser at that address.
+    std::shared_ptr<Session> Create(const std::string& address = {});
     // Ends the session of that id (if any) and returns a new one under a fresh id, carrying the old
     // values when keepValues. Used at login, so an id known before the login is worth nothing after.
-    std::shared_ptr<Session> Renew(const std::string& id, bool keepValues);
+    std::shared_ptr<Session> Renew(const std::string& id, bool keepValues, const std::string& address = {});
     // Ends the session of that id; unknown ids are ignored.
     void End(const std::string& id);
     std::size_t Count();
@@ -48,10 +51,16 @@ private:
         std::shared_ptr<Session> session;
         std::time_t lastAccess;
         std::list<std::string>::iterator recency;
+        std::string address;
     };
+    using EntryMap = std::unordered_map<std::string, Entry>;
 
-    std::shared_ptr<Session> Insert(Session::Values values, std::time_t now);
-    void EraseLocked(std::unordered_map<std::string, Entry>::iterator entry);
+    std::shared_ptr<Session> Insert(Session::Values values, std::time_t now, const std::string& address);
+    // Makes room for one more session of that address.
+    void EvictForLocked(const std::string& address);
+    // The least recently used session (of that address when one is given), one without a user first.
+    EntryMap::iterator EvictionCandidateLocked(const std::string* address);
+    void EraseLocked(EntryMap::iterator entry);
     void DropExpiredLocked(std::time_t now);
     bool ExpiredAt(const Entry& entry, std::time_t now) const;
 
@@ -60,6 +69,7 @@ private:
     std::mutex m_mutex;
     std::unordered_map<std::string, Entry> m_entries;
     std::list<std::string> m_recency;  // most recently used first
+    std::unordered_map<std::string, std::size_t> m_perAddress;
 };
 
 }  // namespace web

@@ -1,0 +1,253 @@
+// The service under requests sent to wear it down: guests' navigation, database routes off the
+// polling thread, error lines bounded, sessions that floods cannot push out, request heads that
+// must arrive in time and connections that run short, and HTTPS. Everything through a running server.
+
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "core/DemoQuestionnaire.h"
+#include "core/Gbk.h"
+#include "core/PasswordHash.h"
+#include "core/SqliteConnection.h"
+#include "tests/support/HttpTestClient.h"
+#include "tests/support/PageEngineFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "web/WebService.h"
+#include "web/http/SessionStore.h"
+
+using testsupport::HttpTestClient;
+using testsupport::HttpTestResponse;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Utf8(const HttpTestResponse& response) {
+    return core::GbkToUtf8Lenient(response.body);
+}
+
+// Every cookie the response set, as a Cookie header value.
+std::string CookiesOf(const HttpTestResponse& response) {
+    std::string cookies;
+    for (const auto& [name, value] : response.headers) {
+        if (strcasecmp(name.c_str(), "Set-Cookie") == 0) {
+            cookies += (cookies.empty() ? "" : "; ") + value.substr(0, value.find(';'));
+        }
+    }
+    return cookies;
+}
+
+class ServiceDefenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto& paths = database.Folder().Paths();
+        testsupport::WriteTemplateStore(
+            paths.MiscDatabasePath(), testsupport::TestKey,
+            testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
+        auto& c = database.Db().Connection();
+        core::AddDemoQuestionnaire(c);
+        // The list shows the newest first: the demo topic has index 0, the verified one index 1.
+        c.Execute(
+            "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, "
+            "CreateDate, Active) VALUES (2, 1, 0, 0, 0, '登录后答题', '2013-01-05 09:03:07', 1);");
+        c.Execute("INSERT INTO User (Username, Password, CreateDate) VALUES ('zhang', ?, '');",
+                  {core::HashPassword("secret1")});
+    }
+
+    void Start() {
+        options.sessions = sessions;
+        service = std::make_unique<web::TWebService>(database.Db(), database.Folder().Paths(),
+                                                     testsupport::TestKey, database.Log(), options);
+        ASSERT_TRUE(service->Start("127.0.0.1", 0)) << database.LogText();
+        port = service->BoundPort();
+    }
+
+    HttpTestResponse Get(const std::string& target, const std::string& cookie = "") {
+        return HttpTestClient::Get(port, target, cookie.empty() ? "" : "Cookie: " + cookie + "\r\n");
+    }
+
+    std::string LogIn() {
+        const auto response = HttpTestClient::Post(port, "/Login.htm", "UserName=zhang&Password=secret1");
+        EXPECT_EQ(response.status, 302);
+        return CookiesOf(response);
+    }
+
+    testsupport::TestDatabase database;
+    std::shared_ptr<web::SessionStore> sessions = std::make_shared<web::SessionStore>();
+    web::TWebServiceOptions options;
+    std::unique_ptr<web::TWebService> service;
+    int port = 0;
+};
+
+bool ShowsGuestNavigation(const HttpTestResponse& page) {
+    return Utf8(page).find("Login.htm") != std::string::npos &&
+           Utf8(page).find("Logout.htm") == std::string::npos;
+}
+
+TEST_F(ServiceDefenceTest, GuestsKeepTheGuestNavigation) {
+    Start();
+    // Visiting a user page or a login-only topic as a guest, whatever cookies come back.
+    for (const char* visited : {"/UserInfo.htm", "/Topic-1.htm", "/UserTopicInfo.htm"}) {
+        const auto asked = Get(visited);
+        EXPECT_EQ(asked.Header("Location"), "Login.htm") << visited;
+        EXPECT_TRUE(ShowsGuestNavigation(Get("/Topics.htm", CookiesOf(asked)))) << visited;
+    }
+    // A session without a login (a remembered page only) is still a guest's.
+    const auto bare = sessions->Create();
+    bare->Set("URL", "UserInfo.htm");
+    EXPECT_TRUE(ShowsGuestNavigation(Get("/Topic-0.htm", "IDHTTPSESSIONID=" + bare->Id())));
+    const std::string user = LogIn();
+    EXPECT_FALSE(ShowsGuestNavigation(Get("/Topics.htm", user)));
+    Get("/Logout.htm", user);
+    EXPECT_TRUE(ShowsGuestNavigation(Get("/Topics.htm", user)));
+}
+
+TEST_F(ServiceDefenceTest, UserPagesWaitingForTheDatabaseDoNotHoldUpCachedPages) {
+    options.limits.pollingThreads = 1;
+    Start();
+    const std::string user = LogIn();
+    // The request lock held, as a post being stored holds it.
+    auto held = std::make_unique<core::TReadGuard>(database.Db().Connection());
+    auto info = std::async(std::launch::async, [&] { return Get("/UserInfo.htm", user); });
+    auto topics = std::async(std::launch::async, [&] { return Get("/UserTopicInfo.htm", user); });
+    std::this_thread::sleep_for(200ms);
+    const auto started = std::chrono::steady_clock::now();
+    HttpTestResponse list;
+    EXPECT_NO_THROW(list = HttpTestClient(port, 1000).Request("GET", "/Topics.htm"));
+    EXPECT_EQ(list.status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    held.reset();
+    EXPECT_NE(Utf8(info.get()).find("zhang"), std::string::npos);
+    EXPECT_EQ(topics.get().status, 200);
+}
+
+TEST_F(ServiceDefenceTest, BadRequestsCannotFloodTheLog) {
+    Start();
+    // Each a whole-number conversion failure whose text would be echoed and logged in full.
+    std::size_t longestBody = 0;
+    for (int i = 0; i < 120; ++i) {
+        const auto failed = Get("/topics.htm?PageIndex=" + std::to_string(i) + ".5" + std::string(4000, '0'));
+        EXPECT_EQ(failed.status, 500);
+        longestBody = std::max(longestBody, failed.body.size());
+    }
+    std::this_thread::sleep_for(1100ms);  // the next second takes new lines again
+    // The same failure again and again is counted.
+    for (int i = 0; i < 30; ++i) {
+        Get("/topics.htm?PageIndex=2.5");
+    }
+    Get("/topics.htm?PageIndex=3.5");
+    const std::string log = database.LogText();
+    EXPECT_LE(longestBody, 400u);
+    EXPECT_LT(log.size(), 30000u);
+    EXPECT_NE(log.find("more error lines were not written"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_NE(log.find("(the line above came 29 more times)"), std::string::npos);
+    EXPECT_NE(log.find("3.5"), std::string::npos);
+}
+
+TEST_F(ServiceDefenceTest, AnonymousRequestsDoNotPushLoggedInUsersOut) {
+    sessions = std::make_shared<web::SessionStore>(web::SessionStoreOptions{900, 20, 1000});
+    Start();
+    const std::string user = LogIn();
+    for (int i = 0; i < 100; ++i) {
+        Get(i % 2 == 0 ? "/UserInfo.htm" : "/Topic-1.htm");
+    }
+    EXPECT_LE(sessions->Count(), 1u);
+    const auto opened = Get("/Topic-1.htm", user);
+    EXPECT_EQ(opened.status, 200) << "the logged-in user was pushed out";
+}
+
+TEST_F(ServiceDefenceTest, ATricklingRequestHeadIsClosedAtItsDeadline) {
+    options.limits.headDeadlineSeconds = 1;
+    options.limits.idleTimeoutSeconds = 30;
+    Start();
+    HttpTestClient slow(port, 5000);
+    HttpTestClient idle(port, 5000);
+    const std::string head = "GET /Topics.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    const auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (std::size_t i = 0; i < 40 && !closed; ++i) {
+        slow.SendRaw(std::string(1, i < head.size() ? head[i] : 'x'));
+        closed = slow.WaitClosed(100);
+    }
+    EXPECT_TRUE(closed) << "a request head sent byte by byte kept its connection";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_TRUE(idle.WaitClosed(1000));
+    // A kept-alive connection gets the same deadline for its next request, and answers before it.
+    HttpTestClient kept(port, 5000);
+    EXPECT_EQ(kept.Request("GET", "/Topics.htm").status, 200);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(kept.Request("GET", "/Topics.htm").status, 200);
+    EXPECT_TRUE(kept.WaitClosed(2500));
+}
+
+TEST_F(ServiceDefenceTest, WhenConnectionsRunShortWaitingOnesAreClosedFirst) {
+    options.limits.maxConnections = 20;
+    options.limits.maxConnectionsPerIp = 100;
+    Start();
+    std::vector<std::unique_ptr<HttpTestClient>> waiting;
+    for (int i = 0; i < 20; ++i) {
+        waiting.push_back(std::make_unique<HttpTestClient>(port, 2000));
+    }
+    std::this_thread::sleep_for(600ms);
+    HttpTestResponse list;
+    EXPECT_NO_THROW(list = HttpTestClient(port, 1000).Request("GET", "/Topics.htm"));
+    EXPECT_EQ(list.status, 200);
+}
+
+// What a shell command prints on standard output.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, read);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) {
+    const std::string folder = database.Folder().Paths().ProgramFolder();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                           folder + "key.pem' -out '" + folder + "cert.pem' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    options.tlsCertificateFile = "cert.pem";
+    options.tlsKeyFile = folder + "key.pem";
+    Start();
+    const std::string base = "curl -k -s -i --max-time 10 https://127.0.0.1:" + std::to_string(port);
+    const std::string list = CommandOutput(base + "/Topics.htm");
+    EXPECT_EQ(list.rfind("HTTP/1.1 200", 0), 0u) << list.substr(0, 200);
+    const std::string asked = CommandOutput(base + "/Topic-1.htm");
+    EXPECT_NE(asked.find("QNRETURN=Topic-1.htm; Path=/; HttpOnly; SameSite=Lax; Secure"), std::string::npos)
+        << asked;
+    const std::string login =
+        CommandOutput(base + "/Login.htm -H 'Origin: https://127.0.0.1:" + std::to_string(port) +
+                      "' --data 'UserName=zhang&Password=secret1'");
+    EXPECT_NE(login.find("IDHTTPSESSIONID="), std::string::npos) << login.substr(0, 400);
+    EXPECT_NE(login.find("SameSite=Lax; Secure"), std::string::npos) << login.substr(0, 400);
+    // Plain HTTP gets no page on the HTTPS port.
+    EXPECT_EQ(
+        CommandOutput("curl -s -i --max-time 5 http://127.0.0.1:" + std::to_string(port) + "/Topics.htm")
+            .find("200"),
+        std::string::npos);
+}
+
+TEST_F(ServiceDefenceTest, AnUnreadableCertificateStopsTheStartWithAReason) {
+    options.tlsCertificateFile = "missing.pem";
+    options.tlsKeyFile = "missing-key.pem";
+    options.sessions = sessions;
+    web::TWebService https(database.Db(), database.Folder().Paths(), testsupport::TestKey, database.Log(),
+                           options);
+    EXPECT_FALSE(https.Start("127.0.0.1", 0));
+    EXPECT_NE(database.LogText().find("missing.pem"), std::string::npos);
+}
+
+}  // namespace
