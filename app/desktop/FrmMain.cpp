@@ -208,6 +208,8 @@ QAction* TfrmMain::AddEmbeddedWindow(int group, TEmbeddedWindow window) {
         return action;
     }
     QWidget* form = window.factory(m_panel);
+    // In the panel's stack at once: a child of the panel outside it would be drawn over the one shown.
+    m_panel->addWidget(form);
     m_embedded.push_back(form);
     connect(action, &QAction::triggered, this,
             [this, form, caption = window.caption, beforeShow = std::move(window.beforeShow)] {

@@ -49,11 +49,11 @@ int RunExportQuestionnaire(const ServerOptions& options) {
         std::cerr << "questionnaire-server: export failed: " << error.what() << std::endl;
         return Refused;
     }
-    if (!WriteWholeFile(options.output, document)) {
-        std::cerr << "questionnaire-server: cannot write " << options.output << std::endl;
+    if (!WriteWholeFile(options.reportOutput, document)) {
+        std::cerr << "questionnaire-server: cannot write " << options.reportOutput << std::endl;
         return BadInput;
     }
-    std::cout << options.output << std::endl;
+    std::cout << options.reportOutput << std::endl;
     return Success;
 }
 

@@ -36,16 +36,14 @@ void CheckQuestionnaireCommands(const ServerOptions& options, bool titleGiven) {
         throw std::invalid_argument(
             "--export-questionnaire, --import-questionnaire and --publish run one at a time");
     }
-    if (options.exportQuestionnaire && options.output.empty()) {
+    if (options.exportQuestionnaire && options.reportOutput.empty()) {
         throw std::invalid_argument("--export-questionnaire needs --output FILE");
-    }
-    if (!options.exportQuestionnaire && !options.output.empty()) {
-        throw std::invalid_argument("--output belongs to --export-questionnaire");
     }
     if (!options.publish && (titleGiven || options.publishVerified || options.publishCanRepost)) {
         throw std::invalid_argument("--title, --verified and --can-repost belong to --publish");
     }
-    if (commands == 1 && (options.createDatabase || options.demo)) {
+    if (commands == 1 && !options.report && !options.importUsersFile &&
+        (options.createDatabase || options.demo)) {
         throw std::invalid_argument("--create-database and --demo do not go with a questionnaire command");
     }
 }
@@ -80,10 +78,18 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.upgrade = true;
         } else if (argument == "--no-registration") {
             options.allowRegistration = false;
+        } else if (argument == "--report") {
+            options.report = value();
+        } else if (argument == "--topic") {
+            options.reportTopic = value();
+        } else if (argument == "--user") {
+            options.reportUser = value();
+        } else if (argument == "--output") {
+            options.reportOutput = value();
+        } else if (argument == "--import-users") {
+            options.importUsersFile = value();
         } else if (argument == "--export-questionnaire") {
             options.exportQuestionnaire = ParseId(argument, value());
-        } else if (argument == "--output") {
-            options.output = value();
         } else if (argument == "--import-questionnaire") {
             options.importQuestionnaire = value();
         } else if (argument == "--publish") {
@@ -125,6 +131,16 @@ const char* ServerUsage() {
            "                      add the questionnaire of a file; prints the new QuestionnaireID\n"
            "  --publish ID [--title T] [--verified] [--can-repost]\n"
            "                      publish questionnaire ID as an active topic; prints the TopicID\n"
+           "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n"
+           "  --report KIND       server, topic, questions, respondents, scores, question-scores or user\n"
+           "  --topic ID          the topic of the kinds topic, questions, respondents, scores, "
+           "question-scores\n"
+           "  --user ID           the user of the kind user (without it: all users)\n"
+           "  --output FILE       the report file\n"
+           "User import (works while a service runs on the same folder):\n"
+           "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
+           "                      columns of the import window; any fault: the faults are listed,\n"
+           "                      nothing is registered and the exit status is 1\n"
            "\n"
            "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";
 }

@@ -18,9 +18,18 @@ struct ServerOptions {
     bool allowRegistration = true;
     bool help = false;
 
+    // --report KIND [--topic ID] [--user ID] --output FILE: a statistics report written to a file;
+    // the values are checked by the report command, which names what is wrong.
+    std::optional<std::string> report;
+    std::string reportTopic;
+    std::string reportUser;
+    std::string reportOutput;  // --output: the file of --report and of --export-questionnaire
+
+    // Bulk registration of users from a workbook (.xlsx, .xls, .csv), beside a running service.
+    std::optional<std::string> importUsersFile;
+
     // Questionnaire files and publishing: each runs once and ends, without serving.
     std::optional<std::int64_t> exportQuestionnaire;  // QuestionnaireID
-    std::string output;                               // file the export writes
     std::string importQuestionnaire;                  // file to import
     std::optional<std::int64_t> publish;              // QuestionnaireID
     std::string publishTitle;                         // empty: the questionnaire's title
