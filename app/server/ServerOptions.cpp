@@ -45,7 +45,8 @@ void CheckQuestionnaireCommands(const ServerOptions& options, bool titleGiven) {
     if (!options.publish && (titleGiven || options.publishVerified || options.publishCanRepost)) {
         throw std::invalid_argument("--title, --verified and --can-repost belong to --publish");
     }
-    if (commands == 1 && (options.createDatabase || options.demo)) {
+    if (commands == 1 && !options.report && !options.importUsersFile &&
+        (options.createDatabase || options.demo)) {
         throw std::invalid_argument("--create-database and --demo do not go with a questionnaire command");
     }
 }

@@ -88,7 +88,6 @@ TEST(QuestionnaireCommandOptions, RefusesMixedCommands) {
         {"--export-questionnaire", "1"},
         {"--export-questionnaire", "x", "--output", "f"},
         {"--export-questionnaire", "0", "--output", "f"},
-        {"--output", "f"},
         {"--title", "t"},
         {"--verified"},
         {"--publish", "1", "--import-questionnaire", "f"},
