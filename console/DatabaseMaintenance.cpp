@@ -233,8 +233,7 @@ void TDatabaseMaintenance::Recover(const std::string& safetyCopy) {
             // The safety copy stays where it is: it may be the only good copy left.
             RemoveIfExists(location.path);
             ui::CopyFileWithProgress(safetyCopy, location.path, m_progress);
-            if (reopen("已用安全副本 \"" + safetyCopy + "\" 恢复数据库文件 \"" + location.path +
-                       "\"。")) {
+            if (reopen("已用安全副本 \"" + safetyCopy + "\" 恢复数据库文件 \"" + location.path + "\"。")) {
                 return;
             }
         } catch (const std::exception& error) {

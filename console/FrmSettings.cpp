@@ -34,10 +34,9 @@ TfrmSettings::TfrmSettings(TConsoleContext context, QWidget* parent)
     m_maintenance = std::make_unique<TDatabaseMaintenance>(
         static_cast<IMaintenanceHost&>(*this), window.paths, window.databaseKey, window.log,
         window.services.messages, window.services.progress, window.services.files, window.clock);
-    m_actions = std::make_unique<TListActions>(window.database, window.paths.AttachmentFolder(),
-                                               window.services.messages, window.services.progress,
-                                               window.editors, m_context.service,
-                                               static_cast<IListsView&>(*this));
+    m_actions = std::make_unique<TListActions>(
+        window.database, window.paths.AttachmentFolder(), window.services.messages, window.services.progress,
+        window.editors, m_context.service, static_cast<IListsView&>(*this));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -113,7 +112,8 @@ void TfrmSettings::ConnectLists() {
     connect(lstTopics, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         mnuTopic->popup(lstTopics->viewport()->mapToGlobal(position));
     });
-    connect(lstQuestionnaire, &QTreeWidget::itemDoubleClicked, this, [this] { ac_EditQuestionnaireExecute(); });
+    connect(lstQuestionnaire, &QTreeWidget::itemDoubleClicked, this,
+            [this] { ac_EditQuestionnaireExecute(); });
     connect(lstQuestionnaire, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         mnuQuestionnaire->popup(lstQuestionnaire->viewport()->mapToGlobal(position));
     });
@@ -122,9 +122,12 @@ void TfrmSettings::ConnectLists() {
 void TfrmSettings::BuildMenus() {
     mnuQuick = new QMenu(this);
     mnuQuick->setObjectName("mnuQuick");
-    ac_ZipData = mnuQuick->addAction(QStringLiteral("压缩数据库"), this, [this] { m_maintenance->Compact(); });
-    ac_ClearData = mnuQuick->addAction(QStringLiteral("清空数据库"), this, [this] { m_maintenance->Clear(); });
-    ac_BackupData = mnuQuick->addAction(QStringLiteral("备份数据库"), this, [this] { m_maintenance->Backup(); });
+    ac_ZipData =
+        mnuQuick->addAction(QStringLiteral("压缩数据库"), this, [this] { m_maintenance->Compact(); });
+    ac_ClearData =
+        mnuQuick->addAction(QStringLiteral("清空数据库"), this, [this] { m_maintenance->Clear(); });
+    ac_BackupData =
+        mnuQuick->addAction(QStringLiteral("备份数据库"), this, [this] { m_maintenance->Backup(); });
     ac_RestoreData =
         mnuQuick->addAction(QStringLiteral("还原数据库"), this, [this] { m_maintenance->Restore(); });
     btnQuick->setMenu(mnuQuick);
@@ -133,17 +136,19 @@ void TfrmSettings::BuildMenus() {
     mnuQuestionnaire->setObjectName("mnuQuestionnaire");
     ac_CreateQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷创建"), this,
                                                          [this] { ac_CreateQuestionnaireExecute(); });
-    ac_EditQuestionnaire =
-        mnuQuestionnaire->addAction(QStringLiteral("问卷编辑"), this, [this] { ac_EditQuestionnaireExecute(); });
+    ac_EditQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷编辑"), this,
+                                                       [this] { ac_EditQuestionnaireExecute(); });
     ac_DeleteQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷删除"), this,
                                                          [this] { ac_DeleteQuestionnaireExecute(); });
-    ac_ToTopic = mnuQuestionnaire->addAction(QStringLiteral("问卷上线"), this, [this] { ac_ToTopicExecute(); });
+    ac_ToTopic =
+        mnuQuestionnaire->addAction(QStringLiteral("问卷上线"), this, [this] { ac_ToTopicExecute(); });
     connect(mnuQuestionnaire, &QMenu::aboutToShow, this, [this] { UpdateQuestionnaireMenu(); });
 
     mnuTopic = new QMenu(this);
     mnuTopic->setObjectName("mnuTopic");
     ac_TopicEdit = mnuTopic->addAction(QStringLiteral("问卷编辑"), this, [this] { ac_TopicEditExecute(); });
-    ac_TopicDelete = mnuTopic->addAction(QStringLiteral("问卷删除"), this, [this] { ac_TopicDeleteExecute(); });
+    ac_TopicDelete =
+        mnuTopic->addAction(QStringLiteral("问卷删除"), this, [this] { ac_TopicDeleteExecute(); });
     // Its own entry: hiding it in this menu must not hide the service button.
     ac_TopicService =
         mnuTopic->addAction(ac_Service->icon(), ac_Service->text(), this, [this] { ac_ServiceExecute(); });

@@ -61,7 +61,8 @@ void TQuestionnairePanel::LoadCategoryFilter() {
         m_database.IsOpen() ? core::LoadCategoryEntries(m_database.Db())
                             : std::vector<core::TCategoryEntry>{{"全部类别", 0}};
     for (const core::TCategoryEntry& entry : entries) {
-        selCategory->addItem(QString::fromStdString(entry.text), QVariant::fromValue<qlonglong>(entry.categoryId));
+        selCategory->addItem(QString::fromStdString(entry.text),
+                             QVariant::fromValue<qlonglong>(entry.categoryId));
     }
     selCategory->setCurrentIndex(0);
 }

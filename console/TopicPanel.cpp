@@ -36,9 +36,11 @@ TTopicPanel::TTopicPanel(core::TDatabaseHost& database, QWidget* parent) : QWidg
     QWidget* owner = bar->parentWidget();
     selFilterTopics = new QComboBox(owner);
     selFilterTopics->setObjectName("selFilterTopics");
-    selFilterTopics->addItems({QStringLiteral("全部问卷"), QStringLiteral("上线问卷"), QStringLiteral("下线问卷")});
+    selFilterTopics->addItems(
+        {QStringLiteral("全部问卷"), QStringLiteral("上线问卷"), QStringLiteral("下线问卷")});
     selFilterTopics->setCurrentIndex(0);
-    connect(selFilterTopics, &QComboBox::activated, this, [this](int index) { selFilterTopicsChange(index); });
+    connect(selFilterTopics, &QComboBox::activated, this,
+            [this](int index) { selFilterTopicsChange(index); });
     bar->addWidget(selFilterTopics);
     ac_TopicFind = new QAction(QStringLiteral("查找问卷"), this);
     connect(ac_TopicFind, &QAction::triggered, this, [this] { ac_TopicFindExecute(); });
@@ -69,7 +71,8 @@ void TTopicPanel::ac_TopicFindExecute() {
 void TTopicPanel::selFilterTopicsChange(int index) {
     static constexpr core::TopicFilter filters[] = {core::TopicFilter::All, core::TopicFilter::Active,
                                                     core::TopicFilter::Inactive};
-    m_paged->SetQuery(core::FilterTopicQuery(index >= 0 && index < 3 ? filters[index] : core::TopicFilter::All));
+    m_paged->SetQuery(
+        core::FilterTopicQuery(index >= 0 && index < 3 ? filters[index] : core::TopicFilter::All));
     m_paged->Reload(false);
 }
 

@@ -12,8 +12,7 @@ namespace core {
 
 class TDatabaseHost {
 public:
-    TDatabaseHost(DatabaseLocation location, TLogFile& log)
-        : m_location(std::move(location)), m_log(log) {}
+    TDatabaseHost(DatabaseLocation location, TLogFile& log) : m_location(std::move(location)), m_log(log) {}
     ~TDatabaseHost() { Close(); }
     TDatabaseHost(const TDatabaseHost&) = delete;
     TDatabaseHost& operator=(const TDatabaseHost&) = delete;

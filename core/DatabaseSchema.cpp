@@ -184,6 +184,16 @@ void EndOfStartCheck(TSqliteDB& db, IAdminPrompt& prompt) {
     prompt.ProgressHide();
 }
 
+// Databases written before the indexes existed gain them here; they change no data. The indexes
+// only speed up reads, so a disk that refuses them (read-only, full) costs speed, not the start.
+void AddMissingIndexes(TSqliteDB& db) {
+    try {
+        db.Connection().ExecuteScript(SchemaIndexes);
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
+    }
+}
+
 StartDecision RebuildDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log) {
     if (!prompt.Ask(MessageKind::Warning, "测验数据库需要重新生成，是否继续？")) {
         return StartDecision::EndProgram;
@@ -211,7 +221,7 @@ StartDecision RebuildDatabase(const DatabaseLocation& location, IAdminPrompt& pr
 
 StartDecision UpgradeFrom10(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log) {
     try {
-        TSqliteConnection connection(location.path, DefaultBusyTimeoutMs, location.key);
+        TSqliteConnection connection(location.path, DefaultBusyTimeoutMs, location.key, {}, &log);
         TTransaction transaction(connection);
         connection.Execute("ALTER TABLE User ADD COLUMN Permission INTEGER NOT NULL DEFAULT 0;");
         connection.Execute(
@@ -232,7 +242,7 @@ StartDecision UpgradeFrom10(const DatabaseLocation& location, IAdminPrompt& prom
 
 bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log) {
     try {
-        TSqliteConnection connection(location.path, DefaultBusyTimeoutMs, location.key);
+        TSqliteConnection connection(location.path, DefaultBusyTimeoutMs, location.key, {}, &log);
         TTransaction transaction(connection);
         connection.ExecuteScript(SchemaTables);
         connection.ExecuteScript(SchemaTriggers);
@@ -296,8 +306,7 @@ StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& locati
     try {
         const std::string version = ReadDatabaseVersion(db.Connection());
         if (version == CurrentDatabaseVersion) {
-            // Databases written before the indexes existed gain them here; they change no data.
-            db.Connection().ExecuteScript(SchemaIndexes);
+            AddMissingIndexes(db);
         } else {
             decision = prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")
                            ? UpdateDatabase(version, location, prompt, db.Log())

@@ -104,8 +104,8 @@ private:
 };
 
 TSqliteConnection::TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key,
-                                     const std::string& lockName)
-    : m_path(path), m_busyTimeoutMs(busyTimeoutMs), m_lockName(lockName) {
+                                     const std::string& lockName, TLogFile* failureLog)
+    : m_path(path), m_busyTimeoutMs(busyTimeoutMs), m_lockName(lockName), m_failureLog(failureLog) {
     if (!lockName.empty()) {
         m_lock = std::make_unique<std::recursive_mutex>();
     }
@@ -155,10 +155,14 @@ void TSqliteConnection::Open(const std::string& key) {
     if (!key.empty()) {
         if (sqlite3_key(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK || !readable()) {
             // Perhaps a plain database: open it without a key and encrypt it with the given one.
+            // When that fails too, the keyed attempt's error is the one that tells what is wrong
+            // (a damaged file reads "malformed" there, while without the key every encrypted
+            // file reads "not a database").
+            const std::string keyedError = sqlite3_errmsg(m_db);
             Close();
             openFile();
             if (!readable()) {
-                throw openFailure(sqlite3_errmsg(m_db));
+                throw openFailure(keyedError);
             }
             try {
                 ReplaceWithExport(key);
@@ -336,6 +340,12 @@ std::int64_t TSqliteConnection::LastInsertRowId() const {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+void TSqliteConnection::LogFailure(const std::string& message) noexcept {
+    if (m_failureLog != nullptr) {
+        m_failureLog->Log(message);
+    }
+}
+
 void TSqliteConnection::Lock() {
     if (m_lock) {
         m_lock->lock();
@@ -371,8 +381,11 @@ TTransaction::~TTransaction() {
     if (m_connection.InTransaction()) {
         try {
             m_connection.Rollback();
+        } catch (const std::exception& error) {
+            // The connection's destructor rolls back what is still open; the failure is only told.
+            m_connection.LogFailure(error.what());
         } catch (...) {
-            // The connection's destructor rolls back what is still open.
+            m_connection.LogFailure("Rollback failed");
         }
     }
     m_connection.Unlock();

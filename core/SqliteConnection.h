@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/LogFile.h"
 #include "core/SqliteTable.h"
 
 struct sqlite3;
@@ -33,9 +34,10 @@ public:
     // the key. A plain database opened with a key is encrypted with that key. A non-empty lock
     // name gives the connection its request lock (a recursive mutex) for its whole life: every
     // statement then takes it, so statements of one thread never run inside another thread's
-    // transaction. Throws "Failed to open database \"path\" : message".
+    // transaction. Failures that cannot be thrown (a guard's rollback) go to failureLog when one
+    // is given. Throws "Failed to open database \"path\" : message".
     TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key,
-                      const std::string& lockName = {});
+                      const std::string& lockName = {}, TLogFile* failureLog = nullptr);
     // Rolls back an open transaction and closes the file; never throws.
     ~TSqliteConnection();
     TSqliteConnection(const TSqliteConnection&) = delete;
@@ -67,6 +69,7 @@ private:
     friend class TReadGuard;
     void Lock();
     void Unlock();
+    void LogFailure(const std::string& message) noexcept;
 
     void Open(const std::string& key);
     void Close() noexcept;
@@ -81,6 +84,7 @@ private:
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
     std::string m_lockName;
+    TLogFile* m_failureLog;
     std::unique_ptr<std::recursive_mutex> m_lock;
 };
 

@@ -7,7 +7,8 @@ TSqliteDB::TSqliteDB(const std::string& path, const std::string& key, TLogFile& 
       m_log(log),
       // The one shared connection always has its request lock: posts hold it for their transaction
       // and every other statement waits for it, so no statement runs inside another thread's transaction.
-      m_connection(std::make_unique<TSqliteConnection>(path, DefaultBusyTimeoutMs, key, RequestLockName)) {}
+      m_connection(
+          std::make_unique<TSqliteConnection>(path, DefaultBusyTimeoutMs, key, RequestLockName, &log)) {}
 
 bool TSqliteDB::ExecInTransaction(const std::string& sql, const SqlParams& params) {
     try {

@@ -47,8 +47,8 @@ void TPagedList::BuildList(const TPagedListColumns& columns) {
     QHeaderView* header = m_list->header();
     header->setStretchLastSection(false);
     for (int column = 0; column < columns.captions.size(); ++column) {
-        header->setSectionResizeMode(column, column == columns.stretchColumn ? QHeaderView::Stretch
-                                                                             : QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(
+            column, column == columns.stretchColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     }
     // The selected row stays visible while the focus is elsewhere (in a menu, a dialog).
     QPalette palette = m_list->palette();

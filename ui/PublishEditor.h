@@ -12,7 +12,7 @@ public:
     virtual ~IPublishEditor() = default;
     // Runs modally; the TopicID it saved, or nothing when it was left without OK.
     virtual std::optional<std::int64_t> PublishQuestionnaire(std::int64_t questionnaireId,
-                                                              const std::string& title) = 0;
+                                                             const std::string& title) = 0;
 };
 
 }  // namespace ui

@@ -13,17 +13,17 @@
 #include "app/desktop/FrmAbout.h"
 #include "app/desktop/ProgramTexts.h"
 #include "console/FrmSettings.h"
-#include "ui/DataWindow.h"
-#include "ui/WindowContext.h"
 #include "console/QuestionnaireService.h"
 #include "core/DatabaseFileCheck.h"
 #include "core/DatabaseSchema.h"
 #include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
 #include "ui/AdminPromptAdapter.h"
+#include "ui/DataWindow.h"
 #include "ui/LocalAddresses.h"
 #include "ui/NavigationBar.h"
 #include "ui/TrayIcon.h"
+#include "ui/WindowContext.h"
 #include "web/http/HttpServer.h"
 
 namespace app {
@@ -122,32 +122,31 @@ bool TfrmMain::Initialize() {
     }
     m_editors = std::make_unique<TPlaceholderEditors>(m_options.services.modal, this);
     // The console reads Config.ini once, when it is made.
-    console::TConsoleContext context{
-        .window = {.paths = paths,
-                   .databaseKey = m_options.databaseKey,
-                   .log = *m_log,
-                   .database = *m_database,
-                   .state = m_state,
-                   .services = m_options.services,
-                   .editors = m_editors->Editors()},
-        .service = *m_service,
-        .host = *this,
-        .config = m_config->Read(),
-        .addresses = std::move(addresses)};
-    ac_Settings = AddEmbeddedWindow(
-        m_systemGroup, {.caption = QStringLiteral("服务器管理"),
-                        .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
-                        .factory =
-                            [this, &context](QWidget* panel) {
-                                m_settings = new console::TfrmSettings(std::move(context), panel);
-                                return m_settings;
-                            },
-                        .beforeShow =
-                            [this] {
-                                if (!m_service->Active()) {
-                                    m_settings->ReloadIfStale();
-                                }
-                            }});
+    console::TConsoleContext context{.window = {.paths = paths,
+                                                .databaseKey = m_options.databaseKey,
+                                                .log = *m_log,
+                                                .database = *m_database,
+                                                .state = m_state,
+                                                .services = m_options.services,
+                                                .editors = m_editors->Editors()},
+                                     .service = *m_service,
+                                     .host = *this,
+                                     .config = m_config->Read(),
+                                     .addresses = std::move(addresses)};
+    ac_Settings = AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("服务器管理"),
+                                                    .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
+                                                    .factory =
+                                                        [this, &context](QWidget* panel) {
+                                                            m_settings = new console::TfrmSettings(
+                                                                std::move(context), panel);
+                                                            return m_settings;
+                                                        },
+                                                    .beforeShow =
+                                                        [this] {
+                                                            if (!m_service->Active()) {
+                                                                m_settings->ReloadIfStale();
+                                                            }
+                                                        }});
     RegisterWindows();
     return true;
 }
@@ -202,6 +201,8 @@ QAction* TfrmMain::AddEmbeddedWindow(int group, TEmbeddedWindow window) {
         return action;
     }
     QWidget* form = window.factory(m_panel);
+    // In the panel's stack at once: a child of the panel outside it would be drawn over the one shown.
+    m_panel->addWidget(form);
     m_embedded.push_back(form);
     connect(action, &QAction::triggered, this,
             [this, form, caption = window.caption, beforeShow = std::move(window.beforeShow)] {
@@ -220,20 +221,21 @@ void TfrmMain::TriggerIfMade(QAction* action) {
 }
 
 void TfrmMain::RegisterWindows() {
-    ac_Stats = AddEmbeddedWindow(m_systemGroup,
-                                 {.caption = QStringLiteral("问卷统计分析"),
-                                  .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                  .factory = [](QWidget* panel) {
-                                      auto* placeholder = new QLabel(QStringLiteral("问卷统计分析尚未提供。"), panel);
-                                      placeholder->setAlignment(Qt::AlignCenter);
-                                      return placeholder;
-                                  }});
-    ac_MarkByHand = AddEmbeddedWindow(m_systemGroup,
-                                      {.caption = QStringLiteral("问卷手动批改"),
-                                       .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                       .visible = false,
-                                       .factory = [](QWidget* panel) { return new QWidget(panel); }});
-    ac_About = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("墨禾软件"), this);
+    ac_Stats = AddEmbeddedWindow(
+        m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
+                        .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                        .factory = [](QWidget* panel) {
+                            auto* placeholder = new QLabel(QStringLiteral("问卷统计分析尚未提供。"), panel);
+                            placeholder->setAlignment(Qt::AlignCenter);
+                            return placeholder;
+                        }});
+    ac_MarkByHand =
+        AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷手动批改"),
+                                          .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                          .visible = false,
+                                          .factory = [](QWidget* panel) { return new QWidget(panel); }});
+    ac_About = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                           QStringLiteral("墨禾软件"), this);
     connect(ac_About, &QAction::triggered, this, [this] { ac_AboutExecute(); });
     m_navigation->AddEntry(m_systemGroup, ac_About, QStringLiteral("墨禾系列软件"));
     // The table browsers are reached from elsewhere; their entries stay hidden and do nothing here.

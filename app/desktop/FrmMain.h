@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/desktop/MainOptions.h"
-#include "console/ConsoleHost.h"
 #include "app/desktop/EmbeddedWindow.h"
+#include "app/desktop/MainOptions.h"
 #include "app/desktop/PlaceholderEditors.h"
-#include "core/DatabaseHost.h"
+#include "console/ConsoleHost.h"
 #include "core/ConfigStore.h"
+#include "core/DatabaseHost.h"
 #include "ui/ProgramState.h"
 
 class QAction;

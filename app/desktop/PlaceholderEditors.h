@@ -10,7 +10,9 @@ class QWidget;
 
 namespace app {
 
-class TPlaceholderEditors : public ui::IQuestionnaireEditor, public ui::IPublishEditor, public ui::ITopicEditor {
+class TPlaceholderEditors : public ui::IQuestionnaireEditor,
+                            public ui::IPublishEditor,
+                            public ui::ITopicEditor {
 public:
     TPlaceholderEditors(ui::IModalRunner& modal, QWidget* parent) : m_modal(modal), m_parent(parent) {}
 

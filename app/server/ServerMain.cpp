@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
+#include "app/server/ImportUsersCommand.h"
 #include "app/server/ReportCommand.h"
 #include "app/server/ServerOptions.h"
 #include "core/ConfigStore.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << app::ServerUsage();
         return Success;
+    }
+    if (options.importUsersFile) {
+        return app::RunImportUsers(options, std::cout, std::cerr);
     }
     const core::ProgramPaths paths(options.home);
     if (options.report) {

@@ -55,6 +55,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.reportUser = value();
         } else if (argument == "--output") {
             options.reportOutput = value();
+        } else if (argument == "--import-users") {
+            options.importUsersFile = value();
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -83,6 +85,10 @@ const char* ServerUsage() {
            "question-scores\n"
            "  --user ID           the user of the kind user (without it: all users)\n"
            "  --output FILE       the report file\n"
+           "User import (works while a service runs on the same folder):\n"
+           "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
+           "                      columns of the import window; any fault: the faults are listed,\n"
+           "                      nothing is registered and the exit status is 1\n"
            "\n"
            "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";
 }

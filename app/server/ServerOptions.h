@@ -23,6 +23,9 @@ struct ServerOptions {
     std::string reportTopic;
     std::string reportUser;
     std::string reportOutput;
+
+    // Bulk registration of users from a workbook (.xlsx, .xls, .csv), beside a running service.
+    std::optional<std::string> importUsersFile;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

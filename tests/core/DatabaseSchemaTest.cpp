@@ -130,6 +130,20 @@ TEST(DatabaseVersion, CurrentDatabaseIsLeftAloneButGainsMissingIndexes) {
               6);
 }
 
+TEST(DatabaseVersion, IndexesThatCannotBeWrittenAreLoggedAndTheStartGoesOn) {
+    TestDatabase database;
+    database.Db().Connection().Execute("DROP INDEX IX_Question_Questionnaire;");
+    // Another connection holding the write lock makes the index creation fail, as a read-only disk would.
+    core::TSqliteConnection writer(database.Location().path, 100, TestKey);
+    writer.Execute("BEGIN IMMEDIATE;");
+    FakeAdminPrompt prompt;
+    EXPECT_EQ(core::CheckDatabaseVersion(database.Db(), database.Location(), prompt),
+              StartDecision::Continue);
+    EXPECT_TRUE(prompt.shown.empty()) << Questions(prompt);
+    EXPECT_NE(database.LogText().find("IX_"), std::string::npos) << database.LogText();
+    writer.Execute("ROLLBACK;");
+}
+
 TEST(DatabaseVersion, Version10IsUpgradedWhenTheAdministratorAgrees) {
     TestDatabase database;
     database.Db().Connection().Execute("INSERT INTO User (Username, CreateDate) VALUES ('a', '');");

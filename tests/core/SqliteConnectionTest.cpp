@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "core/SqliteConnection.h"
@@ -55,6 +56,20 @@ TEST_F(SqliteConnectionTest, WrongKeyNamesThePathInTheOpenError) {
     }
     const std::string message = ErrorOf([&] { TSqliteConnection connection(Path(), 1000, "other"); });
     EXPECT_EQ(message.rfind("Failed to open database \"" + Path() + "\" : ", 0), 0u) << message;
+}
+
+// A damaged encrypted file must be reported as damaged, not as a file with another key.
+TEST_F(SqliteConnectionTest, DamagedEncryptedFileReportsTheDamage) {
+    {
+        TSqliteConnection connection(Path(), 1000, TestKey);
+        for (int i = 0; i < 100; ++i) {
+            connection.Execute("CREATE TABLE T" + std::to_string(i) + " (A TEXT, B TEXT, C TEXT, D TEXT);");
+        }
+    }
+    std::filesystem::resize_file(Path(), 3000);
+    const std::string message = ErrorOf([&] { TSqliteConnection connection(Path(), 1000, TestKey); });
+    EXPECT_NE(message.find("malformed"), std::string::npos) << message;
+    EXPECT_EQ(message.find("not a database"), std::string::npos) << message;
 }
 
 TEST_F(SqliteConnectionTest, PlainDatabaseOpenedWithKeyBecomesEncrypted) {

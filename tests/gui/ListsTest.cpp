@@ -254,8 +254,9 @@ TEST_F(ConsoleFixture, SavedEditsAreReadBackIntoTheirRowsInPlace) {
     auto& form = Console();
     form.lstQuestionnaire->topLevelItem(1)->setSelected(true);
     editors.AnswerNext([&]() -> std::optional<std::int64_t> {
-        Execute("UPDATE Questionnaire SET Title = '乙二', CategoryID = 2, CreateDate = '2013-03-05 10:00:00' "
-                "WHERE Title = '乙'");
+        Execute(
+            "UPDATE Questionnaire SET Title = '乙二', CategoryID = 2, CreateDate = '2013-03-05 10:00:00' "
+            "WHERE Title = '乙'");
         return first + 1;
     });
     form.ac_EditQuestionnaire->trigger();

@@ -19,6 +19,7 @@
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/FakeAdminPrompt.h"
 #include "ui/DataWindow.h"
+#include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayIcon.h"
 
@@ -175,6 +176,7 @@ TEST_F(MainWindow, MaintenanceClosesEveryDataWindowBeforeTheFileMovesAndReopensI
                                    return data;
                                }});
     ASSERT_NE(data, nullptr) << "made when registered";
+    EXPECT_GE(window->EmbeddedPanel()->indexOf(data), 0) << "kept in the panel's stack, hidden until shown";
     messages.AnswerNext(true);
     window->Console()->ac_ClearData->trigger();
     ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
@@ -183,6 +185,14 @@ TEST_F(MainWindow, MaintenanceClosesEveryDataWindowBeforeTheFileMovesAndReopensI
     entry->trigger();
     EXPECT_EQ(window->EmbeddedPanel()->currentWidget(), data);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - 用户资料")));
+}
+
+TEST(QtTranslations, ChineseByDefaultAndTheDialogsSpeakIt) {
+    EXPECT_EQ(ui::TranslationLocale(QLocale(QLocale::English, QLocale::UnitedStates)).name(), "zh_CN");
+    EXPECT_EQ(ui::TranslationLocale(QLocale(QLocale::Chinese, QLocale::Taiwan)).name(), "zh_TW");
+    ASSERT_TRUE(
+        ui::InstallQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 TEST(MainWindowGeometry, CentresOnlyOnADesktopHigherThan768) {

@@ -200,7 +200,8 @@ TEST_F(Maintenance, ARestoreWhoseCopyFailsLeavesTheCurrentDatabaseInPlace) {
     fs::create_directory(Path("Database/Questionnaire.db.restoring"));
     files.AnswerNext(Path("Saved.bak"));
     form.ac_RestoreData->trigger();
-    EXPECT_NE(messages.LastText().find("Questionnaire.db.restoring"), std::string::npos) << messages.LastText();
+    EXPECT_NE(messages.LastText().find("Questionnaire.db.restoring"), std::string::npos)
+        << messages.LastText();
     ASSERT_TRUE(database.IsOpen());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire WHERE Title = '当前的问卷'"), 1);
     EXPECT_FALSE(folder.Exists("Database/Questionnaire_BeforeRestore.bak"));

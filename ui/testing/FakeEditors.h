@@ -24,13 +24,17 @@ public:
     std::optional<std::int64_t> EditQuestionnaire(std::int64_t questionnaireId) override {
         return Record("EditQuestionnaire", questionnaireId);
     }
-    void ViewQuestionnaire(std::int64_t questionnaireId) override { Record("ViewQuestionnaire", questionnaireId); }
+    void ViewQuestionnaire(std::int64_t questionnaireId) override {
+        Record("ViewQuestionnaire", questionnaireId);
+    }
     std::optional<std::int64_t> PublishQuestionnaire(std::int64_t questionnaireId,
                                                      const std::string& title) override {
         publishedTitles.push_back(title);
         return Record("PublishQuestionnaire", questionnaireId);
     }
-    std::optional<std::int64_t> EditTopic(std::int64_t topicId) override { return Record("EditTopic", topicId); }
+    std::optional<std::int64_t> EditTopic(std::int64_t topicId) override {
+        return Record("EditTopic", topicId);
+    }
     void ViewTopic(std::int64_t topicId) override { Record("ViewTopic", topicId); }
 
     struct Call {

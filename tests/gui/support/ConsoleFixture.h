@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/ConsoleHost.h"
-#include "core/DatabaseHost.h"
 #include "console/FrmSettings.h"
+#include "core/DatabaseHost.h"
 #include "core/LogFile.h"
 #include "tests/gui/support/FakeService.h"
 #include "tests/support/FakeClock.h"
