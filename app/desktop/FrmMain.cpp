@@ -18,6 +18,7 @@
 #include "core/DatabaseSchema.h"
 #include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
+#include "stats/FrmStats.h"
 #include "ui/AdminPromptAdapter.h"
 #include "ui/DataWindow.h"
 #include "ui/LocalAddresses.h"
@@ -133,6 +134,7 @@ bool TfrmMain::Initialize() {
                                      .host = *this,
                                      .config = m_config->Read(),
                                      .addresses = std::move(addresses)};
+    const ui::TWindowContext windowContext = context.window;
     ac_Settings = AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("服务器管理"),
                                                     .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
                                                     .factory =
@@ -147,7 +149,7 @@ bool TfrmMain::Initialize() {
                                                                 m_settings->ReloadIfStale();
                                                             }
                                                         }});
-    RegisterWindows();
+    RegisterWindows(windowContext);
     return true;
 }
 
@@ -220,15 +222,16 @@ void TfrmMain::TriggerIfMade(QAction* action) {
     }
 }
 
-void TfrmMain::RegisterWindows() {
-    ac_Stats = AddEmbeddedWindow(
-        m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
-                        .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                        .factory = [](QWidget* panel) {
-                            auto* placeholder = new QLabel(QStringLiteral("问卷统计分析尚未提供。"), panel);
-                            placeholder->setAlignment(Qt::AlignCenter);
-                            return placeholder;
-                        }});
+void TfrmMain::RegisterWindows(const ui::TWindowContext& window) {
+    ac_Stats =
+        AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
+                                          .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                          .factory =
+                                              [this, &window](QWidget* panel) {
+                                                  return m_stats = new stats::TfrmStats(
+                                                             window, [this] { return ServerState(); }, panel);
+                                              },
+                                          .beforeShow = [this] { m_stats->RefreshStatistics(); }});
     ac_MarkByHand =
         AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷手动批改"),
                                           .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
@@ -294,6 +297,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         WriteSettings();
     }
     event->accept();
+}
+
+core::ServerState TfrmMain::ServerState() const {
+    if (!m_settings) {
+        return {};
+    }
+    return {.address = m_settings->AddressText().toStdString(),
+            .port = m_settings->PortText().toStdString(),
+            .templateName = m_settings->TemplateText().toStdString(),
+            .running = m_state.serviceRunning};
 }
 
 void TfrmMain::WriteSettings() {

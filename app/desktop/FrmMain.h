@@ -14,7 +14,9 @@
 #include "console/ConsoleHost.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseHost.h"
+#include "core/stats/GlobalStatistics.h"
 #include "ui/ProgramState.h"
+#include "ui/WindowContext.h"
 
 class QAction;
 class QStackedWidget;
@@ -27,6 +29,10 @@ class IHttpHandler;
 namespace console {
 class TfrmSettings;
 }  // namespace console
+
+namespace stats {
+class TfrmStats;
+}
 
 namespace ui {
 class TNavigationBar;
@@ -96,7 +102,9 @@ private:
     void BuildWindow();
     // The window's actions exist once Initialize has made the windows.
     static void TriggerIfMade(QAction* action);
-    void RegisterWindows();
+    void RegisterWindows(const ui::TWindowContext& window);
+    // The service's address, port, template and state as the server console shows them.
+    core::ServerState ServerState() const;
     void FormShow();
     void WriteSettings();
 
@@ -119,6 +127,7 @@ private:
     ui::TNavigationBar* m_navigation = nullptr;
     QStackedWidget* m_panel = nullptr;
     console::TfrmSettings* m_settings = nullptr;
+    stats::TfrmStats* m_stats = nullptr;
     std::vector<QWidget*> m_embedded;
     ui::TTrayIcon* m_tray = nullptr;
     int m_systemGroup = 0;
