@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QLegendMarker>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 #include "core/stats/PreviewGlyphs.h"
 #include "core/stats/StatsFormat.h"
@@ -137,7 +139,12 @@ void TfrmQuestionStats::DrawBars() {
         bars.empty() ? 0 : std::max_element(bars.begin(), bars.end(), [](auto& a, auto& b) {
                                return a.value < b.value;
                            })->value;
-    axisY->setRange(0, std::max(1.0, highest * 1.15));
+    // Whole-number ticks with room above the highest bar for its mark.
+    const double step = std::max(1.0, std::ceil(highest / 5));
+    axisY->setRange(0, std::ceil(std::max(1.0, highest * 1.15) / step) * step);
+    axisY->setTickType(QValueAxis::TicksDynamic);
+    axisY->setTickAnchor(0);
+    axisY->setTickInterval(step);
     axisY->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
@@ -175,15 +182,21 @@ void TfrmQuestionStats::DrawSlices() {
     const double total = Total(slices);
     for (const auto& point : slices) {
         const QString mark = QString::fromStdString(core::FormatPercentMark(point.value, total));
-        auto* slice = series->append(
-            QStringLiteral("%1 %2 (%3)").arg(QString::fromStdString(point.label)).arg(point.value).arg(mark),
-            point.value);
+        auto* slice = series->append(mark, point.value);
         slice->setColor(ColourOf(point.color));
         slice->setBorderColor(Qt::darkGray);
         slice->setLabelVisible(point.value > 0);
     }
     chart->addSeries(series);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The slices carry their percentage; the legend names each class with its count.
+    const auto markers = chart->legend()->markers(series);
+    for (qsizetype index = 0; index < markers.size() && index < static_cast<qsizetype>(slices.size());
+         ++index) {
+        const auto& point = slices[static_cast<std::size_t>(index)];
+        markers[index]->setLabel(
+            QStringLiteral("%1 %2").arg(QString::fromStdString(point.label)).arg(point.value));
+    }
 }
 
 QPixmap TfrmQuestionStats::ChartsPicture() const {

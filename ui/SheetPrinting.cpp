@@ -22,7 +22,8 @@ QString CellHtml(const std::string& text, bool label) {
 QString SheetHtml(const QString& title, const core::Sheet& sheet, bool labelColumn) {
     QString html = QStringLiteral("<html><body><h3>%1</h3>").arg(title.toHtmlEscaped());
     html += QStringLiteral(
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-collapse:collapse;\">");
+        "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+        "style=\"border-collapse:collapse;\">");
     const std::size_t columns = sheet.ColumnCount();
     for (std::size_t row = 0; row < sheet.RowCount(); ++row) {
         html += QStringLiteral("<tr>");

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -21,6 +22,7 @@
 #include "stats/FrmUserStats.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/StatsFixture.h"
+#include "ui/SheetPrinting.h"
 
 namespace {
 
@@ -75,6 +77,22 @@ protected:
     void Show(QDialog& dialog) {
         dialog.show();
         shownTitles.push_back(dialog.windowTitle());
+        SaveScreenshot(dialog);
+    }
+
+    // For looking at the windows: QN_SCREENSHOT_DIR=folder keeps a picture of every child window.
+    void SaveScreenshot(QWidget& window) {
+        const QString shots = qEnvironmentVariable("QN_SCREENSHOT_DIR");
+        if (shots.isEmpty()) {
+            return;
+        }
+        QCoreApplication::processEvents();
+        const QString name =
+            QStringLiteral("%1/%2-%3.png")
+                .arg(shots,
+                     QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .arg(shownTitles.size());
+        window.grab().save(name, "PNG");
     }
 
     static void Select(QTreeWidget& list, int row) {
@@ -201,6 +219,13 @@ TEST_F(StatsWindow, ReportEntriesOpenTheirReportsInTheSheetEditor) {
         entry->trigger();
     }
     ASSERT_EQ(sheets.requests.size(), 5u);
+    if (const QString shots = qEnvironmentVariable("QN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(shots + QStringLiteral("/statistics-report.pdf"));
+        ui::PrintSheet(printer, QString::fromStdString(sheets.requests[0].title), sheets.requests[0].sheet,
+                       false);
+    }
     for (const auto& request : sheets.requests) {
         EXPECT_FALSE(request.title.empty());
         EXPECT_GT(request.sheet.RowCount(), 1u) << request.title;
