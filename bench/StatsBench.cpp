@@ -254,6 +254,10 @@ int main(int argc, char** argv) {
         "| questionnaire-server --report questions (whole process, .xlsx) | %.3f s | exit %d, %ju bytes |\n",
         seconds, status, static_cast<std::uintmax_t>(fs::exists(output) ? fs::file_size(output) : 0));
 #endif
-    fs::remove_all(folder);
+    if (std::getenv("QN_KEEP_BENCH_FOLDER") == nullptr) {
+        fs::remove_all(folder);
+    } else {
+        std::printf("kept %s\n", folder.c_str());
+    }
     return 0;
 }

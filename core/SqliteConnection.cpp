@@ -13,6 +13,11 @@ namespace core {
 
 namespace {
 
+// Page cache of the connection, negative: in KiB (64 MiB). SQLCipher decrypts every page it reads
+// into the cache; with the default of about 2 MB the statistics of a large topic dropped and
+// decrypted the answer pages again on every pass. Memory is taken only as pages are read.
+constexpr int PageCacheSize = -65536;
+
 // Declared column types decide the kind of every value of a column; see TSqliteTable.
 ValueKind KindOfDeclaredType(const char* declared, int firstStorageClass) {
     if (declared == nullptr) {
@@ -173,8 +178,10 @@ void TSqliteConnection::Open(const std::string& key) {
     } else if (!readable()) {
         throw openFailure(sqlite3_errmsg(m_db));
     }
-    if (sqlite3_exec(m_db, "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY;", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
+    const std::string settings =
+        "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY; PRAGMA cache_size = " +
+        std::to_string(PageCacheSize) + ";";
+    if (sqlite3_exec(m_db, settings.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw openFailure(sqlite3_errmsg(m_db));
     }
 }

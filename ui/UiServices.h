@@ -5,6 +5,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ModalRunner.h"
 #include "ui/ProgressDialog.h"
+#include "ui/SheetEditor.h"
 
 namespace ui {
 
@@ -13,6 +14,7 @@ struct TUiServices {
     IProgressDialog& progress;
     IFileDialogs& files;
     IModalRunner& modal;
+    ISheetEditor& sheets;
 };
 
 }  // namespace ui

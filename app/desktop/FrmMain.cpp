@@ -19,6 +19,7 @@
 #include "core/DatabaseSchema.h"
 #include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
+#include "stats/FrmStats.h"
 #include "ui/AdminPromptAdapter.h"
 #include "ui/DataWindow.h"
 #include "ui/LocalAddresses.h"
@@ -230,14 +231,15 @@ void TfrmMain::TriggerIfMade(QAction* action) {
 }
 
 void TfrmMain::RegisterWindows(const ui::TWindowContext& window) {
-    ac_Stats = AddEmbeddedWindow(
-        m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
-                        .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                        .factory = [](QWidget* panel) {
-                            auto* placeholder = new QLabel(QStringLiteral("问卷统计分析尚未提供。"), panel);
-                            placeholder->setAlignment(Qt::AlignCenter);
-                            return placeholder;
-                        }});
+    ac_Stats =
+        AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
+                                          .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                          .factory =
+                                              [this, &window](QWidget* panel) {
+                                                  return m_stats = new stats::TfrmStats(
+                                                             window, [this] { return ServerState(); }, panel);
+                                              },
+                                          .beforeShow = [this] { m_stats->RefreshStatistics(); }});
     ac_MarkByHand =
         AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷手动批改"),
                                           .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
@@ -308,6 +310,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         WriteSettings();
     }
     event->accept();
+}
+
+core::ServerState TfrmMain::ServerState() const {
+    if (!m_settings) {
+        return {};
+    }
+    return {.address = m_settings->AddressText().toStdString(),
+            .port = m_settings->PortText().toStdString(),
+            .templateName = m_settings->TemplateText().toStdString(),
+            .running = m_state.serviceRunning};
 }
 
 void TfrmMain::WriteSettings() {

@@ -14,9 +14,11 @@
 #include "console/ConsoleHost.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseHost.h"
+#include "core/stats/GlobalStatistics.h"
 #include "ui/ProgramState.h"
 #include "ui/QtColorDialog.h"
 #include "ui/QtInputBox.h"
+#include "ui/WindowContext.h"
 
 class QAction;
 class QStackedWidget;
@@ -29,6 +31,10 @@ class IHttpHandler;
 namespace console {
 class TfrmSettings;
 }  // namespace console
+
+namespace stats {
+class TfrmStats;
+}
 
 namespace ui {
 class TNavigationBar;
@@ -107,6 +113,8 @@ private:
     // The window's actions exist once Initialize has made the windows.
     static void TriggerIfMade(QAction* action);
     void RegisterWindows(const ui::TWindowContext& window);
+    // The service's address, port, template and state as the server console shows them.
+    core::ServerState ServerState() const;
     void FormShow();
     void WriteSettings();
 
@@ -132,6 +140,7 @@ private:
     ui::TNavigationBar* m_navigation = nullptr;
     QStackedWidget* m_panel = nullptr;
     console::TfrmSettings* m_settings = nullptr;
+    stats::TfrmStats* m_stats = nullptr;
     std::vector<QWidget*> m_embedded;
     ui::TTrayIcon* m_tray = nullptr;
     int m_systemGroup = 0;

@@ -12,6 +12,7 @@
 #include "ui/QtMessageBox.h"
 #include "ui/QtModalRunner.h"
 #include "ui/QtProgressDialog.h"
+#include "ui/QtSheetEditor.h"
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 
@@ -45,12 +46,14 @@ int main(int argc, char** argv) {
     ui::TQtProgressDialog progress;
     ui::TQtFileDialogs files;
     ui::TQtModalRunner modal;
+    ui::TQtSheetEditor sheets(files, messages, modal);
     app::TMainOptions options{
-        paths, core::DatabaseKey(), arguments.rest, {messages, progress, files, modal}, {}, {}};
+        paths, core::DatabaseKey(), arguments.rest, {messages, progress, files, modal, sheets}, {}, {}};
     app::TfrmMain window(std::move(options));
     messages.SetParent(&window);
     progress.SetParent(&window);
     files.SetParent(&window);
+    sheets.SetParent(&window);
     if (!window.Initialize()) {
         return 1;
     }

@@ -44,7 +44,7 @@ protected:
         app::TMainOptions options{folder.Paths(),
                                   testsupport::TestKey,
                                   std::move(arguments),
-                                  {messages, progress, files, modal},
+                                  {messages, progress, files, modal, sheets},
                                   [this](core::TLogFile&) {
                                       auto fake = std::make_unique<guitest::TFakeService>();
                                       service = fake.get();
@@ -66,6 +66,7 @@ protected:
     ui::testing::TFakeProgressDialog progress;
     ui::testing::TFakeFileDialogs files;
     ui::testing::TFakeModalRunner modal;
+    ui::testing::TFakeSheetEditor sheets;
     guitest::TFakeService* service = nullptr;
 };
 

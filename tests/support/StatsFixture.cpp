@@ -14,7 +14,7 @@ core::SqlValue TextOrNull(const std::string& text) {
 
 }  // namespace
 
-std::int64_t StatsFixture::AddQuestionnaire(std::optional<double> score, const std::string& evaluation) {
+std::int64_t StatsRows::AddQuestionnaire(std::optional<double> score, const std::string& evaluation) {
     Connection().Execute(
         "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) "
         "VALUES (1, '问卷', '', ?, ?, '2024-01-01 08:00:00')",
@@ -22,13 +22,13 @@ std::int64_t StatsFixture::AddQuestionnaire(std::optional<double> score, const s
     return Connection().LastInsertRowId();
 }
 
-std::int64_t StatsFixture::AddPart(std::int64_t questionnaireId, const std::string& title) {
+std::int64_t StatsRows::AddPart(std::int64_t questionnaireId, const std::string& title) {
     Connection().Execute("INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (?, ?, '')",
                          {questionnaireId, title});
     return Connection().LastInsertRowId();
 }
 
-std::int64_t StatsFixture::AddQuestion(std::int64_t questionnaireId, const StatsQuestion& question) {
+std::int64_t StatsRows::AddQuestion(std::int64_t questionnaireId, const StatsQuestion& question) {
     Connection().Execute(
         "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
         "Title, "
@@ -39,8 +39,8 @@ std::int64_t StatsFixture::AddQuestion(std::int64_t questionnaireId, const Stats
     return Connection().LastInsertRowId();
 }
 
-std::int64_t StatsFixture::AddTopic(std::int64_t questionnaireId, const std::string& title, int active,
-                                    int topicType) {
+std::int64_t StatsRows::AddTopic(std::int64_t questionnaireId, const std::string& title, int active,
+                                 int topicType) {
     Connection().Execute(
         "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, Note, "
         "Evaluation, CreateDate, Active) VALUES (?, ?, 0, 0, 0, ?, '', '', '2024-02-01 09:00:00', ?)",
@@ -48,8 +48,8 @@ std::int64_t StatsFixture::AddTopic(std::int64_t questionnaireId, const std::str
     return Connection().LastInsertRowId();
 }
 
-std::int64_t StatsFixture::AddUser(const std::string& userName, const std::string& sex,
-                                   const std::string& birthday, const std::string& name) {
+std::int64_t StatsRows::AddUser(const std::string& userName, const std::string& sex,
+                                const std::string& birthday, const std::string& name) {
     Connection().Execute(
         "INSERT INTO User (Username, Name, Sex, Birthday, IP, CreateDate, Permission) "
         "VALUES (?, ?, ?, ?, '192.168.1.9', '2023-05-06 07:08:09', 0)",
@@ -57,8 +57,8 @@ std::int64_t StatsFixture::AddUser(const std::string& userName, const std::strin
     return Connection().LastInsertRowId();
 }
 
-std::int64_t StatsFixture::AddSubmission(std::int64_t topicId, std::int64_t userId,
-                                         const std::optional<StatsSubmission>& submission) {
+std::int64_t StatsRows::AddSubmission(std::int64_t topicId, std::int64_t userId,
+                                      const std::optional<StatsSubmission>& submission) {
     Connection().Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (?, ?)", {topicId, userId});
     const std::int64_t joinUserId = Connection().LastInsertRowId();
     if (submission) {

@@ -42,10 +42,12 @@ struct StatsSubmission {
     std::string evaluation = "<p>结果</p>";
 };
 
-class StatsFixture {
+// Inserts the rows on a connection of the caller's (the GUI tests use the window's database).
+class StatsRows {
 public:
-    core::TSqliteConnection& Connection() { return m_database.Db().Connection(); }
-    TestDatabase& Database() { return m_database; }
+    explicit StatsRows(core::TSqliteConnection& connection) : m_connection(connection) {}
+
+    core::TSqliteConnection& Connection() { return m_connection; }
 
     std::int64_t AddQuestionnaire(std::optional<double> score, const std::string& evaluation = "");
     std::int64_t AddPart(std::int64_t questionnaireId, const std::string& title);
@@ -59,7 +61,20 @@ public:
                                const std::optional<StatsSubmission>& submission = StatsSubmission{});
 
 private:
+    core::TSqliteConnection& m_connection;
+};
+
+namespace detail {
+// Made before the rows helper that works on it.
+struct StatsDatabaseHolder {
     TestDatabase m_database;
+};
+}  // namespace detail
+
+class StatsFixture : private detail::StatsDatabaseHolder, public StatsRows {
+public:
+    StatsFixture() : StatsRows(m_database.Db().Connection()) {}
+    TestDatabase& Database() { return m_database; }
 };
 
 }  // namespace testsupport

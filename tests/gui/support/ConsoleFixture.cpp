@@ -41,7 +41,7 @@ console::TfrmSettings& ConsoleFixture::Console(const core::ServiceConfig& config
                                                 .log = log,
                                                 .database = database,
                                                 .state = state,
-                                                .services = {messages, progress, files, modal},
+                                                .services = {messages, progress, files, modal, sheets},
                                                 .editors = editors.Editors(),
                                                 .clock = clock.AsClock()},
                                      .service = service,

@@ -25,6 +25,7 @@
 #include "ui/testing/FakeMessageBox.h"
 #include "ui/testing/FakeModalRunner.h"
 #include "ui/testing/FakeProgressDialog.h"
+#include "ui/testing/FakeSheetEditor.h"
 
 class QTreeWidget;
 
@@ -88,6 +89,7 @@ protected:
     ui::testing::TFakeProgressDialog progress;
     ui::testing::TFakeFileDialogs files;
     ui::testing::TFakeModalRunner modal;
+    ui::testing::TFakeSheetEditor sheets;
     ui::testing::TFakeEditors editors;
     TFakeConsoleHost host;
     testsupport::FakeClock clock{testsupport::FakeClock::Local(2013, 3, 5, 10, 0, 0)};

@@ -1,0 +1,404 @@
+#include "stats/FrmStats.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/stats/StatsLists.h"
+#include "stats/FrmQuestionStats.h"
+#include "stats/FrmStatsIt.h"
+#include "stats/FrmStatsUser.h"
+#include "stats/FrmUserStats.h"
+
+namespace stats {
+
+namespace {
+
+QTreeWidget* DetailList(const QStringList& captions, int stretchColumn, QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    list->setColumnCount(captions.size());
+    list->setHeaderLabels(captions);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int column = 0; column < captions.size(); ++column) {
+        list->header()->setSectionResizeMode(
+            column, column == stretchColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    list->header()->setStretchLastSection(false);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(palette);
+    return list;
+}
+
+QToolButton* ButtonFor(QAction* action, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+// Disables the main window while details load; enabled again whatever happens.
+class TDisabledWhileLoading {
+public:
+    explicit TDisabledWhileLoading(QWidget* window) : m_window(window) { m_window->setEnabled(false); }
+    ~TDisabledWhileLoading() { m_window->setEnabled(true); }
+    TDisabledWhileLoading(const TDisabledWhileLoading&) = delete;
+    TDisabledWhileLoading& operator=(const TDisabledWhileLoading&) = delete;
+
+private:
+    QWidget* m_window;
+};
+
+}  // namespace
+
+TfrmStats::TfrmStats(ui::TWindowContext context, std::function<core::ServerState()> serverState,
+                     QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_serverState(std::move(serverState)) {
+    setWindowTitle(QStringLiteral("问卷统计分析"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pcPanel = new QTabWidget(this);
+    pcPanel->setTabPosition(QTabWidget::South);
+    tsGeneral = BuildTopicTab();
+    tsUser = BuildUserTab();
+    pcPanel->addTab(tsGeneral, QStringLiteral("问卷"));
+    pcPanel->addTab(tsUser, QStringLiteral("用户"));
+    layout->addWidget(pcPanel);
+    BuildMenus();
+    ConnectLists();
+}
+
+QWidget* TfrmStats::BuildTopicTab() {
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, tab);
+    topics = new ui::TPagedList(
+        m_context.database,
+        {{QStringLiteral("  序号"), QStringLiteral("上线"), QStringLiteral("验证"), QStringLiteral("重做"),
+          QStringLiteral("手批"), QStringLiteral("问卷标题"), QStringLiteral("   题数"),
+          QStringLiteral("   总分"), QStringLiteral("   上线日期")},
+         5,
+         core::StatsTopicRow},
+        splitter);
+    lstTopics = topics->List();
+    selTopicPageNum = topics->PageSelector();
+    lblTopicTotal = topics->CountLabel();
+    topics->SetQuery(core::StatsTopicQuery(core::TopicFilter::All));
+    selFilterTopics = new QComboBox(topics);
+    selFilterTopics->addItems(
+        {QStringLiteral("全部问卷"), QStringLiteral("上线问卷"), QStringLiteral("下线问卷")});
+    txtTopicTitle = new QLineEdit(topics);
+    txtTopicTitle->setPlaceholderText(QStringLiteral("问卷标题"));
+    ac_TopicFind = new QAction(QStringLiteral("查找问卷"), this);
+    topics->BarLayout()->addWidget(selFilterTopics);
+    topics->BarLayout()->addWidget(txtTopicTitle);
+    topics->BarLayout()->addWidget(ButtonFor(ac_TopicFind, topics));
+
+    auto* details = new QSplitter(Qt::Horizontal, splitter);
+    lstQuestion = DetailList({QStringLiteral("  序号"), QStringLiteral("  题号"), QStringLiteral("    题型"),
+                              QStringLiteral("    分值"), QStringLiteral("题目")},
+                             4, details);
+    lstUser = DetailList({QStringLiteral("  序号"), QStringLiteral("用户")}, 1, details);
+    details->setSizes({600, 150});
+    splitter->setSizes({400, 200});
+    layout->addWidget(splitter);
+    return tab;
+}
+
+QWidget* TfrmStats::BuildUserTab() {
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, tab);
+    QStringList captions;
+    for (const char* caption : {"  序号", "     用户", "        编号", "        单位", "   姓名", "   性别",
+                                "地址", "       EMail", "       电话", "     QQ", "   IP", "   注册日期"}) {
+        captions << QString::fromUtf8(caption);
+    }
+    users = new ui::TPagedList(m_context.database, {captions, 6, core::StatsUserRow}, splitter);
+    lstUsers = users->List();
+    selUsersPageNum = users->PageSelector();
+    lblUsersTotal = users->CountLabel();
+    users->SetQuery(core::StatsUserQuery());
+    txtUsersTitle = new QLineEdit(users);
+    ac_UsersFind = new QAction(QStringLiteral("查找用户"), this);
+    users->BarLayout()->addWidget(txtUsersTitle);
+    users->BarLayout()->addWidget(ButtonFor(ac_UsersFind, users));
+    lstJoinUser = DetailList({QStringLiteral("  序号"), QStringLiteral("问卷ID"), QStringLiteral("激活"),
+                              QStringLiteral("参加问卷"), QStringLiteral("   题数"),
+                              QStringLiteral("   总分"), QStringLiteral("   上线日期")},
+                             3, splitter);
+    splitter->setSizes({400, 200});
+    layout->addWidget(splitter);
+    return tab;
+}
+
+void TfrmStats::BuildMenus() {
+    const auto action = [this](const char* text, void (TfrmStats::*handler)()) {
+        auto* made = new QAction(QString::fromUtf8(text), this);
+        connect(made, &QAction::triggered, this, handler);
+        return made;
+    };
+    ac_StatsIt = action("全局统计", &TfrmStats::ac_StatsItExecute);
+    ac_OutputStats = action("统计报告", &TfrmStats::ac_OutputStatsExecute);
+    act_OutputQuestionnaireStats = action("用户报告", &TfrmStats::act_OutputQuestionnaireStatsExecute);
+    ac_OutputScore = action("成绩表格", &TfrmStats::ac_OutputScoreExecute);
+    ac_OutputQuestionScore = action("各题得分", &TfrmStats::ac_OutputQuestionScoreExecute);
+    ac_StatsUser = action("全局统计", &TfrmStats::ac_StatsUserExecute);
+    act_OutputUserStats = action("统计报告", &TfrmStats::act_OutputUserStatsExecute);
+    mnuStats = new QMenu(this);
+    mnuStats->addActions(
+        {ac_StatsIt, ac_OutputStats, act_OutputQuestionnaireStats, ac_OutputScore, ac_OutputQuestionScore});
+    mnuStatsUser = new QMenu(this);
+    mnuStatsUser->addActions({ac_StatsUser, act_OutputUserStats});
+    connect(mnuStats, &QMenu::aboutToShow, this, &TfrmStats::mnuStatsPopup);
+    connect(mnuStatsUser, &QMenu::aboutToShow, this, &TfrmStats::mnuStatsUserPopup);
+    connect(lstTopics, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuStats->popup(lstTopics->viewport()->mapToGlobal(at)); });
+    connect(lstUsers, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuStatsUser->popup(lstUsers->viewport()->mapToGlobal(at)); });
+}
+
+void TfrmStats::ConnectLists() {
+    connect(selFilterTopics, &QComboBox::activated, this, &TfrmStats::selFilterTopicsChange);
+    connect(ac_TopicFind, &QAction::triggered, this, &TfrmStats::ac_TopicFindExecute);
+    connect(txtTopicTitle, &QLineEdit::returnPressed, this, &TfrmStats::ac_TopicFindExecute);
+    connect(ac_UsersFind, &QAction::triggered, this, &TfrmStats::ac_UsersFindExecute);
+    connect(txtUsersTitle, &QLineEdit::returnPressed, this, &TfrmStats::ac_UsersFindExecute);
+    connect(lstTopics, &QTreeWidget::itemClicked, this, &TfrmStats::lstTopicsClick);
+    connect(lstUsers, &QTreeWidget::itemClicked, this, &TfrmStats::lstUsersClick);
+    connect(lstTopics, &QTreeWidget::itemDoubleClicked, this, &TfrmStats::ac_TopicEditExecute);
+    connect(lstQuestion, &QTreeWidget::itemDoubleClicked, this, &TfrmStats::lstQuestionDblClick);
+    connect(lstUser, &QTreeWidget::itemDoubleClicked, this, &TfrmStats::lstUserDblClick);
+    connect(lstJoinUser, &QTreeWidget::itemDoubleClicked, this, &TfrmStats::lstJoinUserDblClick);
+}
+
+void TfrmStats::RefreshStatistics() {
+    if (m_busy) {
+        return;
+    }
+    m_busy = true;
+    lstQuestion->clear();
+    lstUser->clear();
+    lstJoinUser->clear();
+    topics->SetQuery(core::StatsTopicQuery(core::TopicFilter::All));
+    topics->Reload(false);
+    users->SetQuery(core::StatsUserQuery());
+    users->Reload(false);
+    m_busy = false;
+}
+
+void TfrmStats::selFilterTopicsChange() {
+    static constexpr core::TopicFilter filters[] = {core::TopicFilter::All, core::TopicFilter::Active,
+                                                    core::TopicFilter::Inactive};
+    const int index = std::clamp(selFilterTopics->currentIndex(), 0, 2);
+    topics->SetQuery(core::StatsTopicQuery(filters[index]));
+    topics->Reload(false);
+}
+
+void TfrmStats::ac_TopicFindExecute() {
+    lstQuestion->clear();
+    lstUser->clear();
+    topics->SetQuery(core::FindStatsTopicQuery(txtTopicTitle->text().toStdString()));
+    topics->Reload(false);
+}
+
+void TfrmStats::ac_UsersFindExecute() {
+    lstJoinUser->clear();
+    users->SetQuery(core::FindStatsUserQuery(txtUsersTitle->text().toStdString()));
+    users->Reload(false);
+}
+
+void TfrmStats::LoadDetails(QTreeWidget& list, const std::function<std::vector<core::TListRow>()>& read) {
+    TDisabledWhileLoading disabled(window());
+    try {
+        if (!m_context.database.IsOpen()) {
+            return;
+        }
+        for (const core::TListRow& row : read()) {
+            auto* item = new QTreeWidgetItem(&list);
+            ui::TPagedList::FillItem(*item, row);
+        }
+    } catch (const std::exception& error) {
+        m_context.log.Log(error.what());
+    }
+}
+
+void TfrmStats::lstTopicsClick() {
+    lstQuestion->clear();
+    lstUser->clear();
+    const auto topicId = topics->SelectedId();
+    if (!topicId) {
+        return;
+    }
+    LoadDetails(*lstQuestion,
+                [&] { return core::StatsQuestionRows(m_context.database.Db().Connection(), *topicId); });
+    LoadDetails(*lstUser,
+                [&] { return core::StatsRespondentRows(m_context.database.Db().Connection(), *topicId); });
+}
+
+void TfrmStats::lstUsersClick() {
+    const auto userId = users->SelectedId();
+    if (!userId) {
+        return;
+    }
+    lstJoinUser->clear();
+    LoadDetails(*lstJoinUser,
+                [&] { return core::StatsUserTopicRows(m_context.database.Db().Connection(), *userId); });
+}
+
+void TfrmStats::ac_TopicEditExecute() {
+    if (const auto topicId = topics->SelectedId()) {
+        m_context.editors.topic.ViewTopic(*topicId);
+    }
+}
+
+std::optional<std::int64_t> TfrmStats::SelectedRowId(const QTreeWidget& list) {
+    const auto selected = list.selectedItems();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    return ui::TPagedList::RowId(*selected.front());
+}
+
+void TfrmStats::lstQuestionDblClick() {
+    const auto topicId = topics->SelectedId();
+    const auto questionId = SelectedRowId(*lstQuestion);
+    if (topicId && questionId) {
+        OpenQuestionStatistics(*topicId, *questionId);
+    }
+}
+
+void TfrmStats::lstUserDblClick() {
+    const auto topicId = topics->SelectedId();
+    const auto joinUserId = SelectedRowId(*lstUser);
+    if (topicId && joinUserId) {
+        OpenAnswerSheet(*topicId, *joinUserId);
+    }
+}
+
+void TfrmStats::lstJoinUserDblClick() {
+    const auto selected = lstJoinUser->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    OpenAnswerSheet(selected.front()->text(1).toLongLong(), ui::TPagedList::RowId(*selected.front()));
+}
+
+void TfrmStats::OpenQuestionStatistics(std::int64_t topicId, std::int64_t questionId) {
+    TfrmQuestionStats form(m_context, this);
+    form.topicId = std::to_string(topicId);
+    form.questionId = std::to_string(questionId);
+    m_context.services.modal.Run(form);
+}
+
+void TfrmStats::OpenAnswerSheet(std::int64_t topicId, std::int64_t joinUserId) {
+    TfrmUserStats form(m_context, this);
+    form.topicId = std::to_string(topicId);
+    form.joinUserId = std::to_string(joinUserId);
+    m_context.services.modal.Run(form);
+}
+
+void TfrmStats::ac_StatsItExecute() {
+    TfrmStatsIt form(m_context, m_serverState, this);
+    if (const auto topicId = topics->SelectedId()) {
+        form.topicId = std::to_string(*topicId);
+    }
+    m_context.services.modal.Run(form);
+}
+
+void TfrmStats::ac_StatsUserExecute() {
+    TfrmStatsUser form(m_context, this);
+    if (const auto userId = users->SelectedId()) {
+        form.userId = std::to_string(*userId);
+    }
+    m_context.services.modal.Run(form);
+}
+
+void TfrmStats::ShowReport(const std::function<core::Report(core::TSqliteConnection&)>& build) {
+    core::Report report;
+    try {
+        if (!m_context.database.IsOpen()) {
+            return;
+        }
+        report = build(m_context.database.Db().Connection());
+    } catch (const std::exception& error) {
+        m_context.log.Log(error.what());
+        m_context.services.messages.Tell(ui::MessageKind::Error,
+                                         std::string("报告未能生成：") + error.what());
+        return;
+    }
+    ui::SheetEditorRequest request;
+    request.title = report.title;
+    request.sheet = report.sheet;
+    request.format = report.format;
+    const QRect frame = window()->geometry();
+    request.placement = ui::SheetEditorPlacement{frame.left(), frame.top(), frame.width(), frame.height()};
+    m_context.services.sheets.Edit(request);
+}
+
+void TfrmStats::ac_OutputStatsExecute() {
+    if (const auto topicId = topics->SelectedId()) {
+        ShowReport(
+            [id = *topicId](core::TSqliteConnection& c) { return core::TopicStatisticsReport(c, id); });
+    }
+}
+
+void TfrmStats::act_OutputQuestionnaireStatsExecute() {
+    if (const auto topicId = topics->SelectedId()) {
+        ShowReport([id = *topicId](core::TSqliteConnection& c) { return core::RespondentsReport(c, id); });
+    }
+}
+
+void TfrmStats::ac_OutputScoreExecute() {
+    if (const auto topicId = topics->SelectedId()) {
+        ShowReport([id = *topicId](core::TSqliteConnection& c) { return core::ScoresReport(c, id); });
+    }
+}
+
+void TfrmStats::ac_OutputQuestionScoreExecute() {
+    if (const auto topicId = topics->SelectedId()) {
+        ShowReport([id = *topicId](core::TSqliteConnection& c) { return core::QuestionScoresReport(c, id); });
+    }
+}
+
+void TfrmStats::act_OutputUserStatsExecute() {
+    if (const auto userId = users->SelectedId()) {
+        ShowReport([this, id = *userId](core::TSqliteConnection& c) {
+            return core::UserReport(c, id, m_context.clock());
+        });
+    }
+}
+
+void TfrmStats::mnuStatsPopup() {
+    const bool selected = topics->SelectedId().has_value();
+    ac_StatsIt->setText(selected ? QStringLiteral("问卷统计") : QStringLiteral("服务器统计"));
+    for (QAction* entry :
+         {ac_OutputStats, act_OutputQuestionnaireStats, ac_OutputScore, ac_OutputQuestionScore}) {
+        entry->setVisible(selected);
+    }
+}
+
+void TfrmStats::mnuStatsUserPopup() {
+    const bool selected = users->SelectedId().has_value();
+    ac_StatsUser->setText(selected ? QStringLiteral("用户资料") : QStringLiteral("用户统计"));
+    act_OutputUserStats->setVisible(selected);
+}
+
+}  // namespace stats

@@ -1,0 +1,60 @@
+#pragma once
+// "表格编辑器": a grid of text cells with the commands to load a workbook, save it as .xlsx or CSV,
+// export it as PDF, preview and print it, and add or remove rows. "确定" accepts the sheet shown.
+
+#include <QDialog>
+
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/ModalRunner.h"
+#include "ui/SheetEditor.h"
+
+class QAction;
+class QPrinter;
+class QTableWidget;
+
+namespace ui {
+
+class TfrmSheetEditor : public QDialog {
+    Q_OBJECT
+public:
+    TfrmSheetEditor(SheetEditorRequest request, IFileDialogs& files, IMessageBox& messages,
+                    IModalRunner& modal, QWidget* parent = nullptr);
+
+    QTableWidget* grdSheet;
+    QAction* ac_Open;
+    QAction* ac_Save;
+    QAction* ac_ExportPdf;
+    QAction* ac_Preview;
+    QAction* ac_Print;
+    QAction* ac_AddRow;
+    QAction* ac_DeleteRow;
+
+    // The cells shown, trailing empty rows and columns removed.
+    core::Sheet Sheet() const;
+    void SetSheet(const core::Sheet& sheet);
+
+    void ac_OpenExecute();
+    void ac_SaveExecute();
+    void ac_ExportPdfExecute();
+    void ac_PreviewExecute();
+    void ac_PrintExecute();
+    void ac_AddRowExecute();
+    void ac_DeleteRowExecute();
+
+    // Draws the sheet on a printer (a PDF file is a printer too).
+    void PrintTo(QPrinter& printer) const;
+
+private:
+    void BuildToolBar();
+    void ApplyColumnWidths();
+    void StyleLabelCell(int row);
+    std::string ProposedName(const char* ending) const;
+
+    SheetEditorRequest m_request;
+    IFileDialogs& m_files;
+    IMessageBox& m_messages;
+    IModalRunner& m_modal;
+};
+
+}  // namespace ui
