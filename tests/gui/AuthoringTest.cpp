@@ -36,7 +36,7 @@ protected:
         return {.paths = folder.Paths(),
                 .log = log,
                 .database = database,
-                .services = {messages, progress, files, modal},
+                .services = {messages, progress, files, modal, sheets},
                 .colors = colors,
                 .input = input};
     }

@@ -28,6 +28,7 @@
 #include "ui/testing/FakeMessageBox.h"
 #include "ui/testing/FakeModalRunner.h"
 #include "ui/testing/FakeProgressDialog.h"
+#include "ui/testing/FakeSheetEditor.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct TFakes {
     ui::testing::TFakeModalRunner modal;
     ui::testing::TFakeColorDialog colors;
     ui::testing::TFakeInputBox input;
+    ui::testing::TFakeSheetEditor sheets;
 };
 
 struct TQuestionTyping {
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
     authoring::TEditors editors({.paths = paths,
                                  .log = log,
                                  .database = database,
-                                 .services = {fakes.messages, fakes.progress, fakes.files, fakes.modal},
+                                 .services = {fakes.messages, fakes.progress, fakes.files, fakes.modal, fakes.sheets},
                                  .colors = fakes.colors,
                                  .input = fakes.input},
                                 nullptr);
