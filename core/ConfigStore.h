@@ -1,5 +1,7 @@
 #pragma once
-// Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text.
+// Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text; also
+// "Registration" (respondents may create their own accounts, 0 or 1, off unless set) and
+// "DatabaseKeyFile" (a file holding the database key; relative to the program folder).
 
 #include <string>
 
@@ -9,6 +11,8 @@ struct ServiceConfig {
     std::string ip;
     int port = 80;
     std::string templateName;
+    bool allowRegistration = false;
+    std::string databaseKeyFile;
 };
 
 class ConfigStore {

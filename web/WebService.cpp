@@ -64,6 +64,10 @@ bool TWebService::Start(const std::string& ip, int port) {
     return m_engine->Start();
 }
 
+void TWebService::SetRegistrationAllowed(bool allowed) {
+    m_userPages->SetRegistrationAllowed(allowed);
+}
+
 bool TWebService::Stop() {
     return m_engine->Stop() && !m_server->Active();
 }
