@@ -37,6 +37,9 @@ TfrmSettings::TfrmSettings(TConsoleContext context, QWidget* parent)
     m_actions = std::make_unique<TListActions>(
         window.database, window.paths.AttachmentFolder(), window.services.messages, window.services.progress,
         window.editors, m_context.service, static_cast<IListsView&>(*this));
+    m_fileActions = std::make_unique<TQuestionnaireFileActions>(
+        window.database, window.paths, window.services.files, window.services.messages,
+        static_cast<IListsView&>(*this));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -143,6 +146,14 @@ void TfrmSettings::BuildMenus() {
                                                          [this] { ac_DeleteQuestionnaireExecute(); });
     ac_ToTopic =
         mnuQuestionnaire->addAction(QStringLiteral("问卷上线"), this, [this] { ac_ToTopicExecute(); });
+    mnuQuestionnaire->addSeparator();
+    ac_ExportQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷导出"), this, [this] {
+        if (const QTreeWidgetItem* row = m_questionnairePanel->Paged().SelectedItem()) {
+            m_fileActions->Export(row->text(0).toLongLong(), row->text(2).toStdString());
+        }
+    });
+    ac_ImportQuestionnaire =
+        mnuQuestionnaire->addAction(QStringLiteral("问卷导入"), this, [this] { m_fileActions->Import(); });
     connect(mnuQuestionnaire, &QMenu::aboutToShow, this, [this] { UpdateQuestionnaireMenu(); });
 
     mnuTopic = new QMenu(this);
@@ -296,6 +307,7 @@ void TfrmSettings::UpdateQuestionnaireMenu() {
     ac_EditQuestionnaire->setVisible(selected);
     ac_DeleteQuestionnaire->setVisible(selected);
     ac_ToTopic->setVisible(selected);
+    ac_ExportQuestionnaire->setVisible(selected);
 }
 
 void TfrmSettings::UpdateTopicMenu() {

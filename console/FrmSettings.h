@@ -12,6 +12,7 @@
 #include "console/ListActions.h"
 #include "console/ListsView.h"
 #include "console/MaintenanceHost.h"
+#include "console/QuestionnaireFileActions.h"
 #include "console/QuestionnairePanel.h"
 #include "console/ServiceBar.h"
 #include "console/TopicPanel.h"
@@ -119,6 +120,8 @@ public:
     QAction* ac_CreateQuestionnaire = nullptr;
     QAction* ac_EditQuestionnaire = nullptr;
     QAction* ac_DeleteQuestionnaire = nullptr;
+    QAction* ac_ExportQuestionnaire = nullptr;
+    QAction* ac_ImportQuestionnaire = nullptr;
     QAction* ac_ToTopic = nullptr;
     QAction* ac_TopicEdit = nullptr;
     QAction* ac_TopicDelete = nullptr;
@@ -159,6 +162,7 @@ private:
     TTopicPanel* m_topicPanel = nullptr;
     TQuestionnairePanel* m_questionnairePanel = nullptr;
     std::unique_ptr<TListActions> m_actions;
+    std::unique_ptr<TQuestionnaireFileActions> m_fileActions;
     std::unique_ptr<TDatabaseMaintenance> m_maintenance;
 };
 

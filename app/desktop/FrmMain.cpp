@@ -130,7 +130,14 @@ bool TfrmMain::Initialize() {
     if (addresses.empty()) {
         addresses = ui::LocalIPv4Addresses();
     }
-    m_editors = std::make_unique<TPlaceholderEditors>(m_options.services.modal, this);
+    m_editors =
+        std::make_unique<authoring::TEditors>(authoring::TAuthoringContext{.paths = paths,
+                                                                           .log = *m_log,
+                                                                           .database = *m_database,
+                                                                           .services = m_options.services,
+                                                                           .colors = m_colors,
+                                                                           .input = m_input},
+                                              this);
     // The console reads Config.ini once, when it is made.
     console::TConsoleContext context{.window = {.paths = paths,
                                                 .databaseKey = m_options.databaseKey,

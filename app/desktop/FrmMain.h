@@ -10,11 +10,13 @@
 
 #include "app/desktop/EmbeddedWindow.h"
 #include "app/desktop/MainOptions.h"
-#include "app/desktop/PlaceholderEditors.h"
+#include "authoring/Editors.h"
 #include "console/ConsoleHost.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseHost.h"
 #include "ui/ProgramState.h"
+#include "ui/QtColorDialog.h"
+#include "ui/QtInputBox.h"
 
 class QAction;
 class QStackedWidget;
@@ -111,7 +113,9 @@ private:
     std::unique_ptr<core::TLogFile> m_log;
     std::unique_ptr<core::TDatabaseHost> m_database;
     std::unique_ptr<console::IServiceController> m_service;
-    std::unique_ptr<TPlaceholderEditors> m_editors;
+    ui::TQtColorDialog m_colors{this};
+    ui::TQtInputBox m_input{this};
+    std::unique_ptr<authoring::TEditors> m_editors;
     std::optional<core::ConfigStore> m_config;
     ui::TProgramState m_state;
     std::string m_versionLabel;

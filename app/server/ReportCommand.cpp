@@ -72,7 +72,7 @@ int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& pat
             << "\" (server, topic, questions, respondents, scores, question-scores or user)" << std::endl;
         return BadInput;
     }
-    if (!core::IsWritableWorkbookName(options.reportOutput)) {
+    if (!core::IsWritableWorkbookName(options.output)) {
         err << "questionnaire-server: --report needs --output FILE ending in .csv or .xlsx" << std::endl;
         return BadInput;
     }
@@ -104,13 +104,13 @@ int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& pat
         }
         const core::Report report = BuildReport(kind, connection, topicId, userId, paths);
         try {
-            core::WriteWorkbook(report.sheet, options.reportOutput, report.format);
+            core::WriteWorkbook(report.sheet, options.output, report.format);
         } catch (const core::SheetError& error) {
             err << "questionnaire-server: " << error.what() << std::endl;
             return BadInput;
         }
-        out << "Wrote " << report.title << " (" << report.sheet.RowCount() << " rows) to "
-            << options.reportOutput << std::endl;
+        out << "Wrote " << report.title << " (" << report.sheet.RowCount() << " rows) to " << options.output
+            << std::endl;
         return Success;
     } catch (const std::exception& error) {
         err << "questionnaire-server: " << error.what() << std::endl;

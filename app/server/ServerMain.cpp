@@ -6,6 +6,8 @@
 
 #include "app/server/ConsolePrompt.h"
 #include "app/server/ImportUsersCommand.h"
+#include "app/server/PublishCommand.h"
+#include "app/server/QuestionnaireFileCommand.h"
 #include "app/server/ReportCommand.h"
 #include "app/server/ServerKey.h"
 #include "app/server/ServerOptions.h"
@@ -115,6 +117,12 @@ int main(int argc, char** argv) {
     }
     if (options.importUsersFile) {
         return app::RunImportUsers(options, std::cout, std::cerr);
+    }
+    if (options.exportQuestionnaire || !options.importQuestionnaire.empty()) {
+        return app::RunQuestionnaireFileCommand(options);
+    }
+    if (options.publish) {
+        return app::RunPublish(options);
     }
     const core::ProgramPaths paths(options.home);
     core::TDatabaseKeyChoice key;

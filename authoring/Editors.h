@@ -1,20 +1,17 @@
 #pragma once
-// Stands in for the editors until they exist: each entry opens a small modal window that says so,
-// and nothing is saved.
+// The authoring windows behind the editor entries of every other window: each entry runs its
+// window modally for one use and reports what it saved.
 
+#include "authoring/AuthoringContext.h"
 #include "ui/Editors.h"
-#include "ui/ModalRunner.h"
 
-class QString;
 class QWidget;
 
-namespace app {
+namespace authoring {
 
-class TPlaceholderEditors : public ui::IQuestionnaireEditor,
-                            public ui::IPublishEditor,
-                            public ui::ITopicEditor {
+class TEditors : public ui::IQuestionnaireEditor, public ui::IPublishEditor, public ui::ITopicEditor {
 public:
-    TPlaceholderEditors(ui::IModalRunner& modal, QWidget* parent) : m_modal(modal), m_parent(parent) {}
+    TEditors(TAuthoringContext context, QWidget* parent) : m_context(std::move(context)), m_parent(parent) {}
 
     ui::TEditors Editors() { return {*this, *this, *this}; }
 
@@ -27,10 +24,11 @@ public:
     void ViewTopic(std::int64_t topicId) override;
 
 private:
-    void Open(const QString& caption, const QString& subject);
+    std::optional<std::int64_t> RunQuestionnaire(std::int64_t questionnaireId, bool okEnabled);
+    std::optional<std::int64_t> RunTopic(std::int64_t topicId, bool okEnabled);
 
-    ui::IModalRunner& m_modal;
+    TAuthoringContext m_context;
     QWidget* m_parent;
 };
 
-}  // namespace app
+}  // namespace authoring
