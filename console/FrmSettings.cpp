@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,7 @@ void TfrmSettings::NameComponents() {
     selIP = m_serviceBar->selIP;
     txtPort = m_serviceBar->txtPort;
     selTemplate = m_serviceBar->selTemplate;
+    chkRegistration = m_serviceBar->chkRegistration;
     btnService = m_serviceBar->btnService;
     btnQuick = m_serviceBar->btnQuick;
     ac_Service = m_serviceBar->ac_Service;
@@ -176,6 +178,10 @@ QString TfrmSettings::TemplateText() const {
     return selTemplate->currentText();
 }
 
+bool TfrmSettings::RegistrationAllowed() const {
+    return chkRegistration->isChecked();
+}
+
 bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && watched == lstTopics->viewport()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -241,6 +247,7 @@ bool TfrmSettings::StartService() {
     service.SetAddress(selIP->currentText().toStdString(), *port);
     service.SetDefaultTemplate();
     service.ClearHomePage();
+    service.SetRegistrationAllowed(chkRegistration->isChecked());
     if (!service.Start()) {
         messages.Tell(core::MessageKind::Error, "问卷服务器启动失败，请检查网络设置后重启程序。");
         window()->repaint();

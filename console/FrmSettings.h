@@ -50,6 +50,7 @@ public:
     QString AddressText() const;
     QString PortText() const;
     QString TemplateText() const;
+    bool RegistrationAllowed() const;
 
     // Handlers, public so the main window and tests can run them as the controls do.
     void ac_ServiceExecute();
@@ -78,6 +79,7 @@ public:
     QComboBox* selIP = nullptr;
     QLineEdit* txtPort = nullptr;
     QComboBox* selTemplate = nullptr;
+    QCheckBox* chkRegistration = nullptr;
     QToolButton* btnService = nullptr;
     QToolButton* btnQuick = nullptr;
     QWidget* pnlTopic = nullptr;

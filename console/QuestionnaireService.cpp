@@ -27,6 +27,7 @@ bool TQuestionnaireService::Start() {
         m_log.Log("The questionnaire service cannot start: no database is open");
         return false;
     }
+    m_web->SetRegistrationAllowed(m_allowRegistration);
     return m_web->Start(m_ip, m_port);
 }
 

@@ -24,6 +24,7 @@ public:
     void SetAddress(const std::string& ip, int port) override;
     // The service always starts on the default template without a home page.
     void SetDefaultTemplate() override {}
+    void SetRegistrationAllowed(bool allowed) override { m_allowRegistration = allowed; }
     void ClearHomePage() override {}
     bool Start() override;
     bool Stop() override;
@@ -42,6 +43,7 @@ private:
     core::TLogFile& m_log;
     std::string m_ip;
     int m_port = 80;
+    bool m_allowRegistration = false;
     std::unique_ptr<web::TWebService> m_web;
 };
 

@@ -1,6 +1,7 @@
 #include "console/ServiceBar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,6 +49,10 @@ TServiceBar::TServiceBar(QWidget* parent) : QWidget(parent) {
     selTemplate->model()->sort(0);
     selTemplate->setCurrentIndex(0);
 
+    chkRegistration = new QCheckBox(QStringLiteral("允许自助注册"), this);
+    chkRegistration->setObjectName("chkRegistration");
+    chkRegistration->setToolTip(QStringLiteral("答卷人可以自己注册账号；关闭时只有管理员建立的用户能登录"));
+
     ac_Service = new QAction(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("开始服务"), this);
     btnService = new QToolButton(this);
     btnService->setObjectName("btnService");
@@ -70,6 +75,8 @@ TServiceBar::TServiceBar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(new QLabel(QStringLiteral("模板"), this));
     layout->addWidget(selTemplate);
     layout->addSpacing(8);
+    layout->addWidget(chkRegistration);
+    layout->addSpacing(8);
     layout->addWidget(btnService);
     layout->addWidget(btnQuick);
     layout->addStretch(1);
@@ -88,6 +95,7 @@ void TServiceBar::ReadSettings(const core::ServiceConfig& config, std::vector<st
     if (templateIndex >= 0) {
         selTemplate->setCurrentIndex(templateIndex);
     }
+    chkRegistration->setChecked(config.allowRegistration);
 }
 
 void TServiceBar::ShowServiceState(bool running) {
@@ -96,8 +104,9 @@ void TServiceBar::ShowServiceState(bool running) {
 }
 
 void TServiceBar::SetSettingsEnabled(bool enabled) {
-    for (QWidget* control : {static_cast<QWidget*>(selIP), static_cast<QWidget*>(txtPort),
-                             static_cast<QWidget*>(selTemplate), static_cast<QWidget*>(btnQuick)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(selIP), static_cast<QWidget*>(txtPort), static_cast<QWidget*>(selTemplate),
+          static_cast<QWidget*>(chkRegistration), static_cast<QWidget*>(btnQuick)}) {
         control->setEnabled(enabled);
     }
 }

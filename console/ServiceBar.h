@@ -9,6 +9,7 @@
 #include "core/ConfigStore.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -21,11 +22,12 @@ class TServiceBar : public QWidget {
 public:
     explicit TServiceBar(QWidget* parent = nullptr);
 
-    // The stored settings: the address when it is one of the entries exactly, the port, the template.
+    // The stored settings: the address when it is one of the entries exactly, the port, the template,
+    // whether respondents may register.
     void ReadSettings(const core::ServiceConfig& config, std::vector<std::string> addresses);
     // The service action's caption and image for the state.
     void ShowServiceState(bool running);
-    // The address, port, template and maintenance controls.
+    // The address, port, template, registration and maintenance controls.
     void SetSettingsEnabled(bool enabled);
 
     void selIPExit();
@@ -35,6 +37,7 @@ public:
     QComboBox* selIP = nullptr;
     QLineEdit* txtPort = nullptr;
     QComboBox* selTemplate = nullptr;
+    QCheckBox* chkRegistration = nullptr;
     QToolButton* btnService = nullptr;
     QToolButton* btnQuick = nullptr;
     QAction* ac_Service = nullptr;

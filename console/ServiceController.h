@@ -20,6 +20,8 @@ public:
     virtual void SetAddress(const std::string& ip, int port) = 0;
     virtual void SetDefaultTemplate() = 0;
     virtual void ClearHomePage() = 0;
+    // Whether respondents may create their own accounts; taken at the next start.
+    virtual void SetRegistrationAllowed(bool allowed) = 0;
     // Loads the templates, builds the page cache and activates the server; false when anything
     // failed (the reason is in the log).
     virtual bool Start() = 0;

@@ -77,6 +77,10 @@ ServiceConfig ConfigStore::Read() const {
             config.port = ReadPort(value);
         } else if (SameKey(key, "Template")) {
             config.templateName = value;
+        } else if (SameKey(key, "Registration")) {
+            config.allowRegistration = value == "1";
+        } else if (SameKey(key, "DatabaseKeyFile")) {
+            config.databaseKeyFile = value;
         } else if (SameKey(key, "TLSCertificate")) {
             config.tlsCertificate = value;
         } else if (SameKey(key, "TLSKey")) {
@@ -99,7 +103,11 @@ void ConfigStore::Write(const ServiceConfig& config) const {
         }
     }
     out << "[Global]\r\nIP=" << config.ip << "\r\nPort=" << config.port
-        << "\r\nTemplate=" << config.templateName << "\r\n";
+        << "\r\nTemplate=" << config.templateName << "\r\nRegistration=" << (config.allowRegistration ? 1 : 0)
+        << "\r\n";
+    if (!config.databaseKeyFile.empty()) {
+        out << "DatabaseKeyFile=" << config.databaseKeyFile << "\r\n";
+    }
     if (!config.tlsCertificate.empty() || !config.tlsKey.empty()) {
         out << "TLSCertificate=" << config.tlsCertificate << "\r\nTLSKey=" << config.tlsKey << "\r\n";
     }

@@ -1,5 +1,7 @@
 #pragma once
-// Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text, and
+// Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text; also
+// "Registration" (respondents may create their own accounts, 0 or 1, off unless set) and
+// "DatabaseKeyFile" (a file holding the database key; relative to the program folder), and
 // "TLSCertificate" / "TLSKey": PEM files (relative to the program folder) for serving HTTPS.
 
 #include <string>
@@ -10,6 +12,8 @@ struct ServiceConfig {
     std::string ip;
     int port = 80;
     std::string templateName;
+    bool allowRegistration = false;
+    std::string databaseKeyFile;
     std::string tlsCertificate;
     std::string tlsKey;
 };

@@ -1,14 +1,34 @@
 #pragma once
-// The key of both database files: the environment variable QUESTIONNAIRE_DB_KEY when set, otherwise
-// the built-in default kept enciphered in the program. Never write it to the log.
+// The key of both database files: a key file when one is named (command line or Config.ini), else
+// the environment variable QUESTIONNAIRE_DB_KEY when set, otherwise the built-in default kept
+// enciphered in the program. Never write the key to the log.
 
 #include <string>
+
+#include "core/ProgramPaths.h"
 
 namespace core {
 
 inline constexpr const char* DatabaseKeyVariable = "QUESTIONNAIRE_DB_KEY";
 
+// The key and where it came from.
+struct TDatabaseKeyChoice {
+    std::string key;
+    // The built-in key: anyone with the program can recover it, so the files are not protected.
+    bool builtIn = false;
+};
+
+// The environment variable, else the built-in key.
 std::string DatabaseKey();
+// keyFile: the key file named by the administrator, empty for none. Throws std::runtime_error with
+// a message for the administrator when the file cannot be read, is empty, or can be read by anyone
+// but its owner (it must be mode 0600).
+TDatabaseKeyChoice ChooseDatabaseKey(const std::string& keyFile);
+// The key file named by "DatabaseKeyFile" in the folder's Config.ini, relative to the program
+// folder unless absolute; empty when none is named.
+std::string ConfiguredKeyFile(const ProgramPaths& paths);
+// The warning both programs give at start while the built-in key is in use.
+std::string BuiltInKeyWarning();
 // The built-in default, deciphered.
 std::string DefaultDatabaseKey();
 // Texts of the program kept enciphered (the default key, the product name) use this pass phrase.

@@ -25,4 +25,11 @@ std::string ProgramPaths::ExecutableFolder() {
     return WithTrailingSlash(error ? fs::current_path().string() : executable.parent_path().string());
 }
 
+void ProgramPaths::MakeDatabaseFolderPrivate() const {
+    std::error_code ignored;
+    std::filesystem::create_directories(DatabaseFolder(), ignored);
+    std::filesystem::permissions(DatabaseFolder(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ignored);
+}
+
 }  // namespace core

@@ -27,6 +27,10 @@ public:
     // The folder of the running executable, ending in "/".
     static std::string ExecutableFolder();
 
+    // Makes the database folder (created when missing) its owner's only: it holds the answers and
+    // the password hashes. Both programs call it at start; failures are left to the opening.
+    void MakeDatabaseFolderPrivate() const;
+
 private:
     std::string m_folder;
 };

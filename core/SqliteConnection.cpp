@@ -1,5 +1,8 @@
 #include "core/SqliteConnection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
@@ -17,6 +20,15 @@ namespace {
 // into the cache; with the default of about 2 MB the statistics of a large topic dropped and
 // decrypted the answer pages again on every pass. Memory is taken only as pages are read.
 constexpr int PageCacheSize = -65536;
+
+// A database file that does not exist yet is made empty, readable by its owner only, before SQLite
+// opens it (SQLite takes an empty file as a new database and gives its journal the same mode).
+void CreatePrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
 
 // Declared column types decide the kind of every value of a column; see TSqliteTable.
 ValueKind KindOfDeclaredType(const char* declared, int firstStorageClass) {
@@ -136,9 +148,12 @@ void TSqliteConnection::Close() noexcept {
 void TSqliteConnection::Open(const std::string& key) {
     const fs::path folder = fs::path(m_path).parent_path();
     std::error_code ignored;
-    if (!folder.empty()) {
+    if (!folder.empty() && !fs::exists(folder, ignored)) {
         fs::create_directories(folder, ignored);
+        // The folder holds the answers and the password hashes: its owner's only.
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ignored);
     }
+    CreatePrivateFile(m_path);
     auto openFailure = [&](const std::string& message) {
         Close();
         return SqliteError("Failed to open database \"" + m_path + "\" : " + message);
@@ -193,6 +208,7 @@ void TSqliteConnection::ReplaceWithExport(const std::string& key) {
     const std::string copyPath = m_path + ".rekey";
     std::error_code ignored;
     fs::remove(copyPath, ignored);
+    CreatePrivateFile(copyPath);
     try {
         Execute("ATTACH DATABASE ? AS rekeyed KEY ?;", {copyPath, key});
         GetTable("SELECT sqlcipher_export('rekeyed');");

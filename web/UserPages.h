@@ -41,6 +41,8 @@ public:
     std::optional<TUserPageResult> Handle(const HttpRequest& request, const std::string& path);
 
     bool RegistrationAllowed() const { return m_allowRegistration; }
+    // Only while the service is stopped: requests read it without a lock.
+    void SetRegistrationAllowed(bool allowed) { m_allowRegistration = allowed; }
 
 private:
     TUserPageResult Login(const HttpRequest& request);

@@ -108,6 +108,10 @@ bool TWebService::LoadTls() {
     }
 }
 
+void TWebService::SetRegistrationAllowed(bool allowed) {
+    m_userPages->SetRegistrationAllowed(allowed);
+}
+
 bool TWebService::Stop() {
     return m_engine->Stop() && !m_server->Active();
 }

@@ -17,7 +17,7 @@
 namespace web {
 
 struct TWebServiceOptions {
-    bool allowRegistration = true;
+    bool allowRegistration = false;
     TLoginThrottleOptions loginThrottle;
     // The time the login throttle counts in.
     core::Clock clock = core::SystemNow;
@@ -40,6 +40,8 @@ public:
     // Loads the templates, builds the cache and the navigation fragments, binds the one address and
     // port and activates the server. False, with the reason in the log, when it could not.
     bool Start(const std::string& ip, int port);
+    // Whether respondents may create their own accounts; set while the service is stopped.
+    void SetRegistrationAllowed(bool allowed);
     // Deactivates the server; false (with the reason in the log) when it still listens.
     bool Stop();
     bool Running() const { return m_server->Active(); }

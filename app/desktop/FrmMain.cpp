@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <filesystem>
+#include <iostream>
 
 #include "app/desktop/AdminWindows.h"
 #include "app/desktop/FrmAbout.h"
@@ -16,6 +17,7 @@
 #include "console/FrmSettings.h"
 #include "console/QuestionnaireService.h"
 #include "core/DatabaseFileCheck.h"
+#include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
 #include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
@@ -85,6 +87,14 @@ bool TfrmMain::Initialize() {
     ui::TAdminPromptAdapter prompt(m_options.services.messages, m_options.services.progress);
     m_log = std::make_unique<core::TLogFile>(paths.LogFolder());
     m_log->CleanUp();
+    if (m_options.builtInKey) {
+        m_log->Log(core::BuiltInKeyWarning());
+        std::cerr << core::BuiltInKeyWarning() << std::endl;
+        prompt.Tell(core::MessageKind::Warning,
+                    "数据库使用程序内置的密钥加密，任何拥有本程序的人都能解开。请设置环境变量 "
+                    "QUESTIONNAIRE_DB_KEY，或在 Config.ini 中用 DatabaseKeyFile 指定密钥文件（权限 600）。");
+    }
+    paths.MakeDatabaseFolderPrivate();
     const core::DatabaseLocation location{paths.DatabasePath(), paths.DatabaseBackupPath(),
                                           m_options.databaseKey};
     // Opening creates a missing file; an empty new file would then be refused as "非法" on every
@@ -343,6 +353,7 @@ void TfrmMain::WriteSettings() {
     if (!templateName.empty()) {
         config.templateName = templateName;
     }
+    config.allowRegistration = m_settings->RegistrationAllowed();
     try {
         m_config->Write(config);
     } catch (const std::exception& error) {

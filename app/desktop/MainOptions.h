@@ -24,6 +24,8 @@ struct TMainOptions {
     std::function<std::unique_ptr<console::IServiceController>(core::TLogFile&)> makeService;
     // The addresses the console offers; empty for the machine's IPv4 addresses.
     std::vector<std::string> addresses;
+    // The database key is the built-in one: the start warns about it.
+    bool builtInKey = false;
 };
 
 }  // namespace app

@@ -43,12 +43,20 @@ int main(int argc, char** argv) {
     }
 
     ui::TQtMessageBox messages;
+    core::TDatabaseKeyChoice key;
+    try {
+        key = core::ChooseDatabaseKey(core::ConfiguredKeyFile(paths));
+    } catch (const std::runtime_error& error) {
+        std::cerr << "questionnaire: " << error.what() << "\n";
+        messages.Tell(core::MessageKind::Error, error.what());
+        return 1;
+    }
     ui::TQtProgressDialog progress;
     ui::TQtFileDialogs files;
     ui::TQtModalRunner modal;
     ui::TQtSheetEditor sheets(files, messages, modal);
-    app::TMainOptions options{
-        paths, core::DatabaseKey(), arguments.rest, {messages, progress, files, modal, sheets}, {}, {}};
+    app::TMainOptions options{paths, key.key, arguments.rest, {messages, progress, files, modal, sheets},
+                              {},    {},      key.builtIn};
     app::TfrmMain window(std::move(options));
     messages.SetParent(&window);
     progress.SetParent(&window);

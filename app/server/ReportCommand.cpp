@@ -109,8 +109,8 @@ int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& pat
             err << "questionnaire-server: " << error.what() << std::endl;
             return BadInput;
         }
-        out << "Wrote " << report.title << " (" << report.sheet.RowCount() << " rows) to "
-            << options.output << std::endl;
+        out << "Wrote " << report.title << " (" << report.sheet.RowCount() << " rows) to " << options.output
+            << std::endl;
         return Success;
     } catch (const std::exception& error) {
         err << "questionnaire-server: " << error.what() << std::endl;

@@ -5,10 +5,11 @@
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
+#include "app/server/ImportUsersCommand.h"
 #include "app/server/PublishCommand.h"
 #include "app/server/QuestionnaireFileCommand.h"
-#include "app/server/ImportUsersCommand.h"
 #include "app/server/ReportCommand.h"
+#include "app/server/ServerKey.h"
 #include "app/server/ServerOptions.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
@@ -90,7 +91,7 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
     }
     const core::ServiceConfig address = ServiceAddress(options, paths);
     web::TWebServiceOptions serviceOptions;
-    serviceOptions.allowRegistration = options.allowRegistration;
+    serviceOptions.allowRegistration = options.allowRegistration.value_or(address.allowRegistration);
     serviceOptions.tlsCertificateFile = address.tlsCertificate;
     serviceOptions.tlsKeyFile = address.tlsKey;
     web::TWebService service(db, paths, location.key, log, serviceOptions);
@@ -133,8 +134,18 @@ int main(int argc, char** argv) {
         return app::RunPublish(options);
     }
     const core::ProgramPaths paths(options.home);
+    core::TDatabaseKeyChoice key;
+    try {
+        key = app::ChooseServerKey(options, paths);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "questionnaire-server: " << error.what() << std::endl;
+        return Failure;
+    }
+    if (key.builtIn) {
+        std::cerr << core::BuiltInKeyWarning() << std::endl;
+    }
     if (options.report) {
-        return app::RunReportCommand(options, paths, core::DatabaseKey(), std::cout, std::cerr);
+        return app::RunReportCommand(options, paths, key.key, std::cout, std::cerr);
     }
     core::InstanceLock instance(paths.LockFilePath());
     if (!instance.TryAcquire()) {
@@ -143,9 +154,12 @@ int main(int argc, char** argv) {
     }
     core::TLogFile log(paths.LogFolder());
     log.CleanUp();
+    if (key.builtIn) {
+        log.Log(core::BuiltInKeyWarning());
+    }
+    paths.MakeDatabaseFolderPrivate();
     app::ConsolePrompt prompt(log, options.upgrade);
-    const core::DatabaseLocation location{paths.DatabasePath(), paths.DatabaseBackupPath(),
-                                          core::DatabaseKey()};
+    const core::DatabaseLocation location{paths.DatabasePath(), paths.DatabaseBackupPath(), key.key};
     try {
         if (options.createDatabase) {
             const int created = CreateFreshDatabase(location, prompt, log);

@@ -81,6 +81,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.upgrade = true;
         } else if (argument == "--no-registration") {
             options.allowRegistration = false;
+        } else if (argument == "--allow-registration") {
+            options.allowRegistration = true;
+        } else if (argument == "--db-key-file") {
+            options.databaseKeyFile = value();
         } else if (argument == "--report") {
             options.report = value();
         } else if (argument == "--topic") {
@@ -128,7 +132,10 @@ const char* ServerUsage() {
            "  --create-database   create a fresh database and end; refused when one exists\n"
            "  --demo              add a published sample questionnaire when the database has none\n"
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
-           "  --no-registration   respondents cannot create their own accounts\n"
+           "  --allow-registration  respondents may create their own accounts (Config.ini: Registration=1)\n"
+           "  --no-registration   respondents cannot create their own accounts (the default)\n"
+           "  --db-key-file FILE  read the database key from FILE, which only its owner may read\n"
+           "                      (Config.ini: DatabaseKeyFile)\n"
            "  --tls-cert FILE     serve HTTPS with this PEM certificate (overrides Config.ini)\n"
            "  --tls-key FILE      the certificate's PEM private key (overrides Config.ini)\n"
            "  --help              show this text\n"
@@ -151,7 +158,8 @@ const char* ServerUsage() {
            "  --publish ID [--title T] [--verified] [--can-repost]\n"
            "                      publish questionnaire ID as an active topic; prints the TopicID\n"
            "\n"
-           "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";
+           "The database key comes from the key file when one is named, else from the environment variable\n"
+           "QUESTIONNAIRE_DB_KEY when it is set, else it is the built-in key, which protects nothing.\n";
 }
 
 }  // namespace app

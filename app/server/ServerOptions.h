@@ -15,11 +15,16 @@ struct ServerOptions {
     bool createDatabase = false;
     bool demo = false;
     bool upgrade = false;  // answers Yes to the database update questions
-    bool allowRegistration = true;
     // HTTPS: PEM certificate and key files (override Config.ini)
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
     bool help = false;
+
+    // Respondents' own accounts: --allow-registration / --no-registration; unset, Config.ini's
+    // "Registration" decides (off unless set).
+    std::optional<bool> allowRegistration;
+    // --db-key-file FILE: the database key is read from FILE (mode 0600).
+    std::optional<std::string> databaseKeyFile;
 
     // --report KIND [--topic ID] [--user ID] --output FILE: a statistics report written to a file;
     // the values are checked by the report command, which names what is wrong.

@@ -52,7 +52,6 @@ void WriteStore(const fs::path& path, const std::vector<TemplateFile>& files) {
 
 void BuildStore(const fs::path& templateFolder, const fs::path& output) {
     const std::vector<TemplateFile> files = ReadTemplates(templateFolder);
-    fs::create_directories(output.parent_path());
     // Written beside the target and renamed, so a failed run never leaves half a store behind.
     fs::path temporary = output;
     temporary += ".new";

@@ -1,5 +1,6 @@
 // The main window: start-up, caption, closing rules, settings file, single instance.
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -50,7 +51,8 @@ protected:
                                       service = fake.get();
                                       return fake;
                                   },
-                                  {"192.168.1.5", "10.0.0.2"}};
+                                  {"192.168.1.5", "10.0.0.2"},
+                                  false};
         auto window = std::make_unique<app::TfrmMain>(std::move(options));
         return window;
     }
@@ -103,7 +105,7 @@ TEST_F(MainWindow, ClosingIsRefusedWhileTheServiceRuns) {
 
 TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
     core::ConfigStore store(folder.Paths().ConfigPath());
-    store.Write({"10.0.0.2", 8081, "Default", "", ""});
+    store.Write({"10.0.0.2", 8081, "Default", false, "", "", ""});
     {
         auto window = Start();
         ASSERT_TRUE(window->Initialize());
@@ -119,12 +121,14 @@ TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
         ASSERT_TRUE(window->Initialize());
         window->Console()->selIP->setCurrentIndex(0);
         window->Console()->txtPort->setText("9090");
+        window->Console()->chkRegistration->setChecked(true);
         EXPECT_TRUE(Close(*window));
     }
     const core::ServiceConfig written = store.Read();
     EXPECT_EQ(written.ip, "192.168.1.5");
     EXPECT_EQ(written.port, 9090);
     EXPECT_EQ(written.templateName, "Default");
+    EXPECT_TRUE(written.allowRegistration);
 }
 
 TEST_F(MainWindow, AFailedStartEndsWithoutSavingTheSettings) {

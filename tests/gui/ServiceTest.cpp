@@ -1,6 +1,7 @@
 // The service settings and the start and stop of the service from the console.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -15,11 +16,12 @@ using guitest::ConsoleFixture;
 namespace {
 
 std::vector<QWidget*> ServiceControls(console::TfrmSettings& form) {
-    return {form.selIP, form.txtPort, form.selTemplate, form.btnQuick, form.pnlTopic, form.pnlQuestionnaire};
+    return {form.selIP,    form.txtPort,  form.selTemplate,     form.chkRegistration,
+            form.btnQuick, form.pnlTopic, form.pnlQuestionnaire};
 }
 
 TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
-    auto& form = Console({"10.0.0.2", 8080, "Default", "", ""});
+    auto& form = Console({"10.0.0.2", 8080, "Default", false, "", "", ""});
     form.ac_ServiceExecute();
 
     EXPECT_EQ(service.starts, 1);
@@ -98,7 +100,7 @@ TEST_F(ConsoleFixture, AFailedStopIsReportedAndTheConsoleReturnsToStopped) {
 }
 
 TEST_F(ConsoleFixture, AnInvalidAddressFallsBackToTheFirstEntry) {
-    auto& form = Console({"10.0.0.2", 80, "", "", ""});
+    auto& form = Console({"10.0.0.2", 80, "", false, "", "", ""});
     EXPECT_EQ(form.selIP->currentText().toStdString(), "10.0.0.2");
     for (const char* typed : {"0.1.2.3", "1.2.3", "1.2.3.256"}) {
         form.selIP->setEditText(typed);
@@ -128,8 +130,22 @@ TEST_F(ConsoleFixture, AddressAndPortBoxesTakeOnlyTheirKeys) {
     EXPECT_EQ(form.txtPort->text().toStdString(), "80");
 }
 
+TEST_F(ConsoleFixture, SelfRegistrationFollowsTheSettingAndTheCheckBox) {
+    auto& off = Console({"10.0.0.2", 8080, "Default", false, "", "", ""});
+    EXPECT_FALSE(off.chkRegistration->isChecked()) << "off unless Config.ini allows it";
+    off.ac_ServiceExecute();
+    EXPECT_FALSE(service.registrationAllowed);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return off.btnService->isEnabled(); }));
+    off.ac_ServiceExecute();
+    off.chkRegistration->click();
+    EXPECT_TRUE(off.RegistrationAllowed());
+    ASSERT_TRUE(guitest::WaitUntil([&] { return off.btnService->isEnabled(); }));
+    off.ac_ServiceExecute();
+    EXPECT_TRUE(service.registrationAllowed);
+}
+
 TEST_F(ConsoleFixture, SettingsAreRestoredOnlyWhenTheyMatchAnEntry) {
-    auto& form = Console({"172.16.0.9", 8081, "Other", "", ""});
+    auto& form = Console({"172.16.0.9", 8081, "Other", false, "", "", ""});
     EXPECT_EQ(form.selIP->currentText().toStdString(), "192.168.1.5");
     EXPECT_EQ(form.txtPort->text().toStdString(), "8081");
     EXPECT_EQ(form.selTemplate->currentText().toStdString(), "Default");

@@ -67,6 +67,7 @@ void WebServiceFixture::SetUp() {
     }
     c.Execute("INSERT INTO User (Username, Password, CreateDate) VALUES ('张三', ?, '');",
               {core::HashPassword("secret1")});
+    options.allowRegistration = true;
     StartService();
 }
 

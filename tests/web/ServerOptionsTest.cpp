@@ -3,9 +3,9 @@
 #include "app/server/ServerOptions.h"
 
 TEST(ServerOptions, ReadsEveryOption) {
-    const auto options = app::ParseServerOptions({"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080",
-                                                  "--demo", "--upgrade", "--no-registration", "--tls-cert",
-                                                  "c.pem", "--tls-key", "k.pem"});
+    const auto options = app::ParseServerOptions(
+        {"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080", "--demo", "--upgrade", "--no-registration",
+         "--db-key-file", "/srv/q/key", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
     EXPECT_EQ(options.tlsCertificate, "c.pem");
     EXPECT_EQ(options.tlsKey, "k.pem");
     EXPECT_EQ(options.home, "/srv/q");
@@ -13,18 +13,21 @@ TEST(ServerOptions, ReadsEveryOption) {
     EXPECT_EQ(options.port, 8080);
     EXPECT_TRUE(options.demo);
     EXPECT_TRUE(options.upgrade);
-    EXPECT_FALSE(options.allowRegistration);
+    EXPECT_EQ(options.allowRegistration, false);
+    EXPECT_EQ(options.databaseKeyFile, "/srv/q/key");
     EXPECT_FALSE(options.createDatabase);
+    EXPECT_EQ(app::ParseServerOptions({"--allow-registration"}).allowRegistration, true);
     const auto defaults = app::ParseServerOptions({});
     EXPECT_FALSE(defaults.ip.has_value());
     EXPECT_FALSE(defaults.port.has_value());
-    EXPECT_TRUE(defaults.allowRegistration);
+    EXPECT_FALSE(defaults.allowRegistration.has_value()) << "Config.ini decides";
+    EXPECT_FALSE(defaults.databaseKeyFile.has_value());
 }
 
 TEST(ServerOptions, RefusesBadCommandLinesWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--port", "0"},   {"--port", "65536"}, {"--port", "80x"}, {"--port"},  {"--ip", "0.1.2.3"},
-        {"--ip", "1.2.3"}, {"--home"},          {"--tls-cert"},    {"--bogus"}, {"-author"},
+        {"--ip", "1.2.3"}, {"--home"}, {"--tls-cert"}, {"--bogus"}, {"-author"}, {"--db-key-file"},
     };
     for (const auto& arguments : bad) {
         EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.front();

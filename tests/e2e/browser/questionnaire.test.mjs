@@ -49,7 +49,7 @@ function freePort() {
 async function startServer() {
   port = await freePort();
   const child = spawn(path.join(programDir, 'questionnaire-server'),
-    ['--home', home, '--ip', '127.0.0.1', '--port', String(port), '--demo'],
+    ['--home', home, '--ip', '127.0.0.1', '--port', String(port), '--demo', '--allow-registration'],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const expected = `Serving http://127.0.0.1:${port}/`;

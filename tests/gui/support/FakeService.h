@@ -19,6 +19,7 @@ public:
     }
     void SetDefaultTemplate() override { ++templateSets; }
     void ClearHomePage() override { ++homePageClears; }
+    void SetRegistrationAllowed(bool allowed) override { registrationAllowed = allowed; }
     bool Start() override {
         ++starts;
         active = startSucceeds;
@@ -51,6 +52,7 @@ public:
     int port = 0;
     int templateSets = 0;
     int homePageClears = 0;
+    bool registrationAllowed = false;
     int starts = 0;
     int stops = 0;
     int releases = 0;

@@ -1,0 +1,15 @@
+#pragma once
+// The database key of the headless program: the key file of --db-key-file, else the one named by
+// DatabaseKeyFile in Config.ini (relative to the program folder), else the environment variable,
+// else the built-in key.
+
+#include "app/server/ServerOptions.h"
+#include "core/DatabaseKey.h"
+#include "core/ProgramPaths.h"
+
+namespace app {
+
+// Throws std::runtime_error when a named key file cannot be used.
+core::TDatabaseKeyChoice ChooseServerKey(const ServerOptions& options, const core::ProgramPaths& paths);
+
+}  // namespace app
