@@ -38,7 +38,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 TSArray ReadOptions(std::string_view content) {
-    return SplitToStrings(content, ListSeparator);
+    return SplitList(content, ListSeparator);
+}
+
+TSArray ReadList(std::string_view column) {
+    return SplitList(column, ListSeparator);
 }
 
 std::string JoinList(const TSArray& items) {
@@ -56,11 +60,11 @@ std::string JoinScores(const TFArray& scores) {
 }
 
 TFArray ReadScores(std::string_view subScore) {
-    return SplitToFloats(subScore, ListSeparator);
+    return SplitListToFloats(subScore, ListSeparator);
 }
 
 TSArray ReadChoiceLetters(std::string_view item) {
-    return SplitToStrings(item, ',');
+    return SplitList(item, ',');
 }
 
 std::string JoinChoiceLetters(const TSArray& letters) {
@@ -115,7 +119,7 @@ ChoiceVerdict JudgeMultipleChoice(std::string_view item, std::string_view answer
     // 3. As many chosen letters as Answer has items: correct; otherwise partly correct. Repeated
     //    letters count once, so a crafted post "A,A" cannot pass for the two letters of "A`C".
     const std::set<std::string> distinct(letters.begin(), letters.end());
-    const std::size_t answerItems = SplitToStrings(answer, ListSeparator).size();
+    const std::size_t answerItems = ReadList(answer).size();
     return distinct.size() == answerItems ? ChoiceVerdict::Correct : ChoiceVerdict::Partial;
 }
 

@@ -280,6 +280,31 @@ TFArray SplitToFloats(std::string_view text, char separator) {
     return numbers;
 }
 
+TSArray SplitList(std::string_view text, char separator) {
+    TSArray list;
+    if (IsBlank(text))
+        return list;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, from);
+        if (at == std::string_view::npos) {
+            list.emplace_back(text.substr(from));
+            return list;
+        }
+        list.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+}
+
+TFArray SplitListToFloats(std::string_view text, char separator) {
+    const TSArray items = SplitList(text, separator);
+    TFArray numbers;
+    numbers.reserve(items.size());
+    for (const auto& item : items)
+        numbers.push_back(ReadNumberItem(item));
+    return numbers;
+}
+
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement) {
     if (pattern.empty() || pattern.size() > text.size())
         return;
@@ -584,9 +609,42 @@ RgbColor HLSToRGB(int hue, int saturation, int luminance) {
 std::string FormatNumber(double value) {
     if (value == 0.0)
         return "0";  // also -0
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    if (!std::isfinite(value)) {
+        char special[8];
+        return std::string(special, std::to_chars(special, special + sizeof special, value).ptr);
+    }
+    // The 15 significant digits and the exponent, then written out as a plain decimal.
+    char scientific[32];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                       std::chars_format::scientific, SignificantDigits - 1);
+    std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t e = text.find('e');
+    std::string digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2));
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const bool negativeExponent = text[e + 1] == '-';
+    int exponent = 0;
+    std::from_chars(text.data() + e + 2, text.data() + text.size(), exponent);
+    if (negativeExponent)
+        exponent = -exponent;
+
+    std::string result = negative ? "-" : "";
+    const auto integerDigits = static_cast<std::size_t>(exponent + 1);
+    if (exponent < 0) {
+        result += "0.";
+        result.append(static_cast<std::size_t>(-exponent - 1), '0');
+        result += digits;
+    } else if (digits.size() <= integerDigits) {
+        result += digits;
+        result.append(integerDigits - digits.size(), '0');
+    } else {
+        result += digits.substr(0, integerDigits);
+        result += '.';
+        result += digits.substr(integerDigits);
+    }
+    return result;
 }
 
 }  // namespace core

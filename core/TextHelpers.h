@@ -32,6 +32,13 @@ TSArray SplitToStrings(std::string_view text, char separator);
 // std::invalid_argument naming the item.
 TFArray SplitToFloats(std::string_view text, char separator);
 
+// Splits a stored list (the columns of options, answers, scores and free texts) at every
+// separator, with no quote or line-break rule: items come back exactly as they were joined. Blank
+// text gives an empty list; a trailing separator gives a last empty item.
+TSArray SplitList(std::string_view text, char separator);
+// SplitList, each item read as a number; an item that is not a number throws std::invalid_argument.
+TFArray SplitListToFloats(std::string_view text, char separator);
+
 // Replaces every occurrence of pattern, left to right without overlaps. An absent pattern
 // leaves text unchanged.
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement);
@@ -74,7 +81,11 @@ struct RgbColor {
 // Hue, luminance, saturation on the 0..240 scale to RGB.
 RgbColor HLSToRGB(int hue, int saturation, int luminance);
 
-// Shortest decimal text that reads back as the same number ("5" for 5.0, "2.5").
+// The significant digits a number is written with: as many as a double always holds exactly, so
+// sums such as 0.1 + 0.2 read "0.3".
+inline constexpr int SignificantDigits = 15;
+// Shortest decimal text of a number rounded to SignificantDigits, always as a plain decimal:
+// "5" for 5.0, "2.5", "100000", "0.0001" (never an exponent, which the list readers refuse).
 std::string FormatNumber(double value);
 
 }  // namespace core

@@ -36,14 +36,6 @@ std::string ParameterValue(const TParameters& parameters, std::string_view name)
     return {};
 }
 
-// Scores are stored and shown with at most 15 significant digits, so a sum such as 0.1 + 0.2
-// reads 0.3 rather than 0.30000000000000004.
-std::string ScoreText(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
-}
-
 std::tm LocalTime(std::time_t time) {
     std::tm local{};
     localtime_r(&time, &local);
@@ -206,7 +198,7 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
         answerLine += answer.SNO + "、" + (answer.Answer.empty() ? "?" : core::HtmlEscape(answer.Answer));
         if (graded) {
             answerLine += TAnswerGrader::Mark(topic.Questions[i], answer.Score);
-            scoreItems.push_back(ScoreText(answer.Score));
+            scoreItems.push_back(core::FormatNumber(answer.Score));
         }
         answerLine += "&nbsp;&nbsp;";
         freeItems.push_back(core::CleanFreeText(answer.SpecialAnswer));
@@ -219,8 +211,8 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
     std::string& body = evaluation.body;
     body = Header(respondent) + "<img src=\"" + m_engine.TemplateUrl("Title-Score.gif") + "\">";
     if (graded) {
-        body += "<br><br>您的得分：<font color=red><b>" + ScoreText(evaluation.total) + "</b></font> (" +
-                topic.Score + ")";
+        body += "<br><br>您的得分：<font color=red><b>" + core::FormatNumber(evaluation.total) +
+                "</b></font> (" + topic.Score + ")";
     }
     body += "<br><br>您的答案：" + answerLine + "<br>";
     if (hasFeedback) {
@@ -253,8 +245,8 @@ std::string TPostScorer::Header(const TUser& respondent) const {
 void TPostScorer::Store(TState state, const TTopic& topic, const TUser& respondent, std::int64_t joinUserId,
                         const TEvaluation& evaluation, const std::string& ip) {
     const std::string now = core::FormatDateTime(LocalTime(m_engine.Now()));
-    // Score goes in as text with 15 significant digits; the FLOAT column stores it as a number.
-    const std::string total = ScoreText(evaluation.total);
+    // Score goes in as text; the FLOAT column stores it as a number.
+    const std::string total = core::FormatNumber(evaluation.total);
     if (state == TState::New) {
         const core::SqlParams topicAndUser{topic.TopicID, respondent.Number};
         m_connection.Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (?, ?)", topicAndUser);
