@@ -280,6 +280,9 @@ TEST(DemoQuestionnaire, AddsOnePublishedQuestionnaireOnlyToAnEmptyDatabase) {
     EXPECT_EQ(c.GetTableInt("SELECT count(*) FROM Question WHERE Required > 0;"), 3);
     EXPECT_EQ(
         c.GetTableInt("SELECT count(*) FROM Question q JOIN QuestionPart p ON q.MNO = p.QuestionPartID;"), 3);
+    // Numbered in the order they show: by part (none first), then number.
+    EXPECT_EQ(c.GetTableString("SELECT group_concat(SNO) FROM (SELECT SNO FROM Question ORDER BY MNO, SNO);"),
+              "1,2,3,4");
     // The question total matches the questionnaire's total score.
     EXPECT_EQ(c.GetTableString("SELECT sum(Score) FROM Question;"), "40");
     EXPECT_FALSE(c.InTransaction());
