@@ -647,9 +647,7 @@ void TfrmSettings::UpdateTopicMenu() {
 }
 
 std::string TfrmSettings::Today() const {
-    const std::time_t now = m_context.clock();
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = core::LocalTime(m_context.clock());
     char date[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     return date;

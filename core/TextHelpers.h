@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,12 +54,29 @@ int LetterIndex(std::string_view text);
 
 // Reads "yyyy-mm-dd" with an optional " hh:nn:ss"; throws std::invalid_argument otherwise.
 std::tm ParseDateTime(std::string_view text);
+// The local time of a moment (thread-safe).
+std::tm LocalTime(std::time_t time);
 // Formats a local time as "yyyy-mm-dd hh:nn:ss", the stored date format.
 std::string FormatDateTime(const std::tm& time);
 // The current local time as "yyyy-mm-dd hh:nn:ss".
 std::string NowText();
 
 bool IsValidIPv4(std::string_view text);
+
+// The whole number a text holds: leading blanks, an optional sign, then digits only. "1.5", "1e2",
+// "12 ", "+-1" and values beyond 64 bits give nothing.
+std::optional<std::int64_t> ParseInteger(std::string_view text);
+
+// The ports a service may listen on.
+inline constexpr int MinPort = 1;
+inline constexpr int MaxPort = 65535;
+// ParseInteger limited to MinPort..MaxPort; nothing for any other text.
+std::optional<int> ParsePort(std::string_view text);
+
+// ASCII letters lowered; every other byte (UTF-8 included) kept.
+std::string LowerAscii(std::string_view text);
+// Equal when compared with ASCII letters lowered.
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Leading and trailing blanks and control characters removed.
 std::string Trim(std::string_view text);

@@ -66,6 +66,16 @@ std::string ReferenceReplaceAll(std::string_view text, std::string_view pattern,
 
 constexpr char Separators[] = {'`', ',', ';', '|', ' ', '\t', '"', '\n'};
 
+std::string Joined(const core::TSArray& items, char separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i != 0)
+            joined += separator;
+        joined += items[i];
+    }
+    return joined;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,25 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckPieces(items, text);
     const bool plain = text.find_first_of("\"'\r\n") == std::string_view::npos;
     if (plain && !IsBlank(text)) {
-        std::string joined;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i != 0)
-                joined += separator;
-            joined += items[i];
-        }
-        CHECK(joined == text, text);
+        CHECK(Joined(items, separator) == text, text);
     }
 
     // SplitList: the stored-list reading, without quote handling.
     if (!IsBlank(text)) {
-        const core::TSArray pieces = core::SplitList(text, separator);
-        std::string joined;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (i != 0)
-                joined += separator;
-            joined += pieces[i];
-        }
-        CHECK(joined == text, text);
+        CHECK(Joined(core::SplitList(text, separator), separator) == text, text);
     }
 
     // SplitText with a white-space set and two separators.

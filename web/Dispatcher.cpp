@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <mutex>
 #include <stdexcept>
 
@@ -18,29 +17,14 @@ namespace {
 constexpr const char* TopicListDocument = "topics.htm";
 constexpr const char* PostDocument = "postquestionnaire";
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // A page number or topic index that passed IsNumber must still be a whole number; "1.5" or "1e2"
 // fail here, and the failure answers the request with status 500 and this text.
-int ToInteger(const std::string& text) {
-    std::string_view digits(text);
-    while (!digits.empty() && digits.front() == ' ') {
-        digits.remove_prefix(1);
-    }
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+std::int64_t ToInteger(const std::string& text) {
+    const auto value = core::ParseInteger(text);
+    if (!value) {
         throw std::invalid_argument("'" + text + "' is not a valid integer value");
     }
-    return value;
+    return *value;
 }
 
 bool IsRoot(const std::string& document) {
@@ -62,7 +46,7 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
         }
         return SendPrepared(request, m_listPages.front());
     }
-    const std::string path = IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
+    const std::string path = IsRoot(document) ? TopicListDocument : core::LowerAscii(document.substr(1));
     if (path == TopicListDocument) {
         return ServeTopicList(request);
     }
@@ -85,7 +69,8 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
 }
 
 bool TDispatcher::IsSlow(const HttpRequest& request) const {
-    return request.Method() == "POST" || LowerAscii(request.Document()) == std::string("/") + PostDocument;
+    return request.Method() == "POST" ||
+           core::LowerAscii(request.Document()) == std::string("/") + PostDocument;
 }
 
 void TDispatcher::OnException(const std::string& message) {
@@ -94,12 +79,13 @@ void TDispatcher::OnException(const std::string& message) {
 
 HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request) const {
     const std::string pageIndex = request.Parameter("PageIndex");
-    int page = 1;
+    std::int64_t page = 1;
     if (core::IsNumber(pageIndex)) {
-        page = std::max(1, ToInteger(pageIndex));
+        page = std::max<std::int64_t>(1, ToInteger(pageIndex));
     }
     // Page numbers past the last one show the last page.
-    return SendPrepared(request, m_listPages[std::min<size_t>(page, m_listPages.size()) - 1]);
+    const auto last = static_cast<std::int64_t>(m_listPages.size());
+    return SendPrepared(request, m_listPages[static_cast<size_t>(std::min(page, last)) - 1]);
 }
 
 HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::string& path) const {
@@ -107,7 +93,7 @@ HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::stri
     if (auto refused = CheckTopicAccess(request, n)) {
         return std::move(*refused);
     }
-    return SendPrepared(request, m_topicPages[ToInteger(n)]);
+    return SendPrepared(request, m_topicPages[static_cast<size_t>(ToInteger(n))]);
 }
 
 HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
@@ -173,8 +159,8 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
         LogoutSession(session);
         return HttpResponse::Redirect("/");
     }
-    const int index = ToInteger(n);
-    if (index < 0 || index >= static_cast<int>(m_topicPages.size())) {
+    const std::int64_t index = ToInteger(n);
+    if (index < 0 || index >= static_cast<std::int64_t>(m_topicPages.size())) {
         LogoutSession(session);
         return HttpResponse::Redirect("/");
     }

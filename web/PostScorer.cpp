@@ -1,7 +1,6 @@
 #include "web/PostScorer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -11,35 +10,20 @@
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "web/AnswerGrader.h"
-#include "web/IntegerText.h"
 
 namespace web {
 
 namespace {
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lowered;
-}
-
 // The first parameter of that name, compared without regard to case; empty when there is none.
 std::string ParameterValue(const TParameters& parameters, std::string_view name) {
-    const std::string wanted = Lowered(name);
+    const std::string wanted = core::LowerAscii(name);
     for (const auto& [parameterName, value] : parameters) {
-        if (Lowered(parameterName) == wanted) {
+        if (core::LowerAscii(parameterName) == wanted) {
             return value;
         }
     }
     return {};
-}
-
-std::tm LocalTime(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    return local;
 }
 
 // "yyyy-m-d hh:nn:ss", the time shown under a result.
@@ -70,7 +54,7 @@ std::string TPostScorer::ScorePost(const std::string& user, const TParameters& p
         core::TTransaction transaction(m_connection);
         const std::string topicIdText = ParameterValue(parameters, "TopicID");
         // A number that is not a whole number names no topic.
-        const auto topicId = core::IsNumber(topicIdText) ? ParseInteger(topicIdText) : std::nullopt;
+        const auto topicId = core::IsNumber(topicIdText) ? core::ParseInteger(topicIdText) : std::nullopt;
         if (!topicId || !TopicIsActive(*topicId)) {
             return DefaultPage();
         }
@@ -125,7 +109,7 @@ TUser TPostScorer::ReadRespondent(const std::string& user) {
     if (user.empty() || user == "0") {
         return {"0", 0, "匿名", "", "0"};
     }
-    const auto userId = ParseInteger(user);
+    const auto userId = core::ParseInteger(user);
     if (!userId) {
         throw std::invalid_argument("'" + user + "' is not a valid UserID");
     }
@@ -164,7 +148,7 @@ std::vector<TUserAnswer> TPostScorer::CollectAnswers(const TTopic& topic,
         answers.push_back({question.QuestionID, question.SNO, "", "", 0});
     }
     for (const auto& [name, value] : parameters) {
-        const std::string field = Lowered(name);
+        const std::string field = core::LowerAscii(name);
         if (const auto choice = choiceFields.find(field); choice != choiceFields.end()) {
             std::string& letters = answers[choice->second].Answer;
             letters = letters.empty() ? value : letters + "," + value;
@@ -219,8 +203,8 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
         body += "<br>您的反馈：<br>" + feedbackLines;
         evaluation.freeItems = core::JoinList(freeItems);
     }
-    body +=
-        "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\"> " + ShownTime(LocalTime(m_engine.Now()));
+    body += "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\"> " +
+            ShownTime(core::LocalTime(m_engine.Now()));
 
     evaluation.answerItems = core::JoinList(answerItems);
     evaluation.scoreItems = core::JoinList(scoreItems);
@@ -244,7 +228,7 @@ std::string TPostScorer::Header(const TUser& respondent) const {
 
 void TPostScorer::Store(TState state, const TTopic& topic, const TUser& respondent, std::int64_t joinUserId,
                         const TEvaluation& evaluation, const std::string& ip) {
-    const std::string now = core::FormatDateTime(LocalTime(m_engine.Now()));
+    const std::string now = core::FormatDateTime(core::LocalTime(m_engine.Now()));
     // Score goes in as text; the FLOAT column stores it as a number.
     const std::string total = core::FormatNumber(evaluation.total);
     if (state == TState::New) {

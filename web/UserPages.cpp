@@ -1,7 +1,6 @@
 #include "web/UserPages.h"
 
-#include <charconv>
-
+#include "core/Gbk.h"
 #include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
@@ -23,26 +22,13 @@ std::string Fill(const TCachedPage& page, std::string_view placeholder, std::str
     return html;
 }
 
-// A user name counts in characters, not bytes: 20 Chinese characters are as good as 20 letters.
-size_t CharacterCount(const std::string& text) {
-    size_t count = 0;
-    for (unsigned char c : text) {
-        count += (c & 0xC0) != 0x80;
-    }
-    return count;
-}
-
 std::string Row(const std::string& name, const std::string& value) {
     return "<tr><td class=\"name\">" + name + "</td><td>" + core::HtmlEscape(value) + "</td></tr>";
 }
 
 std::optional<std::int64_t> ToId(const std::string& text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value <= 0) {
-        return std::nullopt;
-    }
-    return value;
+    const auto value = core::ParseInteger(text);
+    return value && *value > 0 ? value : std::nullopt;
 }
 
 }  // namespace
@@ -144,10 +130,11 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
     if (userName.empty() || password.empty()) {
         return "请输入用户名和密码。";
     }
-    if (CharacterCount(userName) > MaxUserNameLength) {
+    // Counted in characters, not bytes: 20 Chinese characters are as good as 20 letters.
+    if (core::Utf8CharacterCount(userName) > MaxUserNameLength) {
         return "用户名不能超过 20 个字符。";
     }
-    if (CharacterCount(password) < MinPasswordLength) {
+    if (core::Utf8CharacterCount(password) < MinPasswordLength) {
         return "密码至少需要 6 个字符。";
     }
     if (password != request.Parameter("Password2")) {

@@ -1,6 +1,5 @@
 #include "app/server/ServerOptions.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "core/TextHelpers.h"
@@ -10,12 +9,11 @@ namespace app {
 namespace {
 
 int ParsePort(const std::string& text) {
-    int port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
+    const auto port = core::ParsePort(text);
+    if (!port) {
         throw std::invalid_argument("--port needs a number from 1 to 65535, not \"" + text + "\"");
     }
-    return port;
+    return *port;
 }
 
 }  // namespace

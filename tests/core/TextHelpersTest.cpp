@@ -487,3 +487,23 @@ TEST(TextHelpersTrim, RemovesOuterBlanksAndControlCharactersOnly) {
     EXPECT_EQ(core::Trim("\x01 中 文 \r\n"), "中 文");
     EXPECT_EQ(core::Trim("a"), "a");
 }
+
+// One reading of whole numbers for page numbers, ids and ports: a text either holds a whole number
+// as a whole or gives nothing.
+TEST(TextHelpersParseInteger, WholeTextOrNothing) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    for (const Case& c : {Case{"12", 12}, Case{" 12", 12}, Case{"+7", 7}, Case{"-3", -3}, Case{"007", 7},
+                          Case{"", std::nullopt}, Case{"12 ", std::nullopt}, Case{"1.5", std::nullopt},
+                          Case{"1e2", std::nullopt}, Case{"+-1", std::nullopt}, Case{"-", std::nullopt},
+                          Case{"99999999999999999999", std::nullopt}}) {
+        EXPECT_EQ(core::ParseInteger(c.text), c.value) << c.text;
+    }
+    for (const char* refused : {"0", "65536", "99999", "-80", "80a"}) {
+        EXPECT_EQ(core::ParsePort(refused), std::nullopt) << refused;
+    }
+    EXPECT_EQ(core::ParsePort("65535"), 65535);
+    EXPECT_EQ(core::ParsePort("1"), 1);
+}
