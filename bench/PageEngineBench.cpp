@@ -26,8 +26,8 @@
 #include "core/ProgramPaths.h"
 #include "core/SqliteConnection.h"
 #include "core/SqliteDB.h"
-#include "web/HttpServerControl.h"
 #include "web/Questionnaire.h"
+#include "web/http/HttpServerControl.h"
 
 #ifndef QN_SOURCE_DIR
 #define QN_SOURCE_DIR "."

@@ -80,7 +80,7 @@ void TDatabaseMaintenance::Fail(const std::string& text) {
 
 void TDatabaseMaintenance::Compact() {
     MainWindowDisabled disabled(m_host);
-    m_host.CloseData();
+    m_host.CloseDataWindows();
     try {
         if (!m_host.DatabaseOpen()) {
             throw std::runtime_error("测验数据库没有打开。");
@@ -91,7 +91,7 @@ void TDatabaseMaintenance::Compact() {
     } catch (const std::exception& error) {
         Fail(error.what());
     }
-    m_host.OpenData();
+    m_host.OpenDataWindows();
 }
 
 void TDatabaseMaintenance::Clear() {
@@ -101,7 +101,7 @@ void TDatabaseMaintenance::Clear() {
     }
     const core::DatabaseLocation location = Location();
     try {
-        m_host.CloseData();
+        m_host.CloseDataWindows();
         m_host.CloseDatabase();
         // Without a database file (an earlier failure) the safety copy is the last good data: keep it.
         if (Exists(location.path)) {
@@ -114,19 +114,19 @@ void TDatabaseMaintenance::Clear() {
         }
         ui::TAdminPromptAdapter prompt(m_messages, m_progress);
         if (!core::CreateDatabase(location, prompt, m_log)) {
-            Recover();
+            Recover(location.backupPath);
             return;
         }
         for (const char* kind : AttachmentKinds) {
             core::DeleteFilesByMask(m_paths.AttachmentFolder() + kind + "/", "*");
         }
         m_host.OpenDatabase();
-        m_host.OpenData();
+        m_host.OpenDataWindows();
         m_host.ReloadLists();
         m_messages.Tell(core::MessageKind::Information, "测验数据库清空完成。");
     } catch (const std::exception& error) {
         Fail(error.what());
-        Recover();
+        Recover(location.backupPath);
     }
 }
 
@@ -163,32 +163,49 @@ void TDatabaseMaintenance::Restore() {
     if (!core::CheckDatabaseFile(*chosen, m_databaseKey, prompt, m_log)) {
         return;
     }
+    const std::string incoming = location.path + IncomingSuffix;
+    const std::string replaced = ReplacedDatabasePath();
     try {
-        const bool fromSafetyCopy = SameFile(*chosen, location.backupPath);
-        m_host.CloseData();
+        // The copy is made and checked beside the database while the current file stays in place,
+        // so a copy that fails leaves everything as it was.
+        ui::CopyFileWithProgress(*chosen, incoming, m_progress);
+        if (core::InspectDatabaseFile(incoming, m_databaseKey).state != core::DatabaseFileState::Valid) {
+            RemoveIfExists(incoming);
+            throw std::runtime_error("数据库文件 \"" + *chosen + "\" 复制后校验失败，没有还原。");
+        }
+        m_host.CloseDataWindows();
         m_host.CloseDatabase();
-        if (fromSafetyCopy) {
-            RemoveIfExists(location.path);
-        } else if (Exists(location.path)) {
-            RemoveIfExists(location.backupPath);
+        // The replaced database is kept, whichever file is restored, so a restore chosen by mistake
+        // can be undone.
+        if (Exists(location.path)) {
+            RemoveIfExists(replaced);
             std::error_code renameError;
-            fs::rename(location.path, location.backupPath, renameError);
+            fs::rename(location.path, replaced, renameError);
         }
         if (Exists(location.path)) {
+            RemoveIfExists(incoming);
             throw std::runtime_error("数据库文件被锁定，请尝试系统重启后再还原。");
         }
-        ui::CopyFileWithProgress(*chosen, location.path, m_progress);
+        std::error_code renameError;
+        fs::rename(incoming, location.path, renameError);
+        if (renameError || !ui::SyncFolderOf(location.path)) {
+            throw std::runtime_error("无法写入文件 \"" + location.path + "\"：" + renameError.message());
+        }
         m_host.OpenDatabase();
-        m_host.OpenData();
+        m_host.OpenDataWindows();
         m_host.ReloadLists();
         m_messages.Tell(core::MessageKind::Information, "数据库还原完成。");
     } catch (const std::exception& error) {
         Fail(error.what());
-        Recover();
+        Recover(Exists(replaced) ? replaced : location.backupPath);
     }
 }
 
-void TDatabaseMaintenance::Recover() {
+std::string TDatabaseMaintenance::ReplacedDatabasePath() const {
+    return m_paths.DatabaseFolder() + ReplacedDatabaseName;
+}
+
+void TDatabaseMaintenance::Recover(const std::string& safetyCopy) {
     if (m_host.DatabaseOpen()) {
         return;
     }
@@ -196,7 +213,7 @@ void TDatabaseMaintenance::Recover() {
     auto reopen = [&](const std::string& message) {
         try {
             m_host.OpenDatabase();
-            m_host.OpenData();
+            m_host.OpenDataWindows();
             m_host.ReloadLists();
             m_messages.Tell(core::MessageKind::Information, message);
             return true;
@@ -209,14 +226,12 @@ void TDatabaseMaintenance::Recover() {
         reopen("已重新打开数据库文件 \"" + location.path + "\"。")) {
         return;
     }
-    if (core::InspectDatabaseFile(location.backupPath, location.key).state ==
-        core::DatabaseFileState::Valid) {
+    if (core::InspectDatabaseFile(safetyCopy, location.key).state == core::DatabaseFileState::Valid) {
         try {
             // The safety copy stays where it is: it may be the only good copy left.
             RemoveIfExists(location.path);
-            ui::CopyFileWithProgress(location.backupPath, location.path, m_progress);
-            if (reopen("已用安全副本 \"" + location.backupPath + "\" 恢复数据库文件 \"" + location.path +
-                       "\"。")) {
+            ui::CopyFileWithProgress(safetyCopy, location.path, m_progress);
+            if (reopen("已用安全副本 \"" + safetyCopy + "\" 恢复数据库文件 \"" + location.path + "\"。")) {
                 return;
             }
         } catch (const std::exception& error) {

@@ -19,6 +19,10 @@ namespace console {
 inline constexpr const char* AttachmentKinds[] = {"Topic", "Questionnaire", "Question", "Answer",
                                                   "User",  "Evaluate",      "Other"};
 inline constexpr const char* BackupFilter = "备份文件 (*.bak)";
+// Beside the database: the database a restore replaced (one copy, replaced by the next restore).
+inline constexpr const char* ReplacedDatabaseName = "Questionnaire_BeforeRestore.bak";
+// Beside the database: the restored file while it is copied and checked.
+inline constexpr const char* IncomingSuffix = ".restoring";
 
 class TDatabaseMaintenance {
 public:
@@ -39,12 +43,15 @@ public:
     // Two spellings of one file (relative parts, links) count as the same file.
     static bool SameFile(const std::string& first, const std::string& second);
 
+    // The database a restore replaced, kept beside it.
+    std::string ReplacedDatabasePath() const;
+
 private:
     core::DatabaseLocation Location() const;
     // After a failed clear or restore that closed the database: opens the file at the database
     // path when it is usable, otherwise puts the safety copy back in its place, and tells the
     // administrator which one is open now.
-    void Recover();
+    void Recover(const std::string& safetyCopy);
     void Fail(const std::string& text);
 
     IMaintenanceHost& m_host;

@@ -1,16 +1,21 @@
 #pragma once
-// The server console: the service settings and the button that starts and stops the service, the
-// database maintenance menu, and the paged lists of published questionnaires (topics) and of
-// questionnaire prototypes.
+// The server console: the service bar (settings and the button that starts and stops the service,
+// the maintenance menu) above the paged lists of published questionnaires (topics) and of
+// questionnaire prototypes. The parts do the work; the members below keep the names the
+// administrator's manual gives the components and handlers, so each behaviour is found by its name.
 
 #include <QWidget>
 #include <memory>
 
 #include "console/ConsoleContext.h"
 #include "console/DatabaseMaintenance.h"
-#include "console/ListQuery.h"
+#include "console/ListActions.h"
+#include "console/ListsView.h"
 #include "console/MaintenanceHost.h"
-#include "console/PagedResult.h"
+#include "console/QuestionnaireFileActions.h"
+#include "console/QuestionnairePanel.h"
+#include "console/ServiceBar.h"
+#include "console/TopicPanel.h"
 
 class QAction;
 class QCheckBox;
@@ -18,34 +23,27 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QSplitter;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace console {
 
-class TPagerBar;
-
-class TfrmSettings : public QWidget, private IMaintenanceHost {
+class TfrmSettings : public QWidget, private IMaintenanceHost, private IListsView {
     Q_OBJECT
 
 public:
-    TfrmSettings(TConsoleContext context, QWidget* parent = nullptr);
+    explicit TfrmSettings(TConsoleContext context, QWidget* parent = nullptr);
     ~TfrmSettings() override;
-
-    // The editors behind the list menus; without them the entries do nothing.
-    void SetEditors(IEditorHooks* editors) { m_editors = editors; }
 
     // Reloads the category selector and both lists with their default queries when ListsStale is
     // set, then clears it.
     void ReloadIfStale();
-    void LoadCategoryFilter();
-    void LoadQuestionnaireList();
-    void ShowQuestionnairePage(int n);
-    void LoadTopicList();
-    void ShowTopicPage(int n);
+    void LoadCategoryFilter() { m_questionnairePanel->LoadCategoryFilter(); }
+    void LoadQuestionnaireList() { m_questionnairePanel->Paged().Load(); }
+    void ShowQuestionnairePage(int n) { m_questionnairePanel->Paged().ShowPage(n); }
+    void LoadTopicList() { m_topicPanel->Paged().Load(); }
+    void ShowTopicPage(int n) { m_topicPanel->Paged().ShowPage(n); }
 
     void SetServiceControls(bool enabled);
     // The texts the main window stores in Config.ini when it closes.
@@ -55,14 +53,14 @@ public:
 
     // Handlers, public so the main window and tests can run them as the controls do.
     void ac_ServiceExecute();
-    void ac_FindExecute();
-    void ac_TopicFindExecute();
-    void selFilterTopicsChange(int index);
-    void selIPExit();
-    void txtPortExit();
-    void txtPortChange();
+    void ac_FindExecute() { m_questionnairePanel->ac_FindExecute(); }
+    void ac_TopicFindExecute() { m_topicPanel->ac_TopicFindExecute(); }
+    void selFilterTopicsChange(int index) { m_topicPanel->selFilterTopicsChange(index); }
+    void selIPExit() { m_serviceBar->selIPExit(); }
+    void txtPortExit() { m_serviceBar->txtPortExit(); }
+    void txtPortChange() { m_serviceBar->txtPortChange(); }
     void lstTopicsMouseUp(const QPoint& position);
-    void ac_CreateQuestionnaireExecute();
+    void ac_CreateQuestionnaireExecute() { m_actions->CreateQuestionnaire(); }
     void ac_EditQuestionnaireExecute();
     void ac_DeleteQuestionnaireExecute();
     void ac_ToTopicExecute();
@@ -72,12 +70,9 @@ public:
     void UpdateQuestionnaireMenu();
     void UpdateTopicMenu();
 
-    // Where a row's check box is drawn, in the list's viewport.
-    static QRect CheckBoxRect(QTreeWidget& list, QTreeWidgetItem& item);
-
     TDatabaseMaintenance& Maintenance() { return *m_maintenance; }
-    const TPagedResult& TopicResult() const { return m_topicResult; }
-    const TPagedResult& QuestionnaireResult() const { return m_questionnaireResult; }
+    const core::TPagedResult& TopicResult() const { return m_topicPanel->Paged().Result(); }
+    const core::TPagedResult& QuestionnaireResult() const { return m_questionnairePanel->Paged().Result(); }
 
     // Components, named as the administrator's manual names them.
     QComboBox* selIP = nullptr;
@@ -90,7 +85,6 @@ public:
     QSplitter* splitter = nullptr;
 
     QTreeWidget* lstTopics = nullptr;
-    TPagerBar* topicPager = nullptr;
     QComboBox* selTopicPageNum = nullptr;
     QLabel* lblTopicTotal = nullptr;
     QComboBox* selFilterTopics = nullptr;
@@ -99,7 +93,6 @@ public:
     QCheckBox* chkHomePage = nullptr;
 
     QTreeWidget* lstQuestionnaire = nullptr;
-    TPagerBar* questionnairePager = nullptr;
     QComboBox* selPageNum = nullptr;
     QLabel* lblTotal = nullptr;
     QComboBox* selCategory = nullptr;
@@ -125,6 +118,8 @@ public:
     QAction* ac_CreateQuestionnaire = nullptr;
     QAction* ac_EditQuestionnaire = nullptr;
     QAction* ac_DeleteQuestionnaire = nullptr;
+    QAction* ac_ExportQuestionnaire = nullptr;
+    QAction* ac_ImportQuestionnaire = nullptr;
     QAction* ac_ToTopic = nullptr;
     QAction* ac_TopicEdit = nullptr;
     QAction* ac_TopicDelete = nullptr;
@@ -136,34 +131,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildToolBar();
-    QWidget* BuildTopicPanel();
-    QWidget* BuildQuestionnairePanel();
+    void NameComponents();
+    void ConnectLists();
     void BuildMenus();
-    void ReadSettings();
     void ShowServiceState(bool running);
-    QTreeWidgetItem* SelectedTopic() const;
-    QTreeWidgetItem* SelectedQuestionnaire() const;
-    void FillTopicItem(QTreeWidgetItem& item, const std::vector<std::string>& columns, bool active);
-    std::string Today() const;
+    bool StartService();
 
     // IMaintenanceHost
     void SetMainWindowEnabled(bool enabled) override { m_context.host.SetMainWindowEnabled(enabled); }
-    void CloseData() override { m_context.host.CloseData(); }
-    void OpenData() override { m_context.host.OpenData(); }
-    bool DatabaseOpen() const override { return m_context.database.IsOpen(); }
-    core::TSqliteDB& Database() override { return m_context.database.Db(); }
+    void CloseDataWindows() override { m_context.host.CloseData(); }
+    void OpenDataWindows() override { m_context.host.OpenData(); }
+    bool DatabaseOpen() const override { return m_context.window.database.IsOpen(); }
+    core::TSqliteDB& Database() override { return m_context.window.database.Db(); }
     void CloseDatabase() override;
     void OpenDatabase() override;
     void ReloadLists() override;
 
+    // IListsView
+    void SetListsEnabled(bool enabled) override { setEnabled(enabled); }
+    void FindQuestionnaires() override { ac_FindExecute(); }
+    void ReloadQuestionnaires(bool keepPage) override { m_questionnairePanel->Paged().Reload(keepPage); }
+    void ReloadTopics(bool keepPage) override { m_topicPanel->Paged().Reload(keepPage); }
+    void RefreshQuestionnaireRow(std::int64_t questionnaireId) override;
+    void RefreshTopicRow(std::int64_t topicId) override;
+
     TConsoleContext m_context;
-    IEditorHooks* m_editors = nullptr;
+    TServiceBar* m_serviceBar = nullptr;
+    TTopicPanel* m_topicPanel = nullptr;
+    TQuestionnairePanel* m_questionnairePanel = nullptr;
+    std::unique_ptr<TListActions> m_actions;
+    std::unique_ptr<TQuestionnaireFileActions> m_fileActions;
     std::unique_ptr<TDatabaseMaintenance> m_maintenance;
-    TListQuery m_questionnaireQuery;
-    TListQuery m_topicQuery;
-    TPagedResult m_questionnaireResult;
-    TPagedResult m_topicResult;
 };
 
 }  // namespace console

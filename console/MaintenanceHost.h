@@ -11,9 +11,9 @@ class IMaintenanceHost {
 public:
     virtual ~IMaintenanceHost() = default;
     virtual void SetMainWindowEnabled(bool enabled) = 0;
-    // The data module's own connection to the file.
-    virtual void CloseData() = 0;
-    virtual void OpenData() = 0;
+    // Every open data window lets go of the file, and reads it again afterwards.
+    virtual void CloseDataWindows() = 0;
+    virtual void OpenDataWindows() = 0;
     virtual bool DatabaseOpen() const = 0;
     // Only while open.
     virtual core::TSqliteDB& Database() = 0;

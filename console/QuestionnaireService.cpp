@@ -30,10 +30,8 @@ bool TQuestionnaireService::Start() {
 }
 
 bool TQuestionnaireService::Stop() {
-    if (m_web) {
-        m_web->Stop();
-    }
-    return true;
+    // Without a page engine nothing can be listening.
+    return !m_web || m_web->Stop();
 }
 
 std::string TQuestionnaireService::GuestNavigation() const {

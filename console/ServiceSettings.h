@@ -12,6 +12,9 @@ namespace console {
 inline constexpr int DefaultPort = 80;
 inline constexpr const char* DefaultPortText = "80";
 inline constexpr const char* PortRefusal = "端口必须是 1 到 65535 之间的数字。";
+// The service needs the database; after a failed clear or restore none may be open.
+inline constexpr const char* NoDatabaseRefusal =
+    "没有打开的测验数据库，问卷服务器不能启动。请先用“还原数据库”还原一个备份。";
 
 // A typed character the address box takes: digits and ".". (Backspace and other control keys are
 // not typed text and always pass.)

@@ -60,6 +60,11 @@ iconv_t GbkToUtf8Handle() {
     return handle.Get("GBK to UTF-8");
 }
 
+iconv_t Gb18030ToUtf8Handle() {
+    thread_local IconvHandle handle("UTF-8", "GB18030");
+    return handle.Get("GB18030 to UTF-8");
+}
+
 // An output buffer kept at its full allocated size, with the used length beside it, so that
 // growing and appending never zero-fill the same bytes twice.
 class OutBuffer {
@@ -133,12 +138,14 @@ void AppendCharRef(OutBuffer& out, char32_t codePoint) {
     out.Append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
 }
 
-std::string GbkToUtf8Impl(std::string_view gbk, bool lenient) {
+enum class Decoding { Gbk, Gb18030 };
+
+std::string GbkToUtf8Impl(std::string_view gbk, bool lenient, Decoding decoding = Decoding::Gbk) {
     const std::size_t prefix = AsciiPrefix(gbk);
     if (prefix == gbk.size())
         return std::string(gbk);
 
-    iconv_t cd = GbkToUtf8Handle();
+    iconv_t cd = decoding == Decoding::Gbk ? GbkToUtf8Handle() : Gb18030ToUtf8Handle();
     OutBuffer out(gbk.size() + gbk.size() / 2 + 16);
     out.Append(gbk.data(), prefix);
     const char* in = gbk.data() + prefix;
@@ -147,9 +154,18 @@ std::string GbkToUtf8Impl(std::string_view gbk, bool lenient) {
         const int error = Convert(cd, in, inLeft, out, inLeft / 2);
         if (error == 0)
             break;
+        // Browsers' GBK encoder writes the euro sign as the single byte 80, which GB18030 lacks.
+        if (decoding == Decoding::Gb18030 && static_cast<unsigned char>(*in) == 0x80) {
+            out.Append("\xE2\x82\xAC");
+            ++in;
+            --inLeft;
+            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            continue;
+        }
         if (!lenient) {
             const auto offset = static_cast<std::size_t>(in - gbk.data());
-            throw GbkError(std::string(error == EINVAL ? "truncated" : "invalid") + " GBK sequence at byte " +
+            throw GbkError(std::string(error == EINVAL ? "truncated" : "invalid") +
+                           (decoding == Decoding::Gbk ? " GBK" : " GB18030") + " sequence at byte " +
                            std::to_string(offset));
         }
         out.Append("\xEF\xBF\xBD");  // U+FFFD for the one invalid byte
@@ -264,6 +280,14 @@ std::size_t Utf8CharacterCount(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); at += Utf8CharacterLength(text.substr(at)))
         ++count;
     return count;
+}
+
+std::string BrowserGbkToUtf8(std::string_view bytes) {
+    return GbkToUtf8Impl(bytes, false, Decoding::Gb18030);
+}
+
+std::string BrowserGbkToUtf8Lenient(std::string_view bytes) {
+    return GbkToUtf8Impl(bytes, true, Decoding::Gb18030);
 }
 
 bool IsValidUtf8(std::string_view text) {

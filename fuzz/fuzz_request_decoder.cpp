@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Gbk.h"
-#include "web/RequestDecoder.h"
+#include "web/http/RequestDecoder.h"
 
 namespace {
 

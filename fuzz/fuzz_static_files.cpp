@@ -21,7 +21,7 @@
 #include <string_view>
 #include <utility>
 
-#include "web/StaticFiles.h"
+#include "web/http/StaticFiles.h"
 
 namespace fs = std::filesystem;
 

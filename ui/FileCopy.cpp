@@ -1,5 +1,8 @@
 #include "ui/FileCopy.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,13 +60,27 @@ void CopyFileWithProgress(const std::string& source, const std::string& destinat
         }
         CycleProgress(progress);
     }
-    // Buffered bytes that cannot reach the disk are a failed copy too.
-    if (std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0) {
+    // Buffered bytes that cannot reach the disk are a failed copy too; the copy is reported done
+    // only once the file and its folder entry are on the disk.
+    if (std::fflush(out.get()) != 0 || ::fsync(fileno(out.get())) != 0 || std::fclose(out.release()) != 0 ||
+        !SyncFolderOf(destination)) {
         const int error = errno;
+        out.reset();
         std::error_code ignored;
         std::filesystem::remove(destination, ignored);
         throw FileError("无法写入文件", destination, error);
     }
+}
+
+bool SyncFolderOf(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 }  // namespace ui

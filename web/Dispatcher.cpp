@@ -5,10 +5,12 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/Encodings.h"
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
+#include "web/CrossSiteCheck.h"
 #include "web/Questionnaire.h"
-#include "web/SessionHandle.h"
+#include "web/http/SessionHandle.h"
 
 namespace web {
 
@@ -27,6 +29,44 @@ std::int64_t ToInteger(const std::string& text) {
     return *value;
 }
 
+// Compared as the scorer compares names: without regard to case.
+std::string FirstValueIgnoringCase(const std::vector<HttpParameter>& parameters, std::string_view name) {
+    const std::string wanted = core::LowerAscii(name);
+    for (const HttpParameter& parameter : parameters) {
+        if (core::LowerAscii(parameter.name) == wanted) {
+            return parameter.value;
+        }
+    }
+    return {};
+}
+
+// The parameters a form of this topic can send: one per option and one free text per question,
+// plus "TopicID", "TopicIndex", "IP" and a little room for what a browser adds.
+std::size_t PostParameterLimit(const TTopic& topic) {
+    std::size_t limit = 16;
+    for (const TQuestion& question : topic.Questions) {
+        limit += core::ReadOptions(question.Content).size() + 1;
+    }
+    return limit;
+}
+
+// The post as the scorer gets it: one "TopicID" naming the topic whose access was checked, and one
+// "IP" holding the peer's address; whatever the browser sent under these names, in any spelling,
+// is dropped.
+TParameters ParametersToScore(const HttpRequest& request, const TTopic& topic) {
+    TParameters parameters;
+    parameters.reserve(request.Parameters().size() + 2);
+    parameters.emplace_back("TopicID", std::to_string(topic.TopicID));
+    for (const HttpParameter& parameter : request.Parameters()) {
+        const std::string name = core::LowerAscii(parameter.name);
+        if (name != "ip" && name != "topicid") {
+            parameters.emplace_back(parameter.name, parameter.value);
+        }
+    }
+    parameters.emplace_back("IP", request.PeerIp());
+    return parameters;
+}
+
 bool IsRoot(const std::string& document) {
     return document.empty() || document == "/" || document == "\\";
 }
@@ -38,6 +78,9 @@ TDispatcher::TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const st
     : m_engine(engine), m_userPages(userPages), m_files(webFolder), m_log(log) {}
 
 HttpResponse TDispatcher::Handle(const HttpRequest& request) {
+    if (request.Method() == "POST" && IsCrossSiteRequest(request)) {
+        return HttpResponse::Text(403, "403 Forbidden");
+    }
     const std::string& document = request.Document();
     if (IsRoot(document) && m_engine.HomePageMode()) {
         const int home = m_engine.HomePageIndex();
@@ -60,6 +103,12 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
         return SendPrepared(request, m_helpPage);
     }
     if (path == PostDocument) {
+        // Answers change stored data, so a link or a prefetch must never send them.
+        if (request.Method() != "POST") {
+            HttpResponse refused = HttpResponse::Text(405, "405 Method Not Allowed");
+            refused.AddHeader("Allow", "POST");
+            return refused;
+        }
         return ServePost(request);
     }
     if (auto userPage = ServeUserPage(request, path)) {
@@ -97,31 +146,26 @@ HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::stri
 }
 
 HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
-    // The request lock covers the whole post, from the access check to the result page.
-    core::TReadGuard lock(m_engine.Database().Connection());
+    // The checks read only the cache and the session, so they run before the post waits for the lock.
     if (request.Parameters().empty()) {
         return HttpResponse::Redirect("Topics.htm");
     }
-    if (auto refused = CheckTopicAccess(request, request.Parameter("TopicIndex"))) {
+    const std::string topicIndex = request.Parameter("TopicIndex");
+    if (auto refused = CheckTopicAccess(request, topicIndex)) {
         return std::move(*refused);
     }
-    // The browser's "IP" field is replaced by the address the server saw, wherever it stood.
-    TParameters parameters;
-    parameters.reserve(request.Parameters().size() + 1);
-    bool hadIp = false;
-    for (const HttpParameter& parameter : request.Parameters()) {
-        if (parameter.name == "IP") {
-            if (!hadIp) {
-                parameters.emplace_back("IP", request.PeerIp());
-            }
-            hadIp = true;
-        } else {
-            parameters.emplace_back(parameter.name, parameter.value);
-        }
+    const TTopic& topic = m_engine.Topics()[ToInteger(topicIndex)];
+    if (request.Parameters().size() > PostParameterLimit(topic)) {
+        return HttpResponse::Text(413, "413 Payload Too Large");
     }
-    if (!hadIp) {
-        parameters.emplace_back("IP", request.PeerIp());
+    // Access was checked on the topic of "TopicIndex"; the scorer stores under "TopicID". A post
+    // where they name different topics could answer a login-only topic anonymously.
+    if (core::ParseInteger(FirstValueIgnoringCase(request.Parameters(), "TopicID")) != topic.TopicID) {
+        return SendUtf8Page(request, m_engine.DefaultResultPage());
     }
+    const TParameters parameters = ParametersToScore(request, topic);
+    // The request lock covers the scoring and the result page.
+    core::TReadGuard lock(m_engine.Database().Connection());
     std::string user = "0";
     SessionHandle& session = request.Session();
     if (session.Exists()) {
@@ -190,16 +234,38 @@ void TDispatcher::PreparePages() {
     m_listPages.clear();
     const int listPages = std::max(1, m_engine.PageCount());
     for (int page = 1; page <= listPages; ++page) {
-        m_listPages.push_back(
-            Decorate(std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page))));
+        m_listPages.push_back(PrepareListPage(page));
     }
     m_aboutPage = Decorate(cached(m_engine.AboutPage().Gbk));
     m_helpPage = Decorate(cached(m_engine.HelpPage().Gbk));
 }
 
+// A topic whose CreateDate cannot be read (typed in a table browser, say) fails its list page
+// only: the service still starts, that page answers 500, and the log names the topic once.
+TDecoratedPage TDispatcher::PrepareListPage(int page) const {
+    try {
+        return Decorate(std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page)));
+    } catch (const std::exception& error) {
+        const int first = (page - 1) * m_engine.PageSize();
+        const auto& topics = m_engine.Topics();
+        for (int k = first; k < std::min<int>(first + m_engine.PageSize(), topics.size()); ++k) {
+            try {
+                core::ParseDateTime(topics[k].CreateDate);
+            } catch (const std::exception& dateError) {
+                m_log.Log("Topic " + std::to_string(topics[k].TopicID) + " \"" + topics[k].TopicTitle +
+                          "\": its CreateDate cannot be read, so topic list page " + std::to_string(page) +
+                          " answers 500: " + dateError.what());
+            }
+        }
+        TDecoratedPage failed;
+        failed.failure = error.what();
+        return failed;
+    }
+}
+
 TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) const {
     auto guest = std::make_shared<const std::string>(FillPlaceholders(*source, false));
-    return {std::move(guest), std::move(source)};
+    return {std::move(guest), std::move(source), {}};
 }
 
 std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigation) const {
@@ -215,6 +281,9 @@ bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
 }
 
 HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {
+    if (!page.failure.empty()) {
+        return HttpResponse::Text(500, core::Utf8ToGbk(page.failure));
+    }
     if (ShowsUserNavigation(request)) {
         return SendPage(request, *page.source);
     }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/LogFile.h"
-#include "web/HttpHandler.h"
-#include "web/StaticFiles.h"
 #include "web/UserPages.h"
+#include "web/http/HttpHandler.h"
+#include "web/http/StaticFiles.h"
 
 namespace web {
 
@@ -29,6 +29,8 @@ struct TPageDecorations {
 struct TDecoratedPage {
     std::shared_ptr<const std::string> guest;
     std::shared_ptr<const std::string> source;
+    // Why the page could not be built (UTF-8): it is answered with status 500 and this text.
+    std::string failure;
 };
 
 class TDispatcher : public IHttpHandler {
@@ -63,6 +65,7 @@ private:
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
     HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
     TDecoratedPage Decorate(std::shared_ptr<const std::string> source) const;
+    TDecoratedPage PrepareListPage(int page) const;
     // "#顶部导航#" and "#版本#" filled in for a guest or a logged-in user.
     std::string FillPlaceholders(std::string gbkPage, bool userNavigation) const;
     static bool ShowsUserNavigation(const HttpRequest& request);

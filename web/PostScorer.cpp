@@ -41,6 +41,21 @@ std::string AnswerItem(std::string letters) {
     return letters;
 }
 
+// Free text beyond this many characters is cut off: a feedback box holds a few paragraphs, and the
+// stored column and the result page must not grow with whatever a client sends.
+constexpr std::size_t MaxFreeTextCharacters = 4000;
+
+std::string CappedFreeText(const std::string& text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (startsCharacter && characters++ == MaxFreeTextCharacters) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 TPostScorer::TPostScorer(TQuestionnaire& engine)
@@ -93,8 +108,12 @@ std::string TPostScorer::ScoreActiveTopic(core::TTransaction& transaction, const
         transaction.Commit();
         return DefaultPage();
     }
-    std::vector<TUserAnswer> answers = CollectAnswers(*topic, parameters);
-    const TEvaluation evaluation = Evaluate(*topic, respondent, answers);
+    std::optional<std::vector<TUserAnswer>> answers = CollectAnswers(*topic, parameters);
+    if (!answers) {
+        transaction.Commit();
+        return DefaultPage();
+    }
+    const TEvaluation evaluation = Evaluate(*topic, respondent, *answers);
     Store(state, *topic, respondent, joinUserId, evaluation, ParameterValue(parameters, "IP"));
     std::string page = ResultPage(*topic, evaluation.body + ScoringStandard(*topic));
     transaction.Commit();
@@ -135,9 +154,10 @@ std::string TPostScorer::LockedPage(const TTopic* topic, std::int64_t joinUserId
     return ResultPage(*topic, body);
 }
 
-std::vector<TUserAnswer> TPostScorer::CollectAnswers(const TTopic& topic,
-                                                     const TParameters& parameters) const {
+std::optional<std::vector<TUserAnswer>> TPostScorer::CollectAnswers(const TTopic& topic,
+                                                                    const TParameters& parameters) const {
     std::vector<TUserAnswer> answers;
+    std::vector<std::size_t> valuesLeft;
     answers.reserve(topic.Questions.size());
     std::unordered_map<std::string, std::size_t> choiceFields;
     std::unordered_map<std::string, std::size_t> textFields;
@@ -146,14 +166,24 @@ std::vector<TUserAnswer> TPostScorer::CollectAnswers(const TTopic& topic,
         choiceFields.emplace("questionid-" + id, answers.size());
         textFields.emplace("specialanswer-" + id, answers.size());
         answers.push_back({question.QuestionID, question.SNO, "", "", 0});
+        valuesLeft.push_back(core::ReadOptions(question.Content).size());
     }
     for (const auto& [name, value] : parameters) {
         const std::string field = core::LowerAscii(name);
         if (const auto choice = choiceFields.find(field); choice != choiceFields.end()) {
+            // A form sends one letter per chosen option, at most one per option: anything beyond
+            // was not sent by the page and is not stored as if it had been.
+            if (value.size() > 1 || valuesLeft[choice->second] == 0) {
+                return std::nullopt;
+            }
+            --valuesLeft[choice->second];
             std::string& letters = answers[choice->second].Answer;
-            letters = letters.empty() ? value : letters + "," + value;
+            if (!letters.empty()) {
+                letters += ',';
+            }
+            letters += value;
         } else if (const auto text = textFields.find(field); text != textFields.end()) {
-            answers[text->second].SpecialAnswer = value;
+            answers[text->second].SpecialAnswer = CappedFreeText(value);
         }
     }
     return answers;
@@ -268,8 +298,7 @@ std::string TPostScorer::ResultPage(const TTopic& topic, const std::string& body
 }
 
 std::string TPostScorer::DefaultPage() const {
-    return TQuestionnaire::FillTemplate(m_engine.Template("Result.htm"),
-                                        {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", ""}});
+    return m_engine.DefaultResultPage();
 }
 
 }  // namespace web

@@ -4,6 +4,7 @@
 // result page.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,10 @@ private:
     bool TopicIsActive(std::int64_t topicId);
     TUser ReadRespondent(const std::string& user);
     std::string LockedPage(const TTopic* topic, std::int64_t joinUserId);
-    std::vector<TUserAnswer> CollectAnswers(const TTopic& topic, const TParameters& parameters) const;
+    // The answers per question; nothing when a choice holds more than one letter or a question more
+    // values than it has options, which no form of the topic sends.
+    std::optional<std::vector<TUserAnswer>> CollectAnswers(const TTopic& topic,
+                                                           const TParameters& parameters) const;
     TEvaluation Evaluate(const TTopic& topic, const TUser& respondent,
                          std::vector<TUserAnswer>& answers) const;
     std::string Header(const TUser& respondent) const;

@@ -54,10 +54,10 @@ TQuestionnaire::~TQuestionnaire() = default;
 
 bool TQuestionnaire::Start() {
     try {
+        // Deactivating waits for the handlers of the old binding, so the cache they read can be
+        // replaced at once.
         if (m_server.Active()) {
             Stop();
-            // Lets the handlers of the old binding finish before the cache they read is replaced.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         LoadTemplates();
         BuildPages();
@@ -184,6 +184,8 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.TopicTitleScript = core::EscapeForScript(topic.TopicTitle);
     topic.QuestionnaireTitle = row.FieldAsString("QuestionnaireTitle");
     topic.IntroImage = row.FieldAsString("IntroImage");
+    // A picture path is a script string like the title and the note, and escaped the same way.
+    topic.IntroImageScript = core::EscapeForScript(topic.IntroImage);
     topic.Note = row.FieldAsString("Note");
     topic.NoteScript = core::EscapeForScript(topic.Note);
     topic.TopicType = TopicTypeCode(row.FieldAsInteger("TopicTypeID"));
@@ -198,7 +200,7 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.CreateDate = row.FieldAsString("CreateDate");
     topic.TopicTitleScriptGbk = core::Utf8ToGbk(topic.TopicTitleScript);
     topic.NoteScriptGbk = core::Utf8ToGbk(topic.NoteScript);
-    topic.IntroImageGbk = core::Utf8ToGbk(topic.IntroImage);
+    topic.IntroImageGbk = core::Utf8ToGbk(topic.IntroImageScript);
 }
 
 void TQuestionnaire::BuildTopicPage(TTopic& topic) {
@@ -225,6 +227,10 @@ const std::string& TQuestionnaire::TopicsTemplateGbk() const {
 
 std::string TQuestionnaire::ScorePost(const std::string& user, const TParameters& parameters) {
     return TPostScorer(*this).ScorePost(user, parameters);
+}
+
+std::string TQuestionnaire::DefaultResultPage() const {
+    return FillTemplate(Template("Result.htm"), {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", ""}});
 }
 
 std::string TQuestionnaire::TemplateUrl(const std::string& fileName) const {

@@ -18,10 +18,10 @@
 #include "core/SqliteDB.h"
 #include "web/BuildProgress.h"
 #include "web/CachedPage.h"
-#include "web/HttpServerControl.h"
 #include "web/LoginState.h"
 #include "web/Topic.h"
 #include "web/TopicPageBuilder.h"
+#include "web/http/HttpServerControl.h"
 
 namespace web {
 
@@ -86,6 +86,8 @@ public:
     std::string ScorePost(const TLoginState& login, const TParameters& parameters) {
         return ScorePost(login.PostUser(), parameters);
     }
+    // "Result.htm" without a result: the answer to a post that was refused and stored nothing.
+    std::string DefaultResultPage() const;
 
     // Helpers shared with the console and the statistics windows.
     std::string TemplateUrl(const std::string& fileName) const;

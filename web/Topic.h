@@ -19,6 +19,7 @@ struct TTopic {
     std::string TopicTitleScript;
     std::string QuestionnaireTitle;
     std::string IntroImage;
+    std::string IntroImageScript;
     std::string Note;
     std::string NoteScript;
     int TopicType = 0;  // TopicTypeCode: 1 anonymous, 2 verified, 0 other

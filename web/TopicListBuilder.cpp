@@ -75,7 +75,7 @@ std::string TTopicListBuilder::Build(int pageNumber) const {
 std::string TTopicListBuilder::TopicLines(int position, const TTopic& topic) const {
     const std::string j = std::to_string(position);
     const std::string& title = m_gbk ? topic.TopicTitleScriptGbk : topic.TopicTitleScript;
-    const std::string& image = m_gbk ? topic.IntroImageGbk : topic.IntroImage;
+    const std::string& image = m_gbk ? topic.IntroImageGbk : topic.IntroImageScript;
     const std::string& note = m_gbk ? topic.NoteScriptGbk : topic.NoteScript;
     std::string lines;
     lines +=

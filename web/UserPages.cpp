@@ -1,10 +1,12 @@
 #include "web/UserPages.h"
 
+#include <algorithm>
+
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
-#include "web/SessionHandle.h"
+#include "web/http/SessionHandle.h"
 
 namespace web {
 
@@ -15,11 +17,31 @@ constexpr const char* ContentPlaceholder = "#内容#";
 constexpr const char* UserInfoPlaceholder = "#用户信息#";
 
 constexpr const char* WrongLogin = "用户名或密码错误。";
+constexpr std::size_t MaxLoggedNameBytes = 64;
 
 std::string Fill(const TCachedPage& page, std::string_view placeholder, std::string_view value) {
     std::string html = page.Utf8;
     core::ReplaceAll(html, placeholder, value);
     return html;
+}
+
+// Control characters (NUL included) hide in a name; blanks at either end make a second account
+// that looks like the first.
+bool IsAcceptableUserName(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool c1Control =
+            c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1Control) {
+            return false;
+        }
+    }
+    for (std::string_view blank : {" ", "\u00A0", "\u3000"}) {
+        if (name.starts_with(blank) || name.ends_with(blank)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Row(const std::string& name, const std::string& value) {
@@ -45,8 +67,9 @@ void LogoutSession(SessionHandle& session) {
     });
 }
 
-TUserPages::TUserPages(TQuestionnaire& engine, bool allowRegistration)
-    : m_engine(engine), m_allowRegistration(allowRegistration) {}
+TUserPages::TUserPages(TQuestionnaire& engine, bool allowRegistration, TLoginThrottleOptions throttle,
+                       core::Clock clock)
+    : m_engine(engine), m_allowRegistration(allowRegistration), m_throttle(throttle, std::move(clock)) {}
 
 std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, const std::string& path) {
     if (path == "login.htm") {
@@ -87,19 +110,37 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
     if (userName.empty() || password.empty()) {
         return LoginForm("请输入用户名和密码。");
     }
+    // Checked before the password, so a refused try tells nothing and costs no hashing.
+    if (const std::time_t wait = m_throttle.WaitBefore(userName, request.PeerIp()); wait > 0) {
+        return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。");
+    }
     auto user = m_engine.Database().Query(
         "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;",
         {userName});
     if (!user || user->RowCount() == 0) {
         // The same effort and the same answer as a wrong password: a name's existence is not told.
         core::VerifyAgainstDummyHash(password);
+        LoginFailed(userName, request.PeerIp());
         return LoginForm(WrongLogin);
     }
     if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
+        LoginFailed(userName, request.PeerIp());
         return LoginForm(WrongLogin);
     }
+    m_throttle.Succeeded(userName);
     return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),
                          user->FieldAsString("Permission"));
+}
+
+void TUserPages::LoginFailed(const std::string& userName, const std::string& address) {
+    m_throttle.Failed(userName, address);
+    // The name as typed, cut short; never the password.
+    std::size_t cut = std::min(userName.size(), MaxLoggedNameBytes);
+    while (cut < userName.size() && (static_cast<unsigned char>(userName[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    const std::string shownName = userName.substr(0, cut);
+    m_engine.Log().Log("Failed login for user name \"" + shownName + "\" from " + address);
 }
 
 TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64_t userId,
@@ -130,6 +171,9 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
     if (userName.empty() || password.empty()) {
         return "请输入用户名和密码。";
     }
+    if (!IsAcceptableUserName(userName)) {
+        return "用户名不能含有控制字符，首尾也不能有空格。";
+    }
     // Counted in characters, not bytes: 20 Chinese characters are as good as 20 letters.
     if (core::Utf8CharacterCount(userName) > MaxUserNameLength) {
         return "用户名不能超过 20 个字符。";
@@ -145,6 +189,19 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
         return "性别只能是“男”或“女”。";
     }
     return {};
+}
+
+bool TUserPages::NameIsTaken(core::TSqliteConnection& connection, const std::string& userName) {
+    // One account per name without regard to case. The database compares GBK bytes, where lower()
+    // may also fold a trail byte, so its candidates are compared again here.
+    const auto candidates =
+        connection.GetTable("SELECT Username FROM User WHERE lower(Username) = lower(?);", {userName});
+    for (; !candidates->Eof(); candidates->Next()) {
+        if (core::LowerAscii(candidates->FieldAsString(0)) == core::LowerAscii(userName)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TUserPageResult TUserPages::Register(const HttpRequest& request) {
@@ -163,7 +220,7 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
     std::int64_t userId = 0;
     {
         core::TTransaction transaction(connection);
-        if (connection.GetTableInt("SELECT count(*) FROM User WHERE Username = ?;", {userName}) > 0) {
+        if (NameIsTaken(connection, userName)) {
             return RegisterForm("用户名已被注册，请换一个。");
         }
         connection.Execute(

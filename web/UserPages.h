@@ -6,7 +6,8 @@
 #include <string>
 
 #include "core/SqliteDB.h"
-#include "web/HttpRequest.h"
+#include "web/LoginThrottle.h"
+#include "web/http/HttpRequest.h"
 
 namespace web {
 
@@ -30,7 +31,8 @@ public:
     static constexpr size_t MaxUserNameLength = 20;
     static constexpr size_t MinPasswordLength = 6;
 
-    TUserPages(TQuestionnaire& engine, bool allowRegistration);
+    TUserPages(TQuestionnaire& engine, bool allowRegistration, TLoginThrottleOptions throttle = {},
+               core::Clock clock = core::SystemNow);
 
     // The page of a lower-case document name ("login.htm", ...), nothing when it is not a user page.
     std::optional<TUserPageResult> Handle(const HttpRequest& request, const std::string& path);
@@ -53,11 +55,14 @@ private:
     TUserPageResult CompleteLogin(const HttpRequest& request, std::int64_t userId,
                                   const std::string& userName, const std::string& userType);
     std::string RegisterError(const HttpRequest& request);
+    static bool NameIsTaken(core::TSqliteConnection& connection, const std::string& userName);
+    void LoginFailed(const std::string& userName, const std::string& address);
     TUserPageResult LoginForm(const std::string& hint) const;
     TUserPageResult RegisterForm(const std::string& hint) const;
 
     TQuestionnaire& m_engine;
     bool m_allowRegistration;
+    TLoginThrottle m_throttle;
 };
 
 }  // namespace web

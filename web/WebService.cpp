@@ -39,7 +39,8 @@ TWebService::TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, c
     : m_handler(std::make_unique<Handler>(log)),
       m_server(std::make_unique<HttpServer>(*m_handler, options.limits, options.sessions)),
       m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log)),
-      m_userPages(std::make_unique<TUserPages>(*m_engine, options.allowRegistration)),
+      m_userPages(std::make_unique<TUserPages>(*m_engine, options.allowRegistration, options.loginThrottle,
+                                               options.clock)),
       m_dispatcher(std::make_unique<TDispatcher>(*m_engine, *m_userPages, paths.WebFolder(), log)) {
     m_handler->SetDispatcher(m_dispatcher.get());
     m_engine->SetCacheBuiltHandler([this] { m_dispatcher->PreparePages(); });
@@ -63,8 +64,8 @@ bool TWebService::Start(const std::string& ip, int port) {
     return m_engine->Start();
 }
 
-void TWebService::Stop() {
-    m_engine->Stop();
+bool TWebService::Stop() {
+    return m_engine->Stop() && !m_server->Active();
 }
 
 }  // namespace web

@@ -9,14 +9,18 @@
 #include "core/ProgramPaths.h"
 #include "core/SqliteDB.h"
 #include "web/Dispatcher.h"
-#include "web/HttpServer.h"
+#include "web/LoginThrottle.h"
 #include "web/Questionnaire.h"
 #include "web/UserPages.h"
+#include "web/http/HttpServer.h"
 
 namespace web {
 
 struct TWebServiceOptions {
     bool allowRegistration = true;
+    TLoginThrottleOptions loginThrottle;
+    // The time the login throttle counts in.
+    core::Clock clock = core::SystemNow;
     HttpServerLimits limits;
     std::shared_ptr<SessionStore> sessions;  // null: the server keeps its own
 };
@@ -32,7 +36,8 @@ public:
     // Loads the templates, builds the cache and the navigation fragments, binds the one address and
     // port and activates the server. False, with the reason in the log, when it could not.
     bool Start(const std::string& ip, int port);
-    void Stop();
+    // Deactivates the server; false (with the reason in the log) when it still listens.
+    bool Stop();
     bool Running() const { return m_server->Active(); }
     // The port listened on (the chosen one after port 0); 0 while stopped.
     int BoundPort() const { return m_server->BoundPort(); }

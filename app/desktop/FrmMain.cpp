@@ -13,7 +13,6 @@
 #include "app/desktop/FrmAbout.h"
 #include "app/desktop/ProgramTexts.h"
 #include "console/FrmSettings.h"
-#include "console/PlaceholderEditors.h"
 #include "console/QuestionnaireService.h"
 #include "console/ServiceSettings.h"
 #include "core/DatabaseFileCheck.h"
@@ -21,10 +20,12 @@
 #include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
 #include "ui/AdminPromptAdapter.h"
+#include "ui/DataWindow.h"
 #include "ui/LocalAddresses.h"
 #include "ui/NavigationBar.h"
 #include "ui/TrayIcon.h"
-#include "web/HttpServer.h"
+#include "ui/WindowContext.h"
+#include "web/http/HttpServer.h"
 
 namespace app {
 
@@ -71,38 +72,9 @@ void TfrmMain::BuildWindow() {
     splitter->setSizes({NavigationWidth, WindowWidth - NavigationWidth});
     setCentralWidget(splitter);
 
-    ac_Settings =
-        new QAction(style()->standardIcon(QStyle::SP_ComputerIcon), QStringLiteral("服务器管理"), this);
-    ac_Stats = new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                           QStringLiteral("问卷统计分析"), this);
-    ac_MarkByHand = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                QStringLiteral("问卷手动批改"), this);
-    ac_MarkByHand->setVisible(false);
-    ac_About = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                           QStringLiteral("墨禾软件"), this);
-    connect(ac_Settings, &QAction::triggered, this, [this] { ac_SettingsExecute(); });
-    connect(ac_Stats, &QAction::triggered, this, [this] { ac_StatsExecute(); });
-    connect(ac_MarkByHand, &QAction::triggered, this,
-            [this] { ShowEmbeddedForm(QStringLiteral("问卷手动批改"), m_markByHand); });
-    connect(ac_About, &QAction::triggered, this, [this] { ac_AboutExecute(); });
-
     m_systemGroup = m_navigation->AddGroup(QStringLiteral("系统功能"));
-    m_navigation->AddEntry(m_systemGroup, ac_Settings);
-    m_navigation->AddEntry(m_systemGroup, ac_Stats);
-    m_navigation->AddEntry(m_systemGroup, ac_MarkByHand);
-    m_navigation->AddEntry(m_systemGroup, ac_About, QStringLiteral("墨禾系列软件"));
-    // The table browsers are reached from elsewhere; their entries stay hidden here.
-    const int adminGroup = m_navigation->AddGroup(QStringLiteral("后台管理"));
-    for (const char* caption : {"数据库版本", "问卷类别", "问卷类型", "问题类型", "附件类型", "附件浏览",
-                                "用户资料", "参加用户", "用户评价", "问题管理", "问卷原型", "问卷在线"}) {
-        auto* action = new QAction(QString::fromUtf8(caption), this);
-        action->setVisible(false);
-        m_navigation->AddEntry(adminGroup, action);
-    }
-    m_navigation->SetExpanded(adminGroup, false);
-
-    m_markByHand = new QWidget(m_panel);
-    m_panel->addWidget(m_markByHand);
+    m_adminGroup = m_navigation->AddGroup(QStringLiteral("后台管理"));
+    m_navigation->SetExpanded(m_adminGroup, false);
     m_tray = new ui::TTrayIcon(this, this);
     m_tray->SetToolTip(QString::fromUtf8(ProductName));
 }
@@ -119,7 +91,7 @@ bool TfrmMain::Initialize() {
     if (core::DatabaseMissing(location.path, prompt)) {
         return false;
     }
-    m_database = std::make_unique<console::TDatabaseHost>(location, *m_log);
+    m_database = std::make_unique<core::TDatabaseHost>(location, *m_log);
     try {
         m_database->Open();
     } catch (const std::exception& error) {
@@ -148,13 +120,41 @@ bool TfrmMain::Initialize() {
     if (addresses.empty()) {
         addresses = ui::LocalIPv4Addresses();
     }
-    console::TConsoleContext context{
-        paths,   m_options.databaseKey, *m_log, *m_database,      *m_service,
-        m_state, m_options.services,    *this,  m_config->Read(), std::move(addresses)};
-    m_settings = new console::TfrmSettings(std::move(context), m_panel);
-    m_editors = std::make_unique<console::TPlaceholderEditors>(m_options.services.modal, this);
-    m_settings->SetEditors(m_editors.get());
-    m_panel->addWidget(m_settings);
+    m_editors =
+        std::make_unique<authoring::TEditors>(authoring::TAuthoringContext{.paths = paths,
+                                                                           .log = *m_log,
+                                                                           .database = *m_database,
+                                                                           .services = m_options.services,
+                                                                           .colors = m_colors,
+                                                                           .input = m_input},
+                                              this);
+    // The console reads Config.ini once, when it is made.
+    console::TConsoleContext context{.window = {.paths = paths,
+                                                .databaseKey = m_options.databaseKey,
+                                                .log = *m_log,
+                                                .database = *m_database,
+                                                .state = m_state,
+                                                .services = m_options.services,
+                                                .editors = m_editors->Editors()},
+                                     .service = *m_service,
+                                     .host = *this,
+                                     .config = m_config->Read(),
+                                     .addresses = std::move(addresses)};
+    ac_Settings = AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("服务器管理"),
+                                                    .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
+                                                    .factory =
+                                                        [this, &context](QWidget* panel) {
+                                                            m_settings = new console::TfrmSettings(
+                                                                std::move(context), panel);
+                                                            return m_settings;
+                                                        },
+                                                    .beforeShow =
+                                                        [this] {
+                                                            if (!m_service->Active()) {
+                                                                m_settings->ReloadIfStale();
+                                                            }
+                                                        }});
+    RegisterWindows();
     return true;
 }
 
@@ -200,31 +200,72 @@ void TfrmMain::ShowEmbeddedForm(const QString& caption, QWidget* form) {
     m_panel->setCurrentWidget(form);
 }
 
-void TfrmMain::SetStatsConsole(QWidget* form, std::function<void()> refresh) {
-    m_stats = form;
-    m_statsRefresh = std::move(refresh);
+QAction* TfrmMain::AddEmbeddedWindow(int group, TEmbeddedWindow window) {
+    auto* action = new QAction(window.icon, window.caption, this);
+    action->setVisible(window.visible);
+    m_navigation->AddEntry(group, action, window.entryText);
+    if (!window.factory) {
+        return action;
+    }
+    QWidget* form = window.factory(m_panel);
+    // In the panel's stack at once: a child of the panel outside it would be drawn over the one shown.
+    m_panel->addWidget(form);
+    m_embedded.push_back(form);
+    connect(action, &QAction::triggered, this,
+            [this, form, caption = window.caption, beforeShow = std::move(window.beforeShow)] {
+                if (beforeShow) {
+                    beforeShow();
+                }
+                ShowEmbeddedForm(caption, form);
+            });
+    return action;
 }
 
-void TfrmMain::ac_SettingsExecute() {
-    if (!m_settings) {
-        return;
+void TfrmMain::TriggerIfMade(QAction* action) {
+    if (action) {
+        action->trigger();
     }
-    if (!m_service->Active()) {
-        m_settings->ReloadIfStale();
-    }
-    ShowEmbeddedForm(QStringLiteral("服务器管理"), m_settings);
 }
 
-void TfrmMain::ac_StatsExecute() {
-    if (!m_stats) {
-        auto* placeholder = new QLabel(QStringLiteral("问卷统计分析尚未提供。"), m_panel);
-        placeholder->setAlignment(Qt::AlignCenter);
-        m_stats = placeholder;
+void TfrmMain::RegisterWindows() {
+    ac_Stats = AddEmbeddedWindow(
+        m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
+                        .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                        .factory = [](QWidget* panel) {
+                            auto* placeholder = new QLabel(QStringLiteral("问卷统计分析尚未提供。"), panel);
+                            placeholder->setAlignment(Qt::AlignCenter);
+                            return placeholder;
+                        }});
+    ac_MarkByHand =
+        AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷手动批改"),
+                                          .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                          .visible = false,
+                                          .factory = [](QWidget* panel) { return new QWidget(panel); }});
+    ac_About = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                           QStringLiteral("墨禾软件"), this);
+    connect(ac_About, &QAction::triggered, this, [this] { ac_AboutExecute(); });
+    m_navigation->AddEntry(m_systemGroup, ac_About, QStringLiteral("墨禾系列软件"));
+    // The table browsers are reached from elsewhere; their entries stay hidden and do nothing here.
+    for (const char* caption : {"数据库版本", "问卷类别", "问卷类型", "问题类型", "附件类型", "附件浏览",
+                                "用户资料", "参加用户", "用户评价", "问题管理", "问卷原型", "问卷在线"}) {
+        AddEmbeddedWindow(m_adminGroup, {.caption = QString::fromUtf8(caption), .visible = false});
     }
-    if (m_statsRefresh) {
-        m_statsRefresh();
+}
+
+void TfrmMain::CloseData() {
+    for (QWidget* form : m_embedded) {
+        if (auto* dataWindow = dynamic_cast<ui::IDataWindow*>(form)) {
+            dataWindow->CloseData();
+        }
     }
-    ShowEmbeddedForm(QStringLiteral("问卷统计分析"), m_stats);
+}
+
+void TfrmMain::OpenData() {
+    for (QWidget* form : m_embedded) {
+        if (auto* dataWindow = dynamic_cast<ui::IDataWindow*>(form)) {
+            dataWindow->OpenData();
+        }
+    }
 }
 
 void TfrmMain::ac_AboutExecute() {

@@ -6,12 +6,17 @@
 #include <QRect>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "app/desktop/EmbeddedWindow.h"
 #include "app/desktop/MainOptions.h"
+#include "authoring/Editors.h"
 #include "console/ConsoleHost.h"
-#include "console/DatabaseHost.h"
 #include "core/ConfigStore.h"
+#include "core/DatabaseHost.h"
 #include "ui/ProgramState.h"
+#include "ui/QtColorDialog.h"
+#include "ui/QtInputBox.h"
 
 class QAction;
 class QStackedWidget;
@@ -23,7 +28,6 @@ class IHttpHandler;
 
 namespace console {
 class TfrmSettings;
-class TPlaceholderEditors;
 }  // namespace console
 
 namespace ui {
@@ -48,8 +52,10 @@ public:
 
     // Shows a window in the embedded-window panel and names it in the caption.
     void ShowEmbeddedForm(const QString& caption, QWidget* form);
-    // The statistics console, once it exists; refresh runs before it is shown.
-    void SetStatsConsole(QWidget* form, std::function<void()> refresh);
+    // Adds an entry to a bar group that shows the window the factory makes; returns its action.
+    QAction* AddEmbeddedWindow(int group, TEmbeddedWindow window);
+    // The embedded windows made so far, in the order they were registered.
+    const std::vector<QWidget*>& EmbeddedWindows() const { return m_embedded; }
     // True when the file opens with the key, is intact and is a questionnaire database; otherwise
     // the refusal has been shown.
     bool CheckDatabaseFile(const std::string& path);
@@ -68,18 +74,20 @@ public:
     console::TfrmSettings* Console() const { return m_settings; }
     ui::TProgramState& State() { return m_state; }
     ui::TTrayIcon* TrayIcon() const { return m_tray; }
-    console::TDatabaseHost* DatabaseHost() { return m_database.get(); }
+    core::TDatabaseHost* DatabaseHost() { return m_database.get(); }
     core::TLogFile* Log() { return m_log.get(); }
     QStackedWidget* EmbeddedPanel() const { return m_panel; }
     ui::TNavigationBar* NavigationBar() const { return m_navigation; }
+    int SystemGroup() const { return m_systemGroup; }
+    int AdminGroup() const { return m_adminGroup; }
 
     QAction* ac_Settings = nullptr;
     QAction* ac_Stats = nullptr;
     QAction* ac_MarkByHand = nullptr;
     QAction* ac_About = nullptr;
 
-    void ac_SettingsExecute();
-    void ac_StatsExecute();
+    void ac_SettingsExecute() { TriggerIfMade(ac_Settings); }
+    void ac_StatsExecute() { TriggerIfMade(ac_Stats); }
     void ac_AboutExecute();
 
 protected:
@@ -88,21 +96,26 @@ protected:
 
 private:
     void BuildWindow();
+    // The window's actions exist once Initialize has made the windows.
+    static void TriggerIfMade(QAction* action);
+    void RegisterWindows();
     void FormShow();
     void WriteSettings();
 
     // IConsoleHost
     void SetServiceIndicator(bool running) override;
     void SetMainWindowEnabled(bool enabled) override;
-    void CloseData() override {}
-    void OpenData() override {}
+    void CloseData() override;
+    void OpenData() override;
     void EndProgram() override;
 
     TMainOptions m_options;
     std::unique_ptr<core::TLogFile> m_log;
-    std::unique_ptr<console::TDatabaseHost> m_database;
+    std::unique_ptr<core::TDatabaseHost> m_database;
     std::unique_ptr<console::IServiceController> m_service;
-    std::unique_ptr<console::TPlaceholderEditors> m_editors;
+    ui::TQtColorDialog m_colors{this};
+    ui::TQtInputBox m_input{this};
+    std::unique_ptr<authoring::TEditors> m_editors;
     std::optional<core::ConfigStore> m_config;
     ui::TProgramState m_state;
     std::string m_versionLabel;
@@ -110,11 +123,10 @@ private:
     ui::TNavigationBar* m_navigation = nullptr;
     QStackedWidget* m_panel = nullptr;
     console::TfrmSettings* m_settings = nullptr;
-    QWidget* m_markByHand = nullptr;
-    QWidget* m_stats = nullptr;
-    std::function<void()> m_statsRefresh;
+    std::vector<QWidget*> m_embedded;
     ui::TTrayIcon* m_tray = nullptr;
     int m_systemGroup = 0;
+    int m_adminGroup = 0;
     bool m_shown = false;
     bool m_ending = false;
 };

@@ -12,6 +12,7 @@
 #include "ui/QtMessageBox.h"
 #include "ui/QtModalRunner.h"
 #include "ui/QtProgressDialog.h"
+#include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("questionnaire"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(app::ProductName));
+    if (!ui::InstallQtTranslations(application, ui::TranslationLocale(QLocale::system()))) {
+        std::cerr
+            << "questionnaire: Qt's translations were not found (Debian package qt6-translations-l10n)\n";
+    }
     // The main window decides when the program ends (closing is refused while the service runs).
     QApplication::setQuitOnLastWindowClosed(true);
 

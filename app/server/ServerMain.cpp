@@ -5,6 +5,10 @@
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
+#include "app/server/ImportUsersCommand.h"
+#include "app/server/PublishCommand.h"
+#include "app/server/QuestionnaireFileCommand.h"
+#include "app/server/ReportCommand.h"
 #include "app/server/ServerOptions.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
@@ -108,7 +112,19 @@ int main(int argc, char** argv) {
         std::cout << app::ServerUsage();
         return Success;
     }
+    if (options.importUsersFile) {
+        return app::RunImportUsers(options, std::cout, std::cerr);
+    }
+    if (options.exportQuestionnaire || !options.importQuestionnaire.empty()) {
+        return app::RunQuestionnaireFileCommand(options);
+    }
+    if (options.publish) {
+        return app::RunPublish(options);
+    }
     const core::ProgramPaths paths(options.home);
+    if (options.report) {
+        return app::RunReportCommand(options, paths, core::DatabaseKey(), std::cout, std::cerr);
+    }
     core::InstanceLock instance(paths.LockFilePath());
     if (!instance.TryAcquire()) {
         std::cerr << "Another questionnaire program runs on " << paths.ProgramFolder() << std::endl;

@@ -16,10 +16,42 @@ int ParsePort(const std::string& text) {
     return *port;
 }
 
+std::int64_t ParseId(const std::string& option, const std::string& text) {
+    const auto id = core::ParseInteger(text);
+    if (!id || *id < 1) {
+        throw std::invalid_argument(option + " needs a questionnaire id (a whole number from 1), not \"" +
+                                    text + "\"");
+    }
+    return *id;
+}
+
+// The questionnaire commands exclude each other and the options of one belong to it alone.
+void CheckQuestionnaireCommands(const ServerOptions& options, bool titleGiven) {
+    const int commands = (options.exportQuestionnaire ? 1 : 0) +
+                         (options.importQuestionnaire.empty() ? 0 : 1) + (options.publish ? 1 : 0);
+    if (commands > 1) {
+        throw std::invalid_argument(
+            "--export-questionnaire, --import-questionnaire and --publish run one at a time");
+    }
+    if (options.exportQuestionnaire && options.output.empty()) {
+        throw std::invalid_argument("--export-questionnaire needs --output FILE");
+    }
+    if (!options.exportQuestionnaire && !options.report && !options.output.empty()) {
+        throw std::invalid_argument("--output belongs to --export-questionnaire or --report");
+    }
+    if (!options.publish && (titleGiven || options.publishVerified || options.publishCanRepost)) {
+        throw std::invalid_argument("--title, --verified and --can-repost belong to --publish");
+    }
+    if (commands == 1 && (options.createDatabase || options.demo)) {
+        throw std::invalid_argument("--create-database and --demo do not go with a questionnaire command");
+    }
+}
+
 }  // namespace
 
 ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
     ServerOptions options;
+    bool titleGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -45,12 +77,36 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.upgrade = true;
         } else if (argument == "--no-registration") {
             options.allowRegistration = false;
+        } else if (argument == "--report") {
+            options.report = value();
+        } else if (argument == "--topic") {
+            options.reportTopic = value();
+        } else if (argument == "--user") {
+            options.reportUser = value();
+        } else if (argument == "--output") {
+            options.output = value();
+        } else if (argument == "--import-users") {
+            options.importUsersFile = value();
+        } else if (argument == "--export-questionnaire") {
+            options.exportQuestionnaire = ParseId(argument, value());
+        } else if (argument == "--import-questionnaire") {
+            options.importQuestionnaire = value();
+        } else if (argument == "--publish") {
+            options.publish = ParseId(argument, value());
+        } else if (argument == "--title") {
+            options.publishTitle = value();
+            titleGiven = true;
+        } else if (argument == "--verified") {
+            options.publishVerified = true;
+        } else if (argument == "--can-repost") {
+            options.publishCanRepost = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
             throw std::invalid_argument("unknown option \"" + argument + "\"");
         }
     }
+    CheckQuestionnaireCommands(options, titleGiven);
     return options;
 }
 
@@ -66,6 +122,24 @@ const char* ServerUsage() {
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
            "  --no-registration   respondents cannot create their own accounts\n"
            "  --help              show this text\n"
+           "\n"
+           "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n"
+           "  --report KIND       server, topic, questions, respondents, scores, question-scores or user\n"
+           "  --topic ID          the topic of the kinds topic, questions, respondents, scores, "
+           "question-scores\n"
+           "  --user ID           the user of the kind user (without it: all users)\n"
+           "  --output FILE       the report file\n"
+           "User import (works while a service runs on the same folder):\n"
+           "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
+           "                      columns of the import window; any fault: the faults are listed,\n"
+           "                      nothing is registered and the exit status is 1\n"
+           "Questionnaire files and publishing (each runs once and ends; a service may run beside it):\n"
+           "  --export-questionnaire ID --output FILE.json\n"
+           "                      write questionnaire ID with its parts, questions and attachments\n"
+           "  --import-questionnaire FILE.json\n"
+           "                      add the questionnaire of a file; prints the new QuestionnaireID\n"
+           "  --publish ID [--title T] [--verified] [--can-repost]\n"
+           "                      publish questionnaire ID as an active topic; prints the TopicID\n"
            "\n"
            "The database key comes from the environment variable QUESTIONNAIRE_DB_KEY when it is set.\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Command line of the headless server.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,24 @@ struct ServerOptions {
     bool upgrade = false;  // answers Yes to the database update questions
     bool allowRegistration = true;
     bool help = false;
+
+    // --report KIND [--topic ID] [--user ID] --output FILE: a statistics report written to a file;
+    // the values are checked by the report command, which names what is wrong.
+    std::optional<std::string> report;
+    std::string reportTopic;
+    std::string reportUser;
+
+    // Bulk registration of users from a workbook (.xlsx, .xls, .csv), beside a running service.
+    std::optional<std::string> importUsersFile;
+
+    // Questionnaire files and publishing: each runs once and ends, without serving.
+    std::optional<std::int64_t> exportQuestionnaire;  // QuestionnaireID
+    std::string output;                               // file the export or the report writes
+    std::string importQuestionnaire;                  // file to import
+    std::optional<std::int64_t> publish;              // QuestionnaireID
+    std::string publishTitle;                         // empty: the questionnaire's title
+    bool publishVerified = false;
+    bool publishCanRepost = false;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/HttpServer.h"
+#include "web/http/HttpServer.h"
 
 namespace {
 

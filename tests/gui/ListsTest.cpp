@@ -9,11 +9,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "console/ListQueries.h"
-#include "console/ListQuery.h"
-#include "console/PagedResult.h"
-#include "console/PagerBar.h"
+#include "core/ListQueries.h"
 #include "tests/gui/support/ConsoleFixture.h"
+#include "ui/PagedList.h"
 
 using guitest::ConsoleFixture;
 
@@ -59,45 +57,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, TopicPaging,
                          ::testing::Values(PagingCase{0, 0, true, 0}, PagingCase{30, 1, false, 30},
                                            PagingCase{31, 2, true, 30}));
 
-TEST(PagedResult, ClampsPagesAndNavigatesOnlyWhereItLeads) {
-    std::vector<core::SqlCell> cells(65);
-    for (int i = 0; i < 65; ++i) {
-        cells[i].kind = core::ValueKind::Integer;
-        cells[i].integer = i;
-    }
-    console::TPagedResult result;
-    result.Hold(std::make_unique<core::TSqliteTable>(
-        std::vector<std::string>{"N"}, std::vector<core::ValueKind>{core::ValueKind::Integer}, cells));
-    EXPECT_EQ(result.PageCount(), 3);
-    EXPECT_EQ(result.ShowPage(0), 1);
-    EXPECT_FALSE(result.FirstTarget());
-    EXPECT_FALSE(result.PreviousTarget());
-    EXPECT_EQ(result.ShowPage(99), 3);
-    EXPECT_EQ(result.FirstRow(), 60);
-    EXPECT_EQ(result.LastRow(), 64);
-    EXPECT_EQ(result.RowAt(result.FirstRow()).FieldAsInteger(0), 60);
-    EXPECT_FALSE(result.NextTarget());
-    EXPECT_EQ(result.PreviousTarget(), 2);
-    result.ShowPage(2);
-    const console::TPageButtons buttons = result.Buttons();
-    EXPECT_TRUE(buttons.first && buttons.previous && buttons.next && buttons.last);
-}
-
-TEST(LikeContains, FollowsLikeRulesOverUtf8Text) {
-    struct Case {
-        const char* text;
-        const char* search;
-        bool found;
-    };
-    for (const Case& c :
-         {Case{"调查二", "调查", true}, Case{"问卷调查", "查", true},
-          Case{"Gamma \"引号\"", "\"引号\"", true}, Case{"ABC", "b", true}, Case{"调查", "调_", true},
-          Case{"调查表", "调%表", true}, Case{"调查", "查调", false}, Case{"", "x", false},
-          Case{"abc", "", true}, Case{"100%", "0%", true}, Case{"单选", "单选题", false}}) {
-        EXPECT_EQ(console::LikeContains(c.text, c.search), c.found) << c.text << " / " << c.search;
-    }
-}
-
 TEST_F(ConsoleFixture, TopicRowsShowTheirColumnsNewestActiveFirst) {
     const auto questionnaire = AddQuestionnaire("问卷");
     AddTopic(questionnaire, "旧的下线", 0, "", "2013-01-09 10:00:00");
@@ -130,7 +89,7 @@ TEST_F(ConsoleFixture, TopicCheckBoxWritesActiveAndTheRowTextDoesNot) {
     EXPECT_EQ(Count(activeSql), 0);
     EXPECT_EQ(item->checkState(0), Qt::Unchecked);
 
-    const QPoint onBox = console::TfrmSettings::CheckBoxRect(*form.lstTopics, *item).center();
+    const QPoint onBox = ui::TPagedList::CheckBoxRect(*form.lstTopics, *item).center();
     QTest::mouseClick(form.lstTopics->viewport(), Qt::LeftButton, {}, onBox);
     EXPECT_EQ(Count(activeSql), 1);
     EXPECT_EQ(item->checkState(0), Qt::Checked);
@@ -226,7 +185,7 @@ TEST_F(ConsoleFixture, CategorySelectorNestsDescendantsAndSurvivesALoop) {
     Execute("UPDATE Category SET ParentID = " + std::to_string(looped) +
             " WHERE CategoryID = " + std::to_string(looped));
     std::vector<std::string> texts;
-    for (const auto& entry : console::LoadCategoryEntries(database.Db())) {
+    for (const auto& entry : core::LoadCategoryEntries(database.Db())) {
         texts.push_back(entry.text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"全部类别", "调查", "·子类", "··孙类", "测试"}));
@@ -269,15 +228,63 @@ TEST_F(ConsoleFixture, MenusShowRowEntriesOnlyWithASelectedRow) {
     EXPECT_TRUE(form.btnService->isVisible()) << "hiding the menu entry leaves the service button";
 }
 
-TEST_F(ConsoleFixture, EditorEntriesOpenTheirWindowsAndChangeNothingWithoutASave) {
-    AddTopic(AddQuestionnaire("问卷"), "话题");
+TEST_F(ConsoleFixture, EditorEntriesOpenTheirEditorsAndChangeNothingWithoutASave) {
+    const auto questionnaire = AddQuestionnaire("问卷");
+    const auto topic = AddTopic(questionnaire, "话题");
     auto& form = Console();
     form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
     form.lstTopics->topLevelItem(0)->setSelected(true);
     form.ac_EditQuestionnaire->trigger();
     form.ac_ToTopic->trigger();
     form.ac_TopicEdit->trigger();
-    EXPECT_TRUE(modal.titles.empty()) << "no editors were given to this console";
+    ASSERT_EQ(editors.calls.size(), 3u);
+    EXPECT_EQ(editors.calls[0].entry, "EditQuestionnaire");
+    EXPECT_EQ(editors.calls[0].id, questionnaire);
+    EXPECT_EQ(editors.calls[1].entry, "PublishQuestionnaire");
+    EXPECT_EQ(editors.publishedTitles, std::vector<std::string>{"问卷"});
+    EXPECT_EQ(editors.calls[2].entry, "EditTopic");
+    EXPECT_EQ(editors.calls[2].id, topic);
+    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"话题"});
+}
+
+TEST_F(ConsoleFixture, SavedEditsAreReadBackIntoTheirRowsInPlace) {
+    const auto first = AddQuestionnaire("甲", 1, std::nullopt, "", "2013-01-06 00:00:00");
+    AddQuestionnaire("乙", 1, std::nullopt, "", "2013-01-05 00:00:00");
+    const auto topic = AddTopic(first, "旧话题", 0);
+    auto& form = Console();
+    form.lstQuestionnaire->topLevelItem(1)->setSelected(true);
+    editors.AnswerNext([&]() -> std::optional<std::int64_t> {
+        Execute(
+            "UPDATE Questionnaire SET Title = '乙二', CategoryID = 2, CreateDate = '2013-03-05 10:00:00' "
+            "WHERE Title = '乙'");
+        return first + 1;
+    });
+    form.ac_EditQuestionnaire->trigger();
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 2), (std::vector<std::string>{"甲", "乙二"})) << "not reordered";
+    EXPECT_EQ(Column(*form.lstQuestionnaire, 5), (std::vector<std::string>{"2013-01-06", "2013-03-05"}));
+
+    form.lstTopics->topLevelItem(0)->setSelected(true);
+    editors.AnswerNext([&]() -> std::optional<std::int64_t> {
+        Execute("UPDATE Topic SET Title = '新话题', Active = 1, TopicTypeID = 2");
+        return topic;
+    });
+    form.ac_TopicEdit->trigger();
+    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"新话题"});
+    EXPECT_EQ(Column(*form.lstTopics, 1), std::vector<std::string>{"是"});
+    EXPECT_EQ(Column(*form.lstTopics, 2), std::vector<std::string>{"是"});
+    EXPECT_EQ(form.lstTopics->topLevelItem(0)->checkState(0), Qt::Checked);
+}
+
+TEST_F(ConsoleFixture, ACreatedQuestionnaireAndAPublishedTopicReloadTheirLists) {
+    AddQuestionnaire("问卷");
+    auto& form = Console();
+    editors.AnswerNext([&]() -> std::optional<std::int64_t> { return AddQuestionnaire("新问卷"); });
+    form.ac_CreateQuestionnaire->trigger();
+    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 2);
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    editors.AnswerNext([&]() -> std::optional<std::int64_t> { return AddTopic(1, "上线"); });
+    form.ac_ToTopic->trigger();
+    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"上线"});
 }
 
 TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {

@@ -19,6 +19,8 @@
 #include "core/DatabaseSchema.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/FakeAdminPrompt.h"
+#include "ui/DataWindow.h"
+#include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayIcon.h"
 
@@ -162,6 +164,47 @@ TEST_F(MainWindow, StartUpEndsOnAMissingOrForeignDatabase) {
     auto window = Start();
     EXPECT_FALSE(window->Initialize());
     EXPECT_EQ(messages.LastText(), "数据库文件 \"" + folder.Paths().DatabasePath() + "\" 非法。");
+}
+
+// Records when the main window closes and reopens it, and whether the database was open then.
+class FakeDataWindow : public QWidget, public ui::IDataWindow {
+public:
+    FakeDataWindow(QWidget* parent, core::TDatabaseHost& database) : QWidget(parent), m_database(database) {}
+    void CloseData() override { events.push_back(m_database.IsOpen() ? "close, database open" : "close"); }
+    void OpenData() override { events.push_back(m_database.IsOpen() ? "open, database open" : "open"); }
+    std::vector<std::string> events;
+
+private:
+    core::TDatabaseHost& m_database;
+};
+
+TEST_F(MainWindow, MaintenanceClosesEveryDataWindowBeforeTheFileMovesAndReopensItAfter) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    FakeDataWindow* data = nullptr;
+    QAction* entry = window->AddEmbeddedWindow(
+        window->AdminGroup(), {.caption = QStringLiteral("用户资料"), .factory = [&](QWidget* panel) {
+                                   data = new FakeDataWindow(panel, *window->DatabaseHost());
+                                   return data;
+                               }});
+    ASSERT_NE(data, nullptr) << "made when registered";
+    EXPECT_GE(window->EmbeddedPanel()->indexOf(data), 0) << "kept in the panel's stack, hidden until shown";
+    messages.AnswerNext(true);
+    window->Console()->ac_ClearData->trigger();
+    ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
+    EXPECT_EQ(data->events, (std::vector<std::string>{"close, database open", "open, database open"}));
+
+    entry->trigger();
+    EXPECT_EQ(window->EmbeddedPanel()->currentWidget(), data);
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - 用户资料")));
+}
+
+TEST(QtTranslations, ChineseByDefaultAndTheDialogsSpeakIt) {
+    EXPECT_EQ(ui::TranslationLocale(QLocale(QLocale::English, QLocale::UnitedStates)).name(), "zh_CN");
+    EXPECT_EQ(ui::TranslationLocale(QLocale(QLocale::Chinese, QLocale::Taiwan)).name(), "zh_TW");
+    ASSERT_TRUE(
+        ui::InstallQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 TEST(MainWindowGeometry, CentresOnlyOnADesktopHigherThan768) {

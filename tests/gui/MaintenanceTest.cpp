@@ -163,25 +163,58 @@ TEST_F(Maintenance, RestoreReplacesTheDatabaseAndKeepsTheCurrentOneAsSafetyCopy)
     ASSERT_TRUE(database.IsOpen());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
     EXPECT_EQ(Column(*form.lstQuestionnaire, 2), std::vector<std::string>{"备份里的问卷"});
-    EXPECT_EQ(core::InspectDatabaseFile(Path("Database/Questionnaire.bak"), testsupport::TestKey).state,
-              core::DatabaseFileState::Valid);
     EXPECT_TRUE(host.mainEnabled);
+    EXPECT_FALSE(folder.Exists("Database/Questionnaire.db.restoring"));
+}
 
-    // From the safety copy itself: it takes the database's place and stays where it is.
+TEST_F(Maintenance, RestoreKeepsTheReplacedDatabaseWhicheverFileIsRestored) {
+    AddQuestionnaire("清空前的问卷");
+    auto& form = Console();
+    messages.AnswerNext(true);
+    form.ac_ClearData->trigger();
+    ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
+    AddQuestionnaire("清空后的问卷");
+    AddQuestionnaire("清空后的问卷二");
+
+    // From the safety copy itself: it takes the database's place and stays where it is, and the
+    // data it replaced is not lost.
     files.AnswerNext(Path("Database/Questionnaire.bak"));
     form.ac_RestoreData->trigger();
     EXPECT_EQ(messages.LastText(), "数据库还原完成。");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1) << "the data from before the clearing";
     EXPECT_TRUE(folder.Exists("Database/Questionnaire.bak"));
+    ASSERT_EQ(form.Maintenance().ReplacedDatabasePath(), Path("Database/Questionnaire_BeforeRestore.bak"));
+
+    // The mistake undone: the replaced database restored in its turn.
+    files.AnswerNext(Path("Database/Questionnaire_BeforeRestore.bak"));
+    form.ac_RestoreData->trigger();
+    EXPECT_EQ(messages.LastText(), "数据库还原完成。");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 2) << "the two added after the clearing";
+}
+
+TEST_F(Maintenance, ARestoreWhoseCopyFailsLeavesTheCurrentDatabaseInPlace) {
+    AddQuestionnaire("当前的问卷");
+    auto& form = Console();
+    fs::copy_file(Path("Database/Questionnaire.db"), Path("Saved.bak"));
+    // A folder where the copy must go: the copy cannot be written.
+    fs::create_directory(Path("Database/Questionnaire.db.restoring"));
+    files.AnswerNext(Path("Saved.bak"));
+    form.ac_RestoreData->trigger();
+    EXPECT_NE(messages.LastText().find("Questionnaire.db.restoring"), std::string::npos)
+        << messages.LastText();
+    ASSERT_TRUE(database.IsOpen());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire WHERE Title = '当前的问卷'"), 1);
+    EXPECT_FALSE(folder.Exists("Database/Questionnaire_BeforeRestore.bak"));
+    EXPECT_EQ(host.dataCloses, 0) << "nothing was closed";
 }
 
 // A host whose first reopening fails, as when the new file cannot be opened.
 class FlakyHost : public console::IMaintenanceHost {
 public:
-    explicit FlakyHost(console::TDatabaseHost& database) : m_database(database) {}
+    explicit FlakyHost(core::TDatabaseHost& database) : m_database(database) {}
     void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
-    void CloseData() override {}
-    void OpenData() override {}
+    void CloseDataWindows() override {}
+    void OpenDataWindows() override {}
     bool DatabaseOpen() const override { return m_database.IsOpen(); }
     core::TSqliteDB& Database() override { return m_database.Db(); }
     void CloseDatabase() override { m_database.Close(); }
@@ -202,7 +235,7 @@ public:
     bool mainEnabled = true;
 
 private:
-    console::TDatabaseHost& m_database;
+    core::TDatabaseHost& m_database;
 };
 
 TEST_F(Maintenance, AFailedRestoreReopensAUsableDatabaseAndSaysSo) {

@@ -75,6 +75,28 @@ TEST_F(ConsoleFixture, FailedStartShowsTheMessageAndEndsTheProgram) {
     EXPECT_FALSE(state.serviceRunning);
 }
 
+TEST_F(ConsoleFixture, WithoutAnOpenDatabaseTheServiceDoesNotStartAndTheProgramGoesOn) {
+    auto& form = Console();
+    database.Close();
+    form.ac_ServiceExecute();
+    EXPECT_EQ(messages.LastText(), console::NoDatabaseRefusal);
+    EXPECT_EQ(service.starts, 0);
+    EXPECT_EQ(host.endings, 0);
+    EXPECT_TRUE(form.ac_Service->isEnabled());
+    EXPECT_TRUE(form.btnQuick->isEnabled()) << "maintenance stays reachable to restore a backup";
+}
+
+TEST_F(ConsoleFixture, AFailedStopIsReportedAndTheConsoleReturnsToStopped) {
+    auto& form = Console();
+    form.ac_ServiceExecute();
+    ASSERT_TRUE(state.serviceRunning);
+    service.stopSucceeds = false;
+    form.ac_ServiceExecute();
+    EXPECT_EQ(messages.LastText(), "问卷服务器停止失败。");
+    EXPECT_FALSE(state.serviceRunning);
+    EXPECT_TRUE(form.selIP->isEnabled());
+}
+
 TEST_F(ConsoleFixture, AnInvalidAddressFallsBackToTheFirstEntry) {
     auto& form = Console({"10.0.0.2", 80, ""});
     EXPECT_EQ(form.selIP->currentText().toStdString(), "10.0.0.2");

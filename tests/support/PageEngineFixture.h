@@ -15,8 +15,8 @@
 #include "core/SqliteTable.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TestDatabase.h"
-#include "web/HttpServerControl.h"
 #include "web/Questionnaire.h"
+#include "web/http/HttpServerControl.h"
 
 namespace testsupport {
 

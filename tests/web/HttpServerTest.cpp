@@ -1,4 +1,4 @@
-#include "web/HttpServer.h"
+#include "web/http/HttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/support/HttpTestClient.h"
-#include "web/HttpServer.h"
-#include "web/SessionHandle.h"
+#include "web/http/HttpServer.h"
+#include "web/http/SessionHandle.h"
 
 namespace web {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/RequestDecoder.h"
+#include "web/http/RequestDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +73,15 @@ TEST(RequestDecoderTest, DocumentIsDecodedOnceAndPlusStays) {
         {"/%E4%B8%AD.gif", "/中.gif"},  // what browsers send: UTF-8
         {"/%D6%D0.gif", "/中.gif"},     // what a GBK client sends
         {"/a%00b", std::string("/a\0b", 4)},
+        {"/%A8%BF%FE%50", "/\u01F9\u2E81"},  // beyond the GBK table, within GB18030
+        {"/%FF%FF.htm", "/\uFFFD\uFFFD.htm"},
+        {"/%D6", "/\uFFFD"},
         {"", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DecodeDocument(c.encoded), c.expected) << c.encoded;
     }
-    for (std::string_view encoded : {"/%zz", "/%", "/%FF%FF", "/%D6"}) {
+    for (std::string_view encoded : {"/%zz", "/%"}) {
         EXPECT_THROW(DecodeDocument(encoded), RequestDecodeError) << encoded;
     }
 }

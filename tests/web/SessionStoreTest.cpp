@@ -1,11 +1,11 @@
-#include "web/SessionStore.h"
+#include "web/http/SessionStore.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "web/SessionHandle.h"
+#include "web/http/SessionHandle.h"
 
 namespace web {
 namespace {

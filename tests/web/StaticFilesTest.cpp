@@ -1,4 +1,4 @@
-#include "web/StaticFiles.h"
+#include "web/http/StaticFiles.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tests/support/HttpTestClient.h"
-#include "web/HttpServer.h"
-#include "web/MimeTypes.h"
-#include "web/RequestDecoder.h"
+#include "web/http/HttpServer.h"
+#include "web/http/MimeTypes.h"
+#include "web/http/RequestDecoder.h"
 
 namespace web {
 namespace {

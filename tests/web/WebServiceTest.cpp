@@ -3,110 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "core/DemoQuestionnaire.h"
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HttpTestClient.h"
 #include "tests/support/PageEngineFixture.h"
-#include "tests/support/TestDatabase.h"
-#include "web/SessionStore.h"
-#include "web/WebService.h"
+#include "tests/support/WebServiceFixture.h"
 
-using testsupport::FakeClock;
+using testsupport::CookieOf;
+using testsupport::Form;
 using testsupport::HttpTestClient;
 using testsupport::HttpTestResponse;
-
-namespace {
-
-std::string Utf8(const HttpTestResponse& response) {
-    return core::GbkToUtf8Lenient(response.body);
-}
-
-std::string CookieOf(const HttpTestResponse& response) {
-    const std::string setCookie = response.Header("Set-Cookie");
-    const auto end = setCookie.find(';');
-    return setCookie.substr(0, end);
-}
-
-std::string Form(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty()) {
-            body += '&';
-        }
-        body += name + '=';
-        for (unsigned char c : core::Utf8ToGbk(value)) {
-            static const char hex[] = "0123456789ABCDEF";
-            if (std::isalnum(c) || c == '-' || c == '_') {
-                body += static_cast<char>(c);
-            } else {
-                body += '%';
-                body += hex[c >> 4];
-                body += hex[c & 15];
-            }
-        }
-    }
-    return body;
-}
-
-class WebServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto& paths = database.Folder().Paths();
-        testsupport::WriteTemplateStore(
-            paths.MiscDatabasePath(), testsupport::TestKey,
-            testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
-        database.Folder().WriteFile("Web/Template/Default/Home.gif", "GIF89a-home");
-        database.Folder().WriteFile("Database/secret.txt", "outside the web folder");
-        auto& c = database.Db().Connection();
-        core::AddDemoQuestionnaire(c);
-        // Twelve topics, two list pages. The list shows the newest first: the demo topic has index 0,
-        // then TopicID 12 (verified) index 1, TopicID 11 index 2, TopicID 10 index 3, ...
-        for (int i = 2; i <= 12; ++i) {
-            c.Execute(
-                "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, "
-                "Title, "
-                "CreateDate, Active) VALUES (?, 1, 0, 0, 0, ?, '2013-01-05 09:03:07', 1);",
-                {std::int64_t{i == 12 ? 2 : 1}, "话题" + std::to_string(i)});
-        }
-        c.Execute("INSERT INTO User (Username, Password, CreateDate) VALUES ('张三', ?, '');",
-                  {core::HashPassword("secret1")});
-        options.sessions = sessions;
-        service = std::make_unique<web::TWebService>(database.Db(), paths, testsupport::TestKey,
-                                                     database.Log(), options);
-        ASSERT_TRUE(service->Start("127.0.0.1", 0)) << database.LogText();
-        port = service->BoundPort();
-    }
-
-    HttpTestResponse Get(const std::string& target, const std::string& cookie = "") {
-        return HttpTestClient::Get(port, target, cookie.empty() ? "" : "Cookie: " + cookie + "\r\n");
-    }
-    HttpTestResponse Post(const std::string& target, const std::string& body,
-                          const std::string& cookie = "") {
-        return HttpTestClient::Post(port, target, body, "application/x-www-form-urlencoded",
-                                    cookie.empty() ? "" : "Cookie: " + cookie + "\r\n");
-    }
-    // Logs 张三 in and returns the session cookie.
-    std::string LogIn(const std::string& cookie = "") {
-        const auto response =
-            Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), cookie);
-        EXPECT_EQ(response.status, 302) << Utf8(response);
-        return CookieOf(response);
-    }
-
-    testsupport::TestDatabase database;
-    FakeClock clock{FakeClock::Local(2013, 1, 5, 9, 0, 0)};
-    std::shared_ptr<web::SessionStore> sessions =
-        std::make_shared<web::SessionStore>(web::SessionStoreOptions{}, clock.AsClock());
-    web::TWebServiceOptions options;
-    std::unique_ptr<web::TWebService> service;
-    int port = 0;
-};
-
-}  // namespace
+using testsupport::Utf8;
+using WebServiceTest = testsupport::WebServiceFixture;
 
 TEST_F(WebServiceTest, TopicListAnswersEverySpellingAndClampsThePage) {
     struct Case {

@@ -36,17 +36,18 @@ ConsoleFixture::~ConsoleFixture() {
 
 console::TfrmSettings& ConsoleFixture::Console(const core::ServiceConfig& config,
                                                std::vector<std::string> addresses) {
-    console::TConsoleContext context{folder.Paths(),
-                                     testsupport::TestKey,
-                                     log,
-                                     database,
-                                     service,
-                                     state,
-                                     {messages, progress, files, modal},
-                                     host,
-                                     config,
-                                     std::move(addresses),
-                                     clock.AsClock()};
+    console::TConsoleContext context{.window = {.paths = folder.Paths(),
+                                                .databaseKey = testsupport::TestKey,
+                                                .log = log,
+                                                .database = database,
+                                                .state = state,
+                                                .services = {messages, progress, files, modal},
+                                                .editors = editors.Editors(),
+                                                .clock = clock.AsClock()},
+                                     .service = service,
+                                     .host = host,
+                                     .config = config,
+                                     .addresses = std::move(addresses)};
     console = std::make_unique<console::TfrmSettings>(std::move(context));
     console->resize(1000, 700);
     console->show();

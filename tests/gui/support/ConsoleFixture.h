@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "console/ConsoleHost.h"
-#include "console/DatabaseHost.h"
 #include "console/FrmSettings.h"
+#include "core/DatabaseHost.h"
 #include "core/LogFile.h"
 #include "tests/gui/support/FakeService.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempProgramFolder.h"
 #include "ui/ProgramState.h"
+#include "ui/testing/FakeEditors.h"
 #include "ui/testing/FakeFileDialogs.h"
 #include "ui/testing/FakeMessageBox.h"
 #include "ui/testing/FakeModalRunner.h"
@@ -80,13 +81,14 @@ protected:
 
     testsupport::TempProgramFolder folder;
     core::TLogFile log;
-    console::TDatabaseHost database;
+    core::TDatabaseHost database;
     TFakeService service;
     ui::TProgramState state;
     ui::testing::TFakeMessageBox messages;
     ui::testing::TFakeProgressDialog progress;
     ui::testing::TFakeFileDialogs files;
     ui::testing::TFakeModalRunner modal;
+    ui::testing::TFakeEditors editors;
     TFakeConsoleHost host;
     testsupport::FakeClock clock{testsupport::FakeClock::Local(2013, 3, 5, 10, 0, 0)};
     std::unique_ptr<console::TfrmSettings> console;

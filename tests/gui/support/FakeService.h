@@ -26,8 +26,8 @@ public:
     }
     bool Stop() override {
         ++stops;
-        active = false;
-        return true;
+        active = !stopSucceeds;
+        return stopSucceeds;
     }
     std::string GuestNavigation() const override { return "guest-navigation"; }
     std::string UserNavigation() const override { return "user-navigation"; }
@@ -46,6 +46,7 @@ public:
 
     bool active = false;
     bool startSucceeds = true;
+    bool stopSucceeds = true;
     std::string ip;
     int port = 0;
     int templateSets = 0;

@@ -1,0 +1,168 @@
+#include "admin/FrmAddUsers.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/admin/UserImportValidator.h"
+#include "core/admin/UserImporter.h"
+
+namespace admin {
+
+namespace {
+
+using core::MessageKind;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TfrmAddUsers::TfrmAddUsers(core::TSqliteDB& db, ui::IMessageBox& messages, ui::IProgressDialog& progress,
+                           TSheetEditor editSheet, QWidget* parent)
+    : QDialog(parent),
+      m_db(db),
+      m_messages(messages),
+      m_progress(progress),
+      m_editSheet(std::move(editSheet)) {
+    setWindowTitle(QStringLiteral("用户批量导入"));
+    setWindowFlag(Qt::Tool);
+    resize(907, 592);
+    auto* toolBar = new QToolBar(this);
+    auto button = [&](const QString& caption) {
+        auto* tool = new QToolButton(toolBar);
+        tool->setText(caption);
+        toolBar->addWidget(tool);
+        return tool;
+    };
+    btnAddUsers = button(QStringLiteral("开始导入"));
+    btnEdit = button(QStringLiteral("数据编辑"));
+    btnClear = button(QStringLiteral("清除表格"));
+    btnAddUsers->setEnabled(false);
+    btnClear->setEnabled(false);
+    grdSheet = new QTableWidget(this);
+    grdSheet->setObjectName(QStringLiteral("grdSheet"));
+    grdSheet->horizontalHeader()->setDefaultSectionSize(70);
+    grdSheet->verticalHeader()->setDefaultSectionSize(22);
+    grdSheet->verticalHeader()->setFixedWidth(30);
+    grdSheet->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #FFE4DD; }"));
+    grdSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    layout->addWidget(grdSheet);
+    connect(btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
+    connect(btnAddUsers, &QToolButton::clicked, this, [this] { btnAddUsersClick(); });
+    connect(btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
+}
+
+core::admin::TImportSheet TfrmAddUsers::Sheet() const {
+    core::admin::TImportSheet sheet(grdSheet->rowCount());
+    for (int row = 0; row < grdSheet->rowCount(); ++row) {
+        for (int column = 0; column < grdSheet->columnCount(); ++column) {
+            const QTableWidgetItem* cell = grdSheet->item(row, column);
+            sheet[row].push_back(cell ? cell->text().toStdString() : std::string());
+        }
+    }
+    return sheet;
+}
+
+void TfrmAddUsers::SetSheet(const core::admin::TImportSheet& sheet) {
+    grdSheet->clear();
+    grdSheet->setRowCount(static_cast<int>(sheet.size()));
+    grdSheet->setColumnCount(core::admin::SheetColumnCount(sheet));
+    QStringList letters;
+    for (int column = 0; column < grdSheet->columnCount(); ++column) {
+        letters << Q(core::admin::ColumnLetters(column));
+    }
+    grdSheet->setHorizontalHeaderLabels(letters);
+    for (int row = 0; row < grdSheet->rowCount(); ++row) {
+        for (int column = 0; column < grdSheet->columnCount(); ++column) {
+            // Cells are plain text: nothing typed or loaded is ever read as markup.
+            grdSheet->setItem(row, column,
+                              new QTableWidgetItem(Q(core::admin::SheetCell(sheet, row, column))));
+        }
+    }
+}
+
+bool TfrmAddUsers::IsRed(int column, int row) const {
+    const QTableWidgetItem* cell = grdSheet->item(row, column);
+    return cell && cell->foreground().color() == QColor(Qt::red);
+}
+
+void TfrmAddUsers::btnEditClick() {
+    grdSheet->setCurrentCell(-1, -1);
+    const auto edited = m_editSheet(Sheet());
+    if (edited) {
+        SetSheet(*edited);
+    }
+    grdSheet->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    if (grdSheet->rowCount() > 0 && grdSheet->columnCount() > 0) {
+        btnAddUsers->setEnabled(true);
+        btnClear->setEnabled(true);
+    }
+}
+
+void TfrmAddUsers::btnClearClick() {
+    btnAddUsers->setEnabled(false);
+    grdSheet->setCurrentCell(-1, -1);
+    grdSheet->clear();
+    grdSheet->setRowCount(0);
+    grdSheet->setColumnCount(0);
+    grdSheet->horizontalHeader()->setDefaultSectionSize(55);
+    grdSheet->verticalHeader()->setFixedWidth(28);
+}
+
+bool TfrmAddUsers::Validate() {
+    // Earlier marks go first, so only the faults of this check stay red.
+    for (int row = 0; row < grdSheet->rowCount(); ++row) {
+        for (int column = 0; column < grdSheet->columnCount(); ++column) {
+            if (auto* cell = grdSheet->item(row, column)) {
+                cell->setForeground(palette().color(QPalette::WindowText));
+            }
+        }
+    }
+    const auto result = core::admin::TUserImportValidator(m_db.Connection(), m_db.Log()).Validate(Sheet());
+    for (const auto& position : result.faultyCells) {
+        if (auto* cell = grdSheet->item(position.row, position.column)) {
+            cell->setForeground(QColor(Qt::red));
+        }
+    }
+    if (!result.Passed()) {
+        m_messages.Tell(MessageKind::Warning, result.Message());
+    }
+    return result.Passed();
+}
+
+void TfrmAddUsers::btnAddUsersClick() {
+    // Leaving the cell being edited stores what was typed.
+    if (QWidget* focused = QApplication::focusWidget(); focused && grdSheet->isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+    if (!Validate()) {
+        return;
+    }
+    setEnabled(false);
+    ui::ProgressHider hider(m_progress);
+    m_progress.SetText("正在导入用户");
+    m_progress.Show();
+    core::admin::TUserImporter importer(m_db.Connection(), m_db.Log());
+    const auto outcome = importer.Import(Sheet(), [this](int done, int total) {
+        m_progress.SetRange(0, total);
+        m_progress.SetPosition(done);
+        m_progress.ProcessEvents();
+    });
+    setEnabled(true);
+    if (!outcome.succeeded) {
+        m_messages.Tell(MessageKind::Error, core::admin::ImportFailed);
+        return;
+    }
+    m_progress.Hide();
+    hide();
+    m_messages.Tell(MessageKind::Information, core::admin::ImportSucceeded);
+    accept();
+}
+
+}  // namespace admin

@@ -1,0 +1,159 @@
+#include "admin/FrmDBAdmin.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace admin {
+
+TfrmDBAdmin::TfrmDBAdmin(ui::IMessageBox& messages, bool readOnly, QWidget* parent)
+    : QWidget(parent), m_messages(messages) {
+    setWindowTitle(readOnly ? QStringLiteral("数据浏览") : QStringLiteral("数据管理"));
+    grdData = new QTableView(this);
+    grdData->setObjectName(QStringLiteral("grdData"));
+    grdData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdData->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdData->verticalHeader()->setDefaultSectionSize(22);
+    if (readOnly) {
+        grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    navData = new QToolBar(this);
+    navData->setObjectName(QStringLiteral("navData"));
+    navData->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    AddNavigator(readOnly);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(grdData);
+    layout->addWidget(navData);
+}
+
+void TfrmDBAdmin::AddNavigator(bool readOnly) {
+    auto add = [this](const char* symbol, const QString& hint) {
+        QAction* action = navData->addAction(QString::fromUtf8(symbol));
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        return action;
+    };
+    nav_First = add("|◀", QStringLiteral("第一条"));
+    nav_PriorPage = add("◀◀", QStringLiteral("上一页"));
+    nav_Prior = add("◀", QStringLiteral("上一条"));
+    nav_Next = add("▶", QStringLiteral("下一条"));
+    nav_NextPage = add("▶▶", QStringLiteral("下一页"));
+    nav_Last = add("▶|", QStringLiteral("最后一条"));
+    auto page = [this] { return std::max(1, grdData->viewport()->height() / 22 - 1); };
+    connect(nav_First, &QAction::triggered, this, [this] { MoveTo(0); });
+    connect(nav_PriorPage, &QAction::triggered, this, [this, page] { MoveTo(CurrentRow() - page()); });
+    connect(nav_Prior, &QAction::triggered, this, [this] { MoveTo(CurrentRow() - 1); });
+    connect(nav_Next, &QAction::triggered, this, [this] { MoveTo(CurrentRow() + 1); });
+    connect(nav_NextPage, &QAction::triggered, this, [this, page] { MoveTo(CurrentRow() + page()); });
+    connect(nav_Last, &QAction::triggered, this, [this] {
+        while (m_dataSet && m_dataSet->canFetchMore({})) {
+            m_dataSet->fetchMore({});
+        }
+        MoveTo(m_dataSet ? m_dataSet->rowCount() - 1 : 0);
+    });
+    if (readOnly) {
+        return;
+    }
+    nav_Insert = add("+", QStringLiteral("插入"));
+    nav_Delete = add("−", QStringLiteral("删除"));
+    nav_Edit = add("▲", QStringLiteral("编辑"));
+    nav_Post = add("✓", QStringLiteral("提交"));
+    nav_Cancel = add("✗", QStringLiteral("取消"));
+    nav_Refresh = add("↻", QStringLiteral("刷新"));
+    connect(nav_Insert, &QAction::triggered, this, [this] {
+        if (m_dataSet && m_dataSet->Post(CurrentRow())) {
+            SetCurrentRow(m_dataSet->InsertRow());
+        }
+    });
+    connect(nav_Delete, &QAction::triggered, this, [this] { nav_DeleteClick(); });
+    connect(nav_Edit, &QAction::triggered, this, [this] { grdData->edit(grdData->currentIndex()); });
+    connect(nav_Post, &QAction::triggered, this, [this] {
+        if (m_dataSet) {
+            m_dataSet->Post(CurrentRow());
+        }
+    });
+    connect(nav_Cancel, &QAction::triggered, this, [this] {
+        if (m_dataSet) {
+            m_dataSet->Cancel(CurrentRow());
+        }
+    });
+    connect(nav_Refresh, &QAction::triggered, this, [this] {
+        if (m_dataSet) {
+            try {
+                m_dataSet->Refresh();
+            } catch (const std::exception& error) {
+                m_messages.Tell(core::MessageKind::Error, error.what());
+            }
+        }
+    });
+}
+
+void TfrmDBAdmin::SetDataSet(TDataSetModel* dataSet) {
+    m_dataSet = dataSet;
+    grdData->setModel(dataSet);
+    connect(grdData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmDBAdmin::CurrentRowChanged);
+}
+
+void TfrmDBAdmin::SetColumnTitles(const std::vector<std::pair<std::string, std::string>>& titles) {
+    if (!m_dataSet) {
+        return;
+    }
+    for (const auto& [field, title] : titles) {
+        m_dataSet->SetColumnTitle(field, title);
+    }
+}
+
+int TfrmDBAdmin::CurrentRow() const {
+    return grdData->currentIndex().isValid() ? grdData->currentIndex().row() : -1;
+}
+
+void TfrmDBAdmin::SetCurrentRow(int row) {
+    if (!m_dataSet || row < 0 || row >= m_dataSet->rowCount()) {
+        return;
+    }
+    const int column = std::max(0, grdData->currentIndex().column());
+    grdData->setCurrentIndex(m_dataSet->index(row, column));
+}
+
+void TfrmDBAdmin::MoveTo(int row) {
+    if (!m_dataSet || m_dataSet->rowCount() == 0) {
+        return;
+    }
+    while (row >= m_dataSet->rowCount() && m_dataSet->canFetchMore({})) {
+        m_dataSet->fetchMore({});
+    }
+    SetCurrentRow(std::clamp(row, 0, m_dataSet->rowCount() - 1));
+}
+
+void TfrmDBAdmin::nav_DeleteClick() {
+    const int row = CurrentRow();
+    if (!m_dataSet || row < 0) {
+        return;
+    }
+    if (!m_messages.Ask(core::MessageKind::Confirmation, "确定删除？")) {
+        return;
+    }
+    if (m_dataSet->DeleteRowAt(row)) {
+        AfterNavigatorDelete();
+    }
+}
+
+void TfrmDBAdmin::CurrentRowChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Leaving an edited row stores it, as a data-aware grid does; a refusal keeps the user there.
+    if (m_returning || !m_dataSet || !previous.isValid() || current.row() == previous.row() ||
+        !m_dataSet->IsModified(previous.row())) {
+        return;
+    }
+    if (!m_dataSet->Post(previous.row())) {
+        m_returning = true;
+        grdData->setCurrentIndex(previous);
+        m_returning = false;
+    }
+}
+
+TfrmDBRead::TfrmDBRead(ui::IMessageBox& messages, QWidget* parent) : TfrmDBAdmin(messages, true, parent) {}
+
+}  // namespace admin

@@ -1,0 +1,66 @@
+#pragma once
+// "数据管理": a grid over one data set with a navigator under it; the base of the table browsers.
+// Read-only ("数据浏览", TfrmDBRead) it keeps only the six moving buttons.
+
+#include <QAction>
+#include <QTableView>
+#include <QToolBar>
+#include <QWidget>
+
+#include "admin/DataSetModel.h"
+#include "ui/MessageBox.h"
+
+namespace admin {
+
+class TfrmDBAdmin : public QWidget {
+    Q_OBJECT
+public:
+    TfrmDBAdmin(ui::IMessageBox& messages, bool readOnly = false, QWidget* parent = nullptr);
+
+    // The data set shown; set by whoever opens the window.
+    void SetDataSet(TDataSetModel* dataSet);
+    TDataSetModel* DataSet() const { return m_dataSet; }
+    // Column titles by field name; fields not named keep their names.
+    void SetColumnTitles(const std::vector<std::pair<std::string, std::string>>& titles);
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+
+    QTableView* grdData;
+    QToolBar* navData;
+    // The navigator, in its order: 第一条 上一页 上一条 下一条 下一页 最后一条 插入 删除 编辑 提交 取消 刷新.
+    QAction* nav_First;
+    QAction* nav_PriorPage;
+    QAction* nav_Prior;
+    QAction* nav_Next;
+    QAction* nav_NextPage;
+    QAction* nav_Last;
+    QAction* nav_Insert = nullptr;
+    QAction* nav_Delete = nullptr;
+    QAction* nav_Edit = nullptr;
+    QAction* nav_Post = nullptr;
+    QAction* nav_Cancel = nullptr;
+    QAction* nav_Refresh = nullptr;
+
+protected:
+    // After a row was deleted with the navigator: refresh what the database's triggers changed.
+    virtual void AfterNavigatorDelete() {}
+    ui::IMessageBox& Messages() { return m_messages; }
+
+private:
+    void AddNavigator(bool readOnly);
+    void MoveTo(int row);
+    void nav_DeleteClick();
+    void CurrentRowChanged(const QModelIndex& current, const QModelIndex& previous);
+
+    ui::IMessageBox& m_messages;
+    TDataSetModel* m_dataSet = nullptr;
+    bool m_returning = false;
+};
+
+class TfrmDBRead : public TfrmDBAdmin {
+    Q_OBJECT
+public:
+    TfrmDBRead(ui::IMessageBox& messages, QWidget* parent = nullptr);
+};
+
+}  // namespace admin

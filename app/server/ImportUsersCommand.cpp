@@ -1,0 +1,79 @@
+#include "app/server/ImportUsersCommand.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "core/DatabaseKey.h"
+#include "core/LogFile.h"
+#include "core/ProgramPaths.h"
+#include "core/SqliteConnection.h"
+#include "core/admin/UserImportValidator.h"
+#include "core/admin/UserImporter.h"
+#include "core/sheet/WorkbookFile.h"
+
+namespace app {
+
+namespace {
+
+enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
+
+// A service may hold the write lock for a post or a cache build: wait for it rather than fail.
+constexpr int ImportBusyTimeoutMs = 60000;
+
+// One progress line per tenth of the work.
+core::admin::TImportProgress TenthsOn(std::ostream& err) {
+    return [&err, lastTenth = -1](int done, int total) mutable {
+        const int tenth = total > 0 ? done * 10 / total : 10;
+        if (tenth != lastTenth) {
+            lastTenth = tenth;
+            err << "hashing passwords: " << done << " of " << total << std::endl;
+        }
+    };
+}
+
+}  // namespace
+
+int RunImportUsers(const ServerOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& file = *options.importUsersFile;
+    if (!std::filesystem::is_regular_file(file)) {
+        err << "questionnaire-server: no such file \"" << file << "\"" << std::endl;
+        return BadInput;
+    }
+    core::Sheet sheet;
+    try {
+        sheet = core::ReadWorkbook(file);
+    } catch (const core::SheetError& error) {
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return Refused;
+    }
+    const core::ProgramPaths paths(options.home);
+    if (!std::filesystem::exists(paths.DatabasePath())) {
+        err << "questionnaire-server: no database at " << paths.DatabasePath() << std::endl;
+        return BadInput;
+    }
+    core::TLogFile log(paths.LogFolder());
+    try {
+        core::TSqliteConnection connection(paths.DatabasePath(), ImportBusyTimeoutMs, core::DatabaseKey());
+        const core::admin::TImportSheet& rows = sheet.Rows();
+        const auto validation = core::admin::TUserImportValidator(connection, log).Validate(rows);
+        if (!validation.Passed()) {
+            for (const auto& line : validation.lines) {
+                out << line << "\n";
+            }
+            return Refused;
+        }
+        const auto outcome = core::admin::TUserImporter(connection, log).Import(rows, TenthsOn(err));
+        if (!outcome.succeeded) {
+            err << core::admin::ImportFailed << " " << outcome.error << std::endl;
+            return Refused;
+        }
+        out << core::admin::ImportSucceeded << "\n" << outcome.imported << "\n";
+        return Success;
+    } catch (const std::exception& error) {
+        log.Log(error.what());
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return Refused;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#include "app/server/PublishCommand.h"
+
+#include <iostream>
+
+#include "app/server/CommandDatabase.h"
+#include "core/TextHelpers.h"
+#include "core/authoring/TopicStore.h"
+
+namespace app {
+
+namespace {
+
+int Publish(const ServerOptions& options) {
+    CommandDatabase database(options.home);
+    if (!database.Open()) {
+        return 1;
+    }
+    core::authoring::TAttachmentStore attachments(database.Db().Connection(), database.Paths().WebFolder());
+    core::authoring::TTopicStore topics(database.Db().Connection(), attachments);
+    core::authoring::TTopicRecord topic;
+    topic.questionnaireId = *options.publish;
+    topic.title = options.publishTitle;
+    topic.topicTypeId = options.publishVerified ? 2 : 1;
+    topic.canRepost = options.publishCanRepost;
+    try {
+        if (!topics.QuestionnaireTitle(topic.questionnaireId)) {
+            std::cerr << "questionnaire-server: no questionnaire has the id " << topic.questionnaireId
+                      << std::endl;
+            return 2;
+        }
+        std::cout << topics.Publish(topic, core::NowText()) << std::endl;
+        return 0;
+    } catch (const std::exception& error) {
+        database.Log().Log(error.what());
+        std::cerr << "questionnaire-server: 问卷上线失败: " << error.what() << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace
+
+int RunPublish(const ServerOptions& options) {
+    try {
+        return Publish(options);
+    } catch (const std::exception& error) {
+        std::cerr << "questionnaire-server: " << error.what() << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,11 @@
+#pragma once
+// --publish: publishes a questionnaire as an active topic, as the publishing window does.
+
+#include "app/server/ServerOptions.h"
+
+namespace app {
+
+// Prints the new TopicID. Exit status: 0 done, 1 publishing failed, 2 no such questionnaire.
+int RunPublish(const ServerOptions& options);
+
+}  // namespace app

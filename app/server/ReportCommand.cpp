@@ -1,0 +1,122 @@
+#include "app/server/ReportCommand.h"
+
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+#include "core/ConfigStore.h"
+#include "core/InstanceLock.h"
+#include "core/SqliteConnection.h"
+#include "core/TextHelpers.h"
+#include "core/sheet/WorkbookFile.h"
+#include "core/stats/StatsReports.h"
+#include "core/stats/UserStatistics.h"
+
+namespace app {
+
+namespace {
+
+enum ExitCode { Success = 0, Failure = 1, BadInput = 2 };
+
+// A report waits this long for a service that is storing a post to release the file.
+constexpr int ReportBusyTimeoutMs = 10000;
+
+const std::set<std::string> TopicKinds{"topic", "questions", "respondents", "scores", "question-scores"};
+
+bool ParseId(const std::string& text, std::int64_t& id) {
+    const auto parsed = core::ParseInteger(text);
+    id = parsed.value_or(0);
+    return id > 0;
+}
+
+// The server sheet's service line: the configured address and port, and whether a program holds
+// the folder's instance lock (only a running service or desktop program does).
+core::ServerState ReadServerState(const core::ProgramPaths& paths) {
+    const core::ServiceConfig config = core::ConfigStore(paths.ConfigPath()).Read();
+    core::InstanceLock probe(paths.LockFilePath());
+    return {config.ip.empty() ? "0.0.0.0" : config.ip, std::to_string(config.port), config.templateName,
+            !probe.TryAcquire()};
+}
+
+core::Report BuildReport(const std::string& kind, core::TSqliteConnection& connection, std::int64_t topicId,
+                         std::int64_t userId, const core::ProgramPaths& paths) {
+    if (kind == "server") {
+        return core::ServerSheetReport(connection, ReadServerState(paths));
+    }
+    if (kind == "topic") {
+        return core::TopicSheetReport(connection, topicId);
+    }
+    if (kind == "questions") {
+        return core::QuestionsReport(connection, topicId);
+    }
+    if (kind == "respondents") {
+        return core::RespondentsReport(connection, topicId);
+    }
+    if (kind == "scores") {
+        return core::ScoresReport(connection, topicId);
+    }
+    if (kind == "question-scores") {
+        return core::QuestionScoresReport(connection, topicId);
+    }
+    return core::UserReport(connection, userId, std::time(nullptr));
+}
+
+}  // namespace
+
+int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& paths, const std::string& key,
+                     std::ostream& out, std::ostream& err) {
+    const std::string& kind = *options.report;
+    const bool topicKind = TopicKinds.count(kind) > 0;
+    if (!topicKind && kind != "server" && kind != "user") {
+        err << "questionnaire-server: unknown report \"" << kind
+            << "\" (server, topic, questions, respondents, scores, question-scores or user)" << std::endl;
+        return BadInput;
+    }
+    if (!core::IsWritableWorkbookName(options.output)) {
+        err << "questionnaire-server: --report needs --output FILE ending in .csv or .xlsx" << std::endl;
+        return BadInput;
+    }
+    std::int64_t topicId = 0;
+    if (topicKind && !ParseId(options.reportTopic, topicId)) {
+        err << "questionnaire-server: the report \"" << kind << "\" needs --topic with a topic number"
+            << std::endl;
+        return BadInput;
+    }
+    std::int64_t userId = 0;
+    if (kind == "user" && !options.reportUser.empty() && !ParseId(options.reportUser, userId)) {
+        err << "questionnaire-server: --user needs a user number, not \"" << options.reportUser << "\""
+            << std::endl;
+        return BadInput;
+    }
+    if (!std::filesystem::exists(paths.DatabasePath())) {
+        err << "questionnaire-server: no database at " << paths.DatabasePath() << std::endl;
+        return Failure;
+    }
+    try {
+        core::TSqliteConnection connection(paths.DatabasePath(), ReportBusyTimeoutMs, key);
+        if (topicKind && !core::TopicExists(connection, topicId)) {
+            err << "questionnaire-server: no topic with the number " << topicId << std::endl;
+            return BadInput;
+        }
+        if (userId != 0 && !core::UserExists(connection, userId)) {
+            err << "questionnaire-server: no user with the number " << userId << std::endl;
+            return BadInput;
+        }
+        const core::Report report = BuildReport(kind, connection, topicId, userId, paths);
+        try {
+            core::WriteWorkbook(report.sheet, options.output, report.format);
+        } catch (const core::SheetError& error) {
+            err << "questionnaire-server: " << error.what() << std::endl;
+            return BadInput;
+        }
+        out << "Wrote " << report.title << " (" << report.sheet.RowCount() << " rows) to " << options.output
+            << std::endl;
+        return Success;
+    } catch (const std::exception& error) {
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return Failure;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,68 @@
+#pragma once
+// TfrmBaseQuestion: the question editor's window. The controls, input filters and required-selector
+// rules live here; loading, the input check and saving are the presenter's (TQuestionEditor).
+
+#include <QDialog>
+#include <memory>
+
+#include "authoring/AuthoringContext.h"
+#include "authoring/HTMLEdit.h"
+#include "authoring/MediaInserter.h"
+#include "core/authoring/QuestionEditor.h"
+#include "ui/AdminPromptAdapter.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace authoring {
+
+class TfrmBaseQuestion : public QDialog {
+    Q_OBJECT
+
+public:
+    // okEnabled: the opener's own OK state, so a view-only questionnaire opens view-only questions.
+    TfrmBaseQuestion(TAuthoringContext& context, core::authoring::TQuestionEditorSetup setup, bool okEnabled,
+                     QWidget* parent = nullptr);
+    ~TfrmBaseQuestion() override;
+
+    bool Saved() const { return m_editor->Saved(); }
+    std::int64_t QuestionId() const { return m_editor->QuestionId(); }
+
+    QComboBox* selQuestionType;
+    QComboBox* selMNO;
+    QLineEdit* txtSNO;
+    QLineEdit* txtTitle;
+    THTMLEdit* txtIntro;
+    THTMLEdit* txtContent;
+    QPlainTextEdit* txtAnswer;
+    QLineEdit* txtScore;
+    QLineEdit* txtSubScore;
+    QCheckBox* chkSpecialAnswer;
+    QComboBox* selRequired;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+    void FormShow();
+    void ac_OKExecute();
+
+private:
+    void BuildControls();
+    core::authoring::TQuestionInput Input() const;
+    bool OptionsPresent() const;
+    void selRequiredChange(int picked);
+    void txtContentChange();
+    void chkSpecialAnswerClick();
+
+    TAuthoringContext& m_context;
+    ui::TAdminPromptAdapter m_prompt;
+    core::authoring::TQuestionEditorSetup m_setup;
+    std::unique_ptr<core::authoring::TQuestionEditor> m_editor;
+    TMediaInserter m_media;
+    core::authoring::TQuestionForm m_form;
+    bool m_loading = false;
+};
+
+}  // namespace authoring

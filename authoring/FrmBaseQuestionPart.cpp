@@ -1,0 +1,76 @@
+#include "authoring/FrmBaseQuestionPart.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace authoring {
+
+TfrmBaseQuestionPart::TfrmBaseQuestionPart(TAuthoringContext& context,
+                                           core::authoring::TPartEditorSetup setup, bool okEnabled,
+                                           QWidget* parent)
+    : QDialog(parent),
+      m_prompt(context.services.messages, context.services.progress),
+      m_setup(setup),
+      m_media(
+          context,
+          [this] {
+              // A part of a questionnaire not saved yet has no id: its files wait under "Question_0_".
+              return core::authoring::TAttachmentOwner{
+                  core::authoring::OwnerKind::Question, std::to_string(m_setup.questionnaireId), {}};
+          },
+          [this] { return m_setup.draft != nullptr ? m_setup.draft->PendingList() : nullptr; }) {
+    m_editor = std::make_unique<core::authoring::TPartEditor>(context.database.Db().Connection(), context.log,
+                                                              m_prompt, setup);
+    setObjectName(setup.mode == core::authoring::EditorMode::Create ? "frmCreateQuestionPart"
+                                                                    : "frmEditQuestionPart");
+    resize(520, 320);
+    txtTitle = new QLineEdit(this);
+    txtTitle->setObjectName("txtTitle");
+    txtIntro = new THTMLEdit(context.colors, context.input, this);
+    txtIntro->setObjectName("txtIntro");
+    btnOK = new QPushButton(QStringLiteral("保存"), this);
+    btnOK->setObjectName("btnOK");
+    btnCancel = new QPushButton(QStringLiteral("关闭"), this);
+    btnCancel->setObjectName("btnCancel");
+    btnCancel->setDefault(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("标题"), txtTitle);
+    form->addRow(QStringLiteral("说明"), txtIntro);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form, 1);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmBaseQuestionPart::ac_OKExecute);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_media.Connect(txtIntro);
+    btnOK->setEnabled(okEnabled);
+    txtIntro->SetReadOnly(!okEnabled);
+
+    const core::authoring::TPartForm shown = m_editor->Load();
+    setWindowTitle(QString::fromStdString(shown.caption));
+    txtTitle->setText(QString::fromStdString(shown.title));
+    txtIntro->SetText(QString::fromStdString(shown.intro));
+}
+
+TfrmBaseQuestionPart::~TfrmBaseQuestionPart() = default;
+
+void TfrmBaseQuestionPart::ac_OKExecute() {
+    if (!btnOK->isEnabled()) {
+        return;
+    }
+    const auto outcome = m_editor->Save(txtTitle->text().toStdString(), txtIntro->Text().toStdString());
+    if (outcome == core::authoring::SaveOutcome::Invalid) {
+        txtTitle->setFocus();
+        return;
+    }
+    done(outcome == core::authoring::SaveOutcome::Saved ? QDialog::Accepted : QDialog::Rejected);
+}
+
+}  // namespace authoring

@@ -1,0 +1,125 @@
+#include "authoring/FrmEditTopic.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace authoring {
+
+TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, bool okEnabled,
+                             std::function<void(std::int64_t)> preview, QWidget* parent)
+    : QDialog(parent),
+      m_context(context),
+      m_prompt(context.services.messages, context.services.progress),
+      m_attachments(context.database.Db().Connection(), context.paths.WebFolder()),
+      m_preview(std::move(preview)),
+      m_editor(std::make_unique<core::authoring::TTopicEditor>(
+          context.database.Db().Connection(), context.log, m_prompt, m_attachments, topicId)),
+      m_media(
+          context, [this] { return m_editor->Owner(); }, [] { return nullptr; }) {
+    setObjectName("frmEditTopic");
+    resize(640, 560);
+    controls = new TTopicControls(this);
+    txtTitle = new QLineEdit(this);
+    txtTitle->setObjectName("txtTitle");
+    txtContent = new THTMLEdit(context.colors, context.input, this);
+    txtContent->setObjectName("txtContent");
+    txtEvaluation = new THTMLEdit(context.colors, context.input, this);
+    txtEvaluation->setObjectName("txtEvaluation");
+    btnOK = new QPushButton(QStringLiteral("保存"), this);
+    btnOK->setObjectName("btnOK");
+    btnCancel = new QPushButton(QStringLiteral("关闭"), this);
+    btnCancel->setObjectName("btnCancel");
+    btnCancel->setDefault(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("标题"), txtTitle);
+    form->addRow(QStringLiteral("说明"), txtContent);
+    form->addRow(QStringLiteral("批注"), txtEvaluation);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(controls);
+    layout->addLayout(form, 1);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmEditTopic::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(controls->btnQuestionnaire, &QPushButton::clicked, this, &TfrmEditTopic::btnQuestionnaireClick);
+    connect(controls->mnuAddImage, &QAction::triggered, this, &TfrmEditTopic::mnuAddImageClick);
+    connect(controls->mnuDelImage, &QAction::triggered, this, &TfrmEditTopic::mnuDelImageClick);
+    m_media.Connect(txtContent);
+    m_media.Connect(txtEvaluation);
+
+    // View-only: nothing that writes (save, picture, attachments) is usable; the preview is.
+    btnOK->setEnabled(okEnabled);
+    controls->mnuAddImage->setEnabled(okEnabled);
+    controls->mnuDelImage->setEnabled(okEnabled);
+    txtContent->SetReadOnly(!okEnabled);
+    txtEvaluation->SetReadOnly(!okEnabled);
+
+    m_form = m_editor->Load();
+    setWindowTitle(QString::fromStdString(m_form.caption));
+    txtTitle->setText(QString::fromStdString(m_form.topic.title));
+    txtContent->SetText(QString::fromStdString(m_form.topic.note));
+    txtEvaluation->SetText(QString::fromStdString(m_form.topic.evaluation));
+    controls->chkActive->setChecked(m_form.topic.active);
+    controls->chkCanRepost->setChecked(m_form.topic.canRepost);
+    controls->chkMarkByHand->setChecked(m_form.topic.markByHand);
+    controls->SetTopicTypes(m_form.topicTypes, m_form.typeIndex);
+    controls->ShowPicture(QString::fromStdString(
+        core::authoring::TTopicEditor::PictureFile(context.paths.WebFolder(), m_form.topic.introImage)));
+}
+
+TfrmEditTopic::~TfrmEditTopic() = default;
+
+void TfrmEditTopic::btnOKClick() {
+    if (!btnOK->isEnabled()) {
+        return;
+    }
+    core::authoring::TTopicRecord topic = m_form.topic;
+    topic.title = txtTitle->text().toStdString();
+    topic.note = txtContent->Text().toStdString();
+    topic.evaluation = txtEvaluation->Text().toStdString();
+    topic.topicTypeId = controls->SelectedTopicType();
+    topic.active = controls->chkActive->isChecked();
+    topic.canRepost = controls->chkCanRepost->isChecked();
+    topic.markByHand = controls->chkMarkByHand->isChecked();
+    const auto outcome = m_editor->Save(topic);
+    if (outcome == core::authoring::SaveOutcome::Invalid) {
+        txtTitle->setFocus();
+        return;
+    }
+    done(outcome == core::authoring::SaveOutcome::Saved ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TfrmEditTopic::btnQuestionnaireClick() {
+    hide();
+    m_preview(m_form.topic.questionnaireId);
+    show();
+}
+
+void TfrmEditTopic::mnuAddImageClick() {
+    const auto path = m_context.services.files.OpenFile(
+        {"设置图片", m_context.paths.ProgramFolder(), "",
+         "图片 (" + core::authoring::AttachmentFilter(core::authoring::MediaKind::Image) + ")"});
+    if (path) {
+        const std::string image = m_editor->SetIntroImage(*path);
+        if (!image.empty()) {
+            controls->ShowPicture(QString::fromStdString(m_context.paths.WebFolder() + image));
+        }
+    }
+}
+
+void TfrmEditTopic::mnuDelImageClick() {
+    if (m_editor->ClearIntroImage()) {
+        controls->ShowPicture({});
+    }
+}
+
+}  // namespace authoring

@@ -1,0 +1,46 @@
+#pragma once
+// The controls both topic windows share: group, type, the three switches, the questionnaire preview
+// button and the picture with its menu.
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "core/authoring/QuestionnaireStore.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace authoring {
+
+class TTopicControls : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TTopicControls(QWidget* parent);
+
+    void SetTopicTypes(const std::vector<core::authoring::TNamedId>& types, int selected);
+    std::int64_t SelectedTopicType() const;
+    // Shows the picture file, or the built-in picture when the path is empty or unreadable.
+    void ShowPicture(const QString& file);
+
+    QComboBox* selTopicGroup;
+    QPushButton* btnQuestionnaire;
+    QComboBox* selTopicType;
+    QCheckBox* chkActive;
+    QCheckBox* chkCanRepost;
+    QCheckBox* chkMarkByHand;
+    QLabel* imgIntroImage;
+    QMenu* mnuIntroImage;
+    QAction* mnuAddImage;
+    QAction* mnuDelImage;
+
+private:
+    std::vector<core::authoring::TNamedId> m_types;
+};
+
+}  // namespace authoring

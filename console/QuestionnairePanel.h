@@ -1,0 +1,40 @@
+#pragma once
+// The console's lower panel: the paged list of questionnaire prototypes with the category selector
+// and the search box.
+
+#include <QWidget>
+
+#include "core/DatabaseHost.h"
+#include "ui/PagedList.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace console {
+
+class TQuestionnairePanel : public QWidget {
+    Q_OBJECT
+
+public:
+    TQuestionnairePanel(core::TDatabaseHost& database, QWidget* parent = nullptr);
+
+    ui::TPagedList& Paged() { return *m_paged; }
+    // The default query (every questionnaire), loaded, page 1.
+    void ShowDefault();
+    // "全部类别", then the categories as a tree; "全部类别" selected.
+    void LoadCategoryFilter();
+    void ac_FindExecute();
+
+    QComboBox* selCategory = nullptr;
+    QLineEdit* txtTitle = nullptr;
+    QToolButton* btnFind = nullptr;
+    QAction* ac_Find = nullptr;
+
+private:
+    core::TDatabaseHost& m_database;
+    ui::TPagedList* m_paged = nullptr;
+};
+
+}  // namespace console

@@ -1,0 +1,41 @@
+#pragma once
+// The console's upper panel: the paged list of published questionnaires (topics) with the filter
+// selector, the search box and the always disabled "设为首页" check box.
+
+#include <QWidget>
+
+#include "core/DatabaseHost.h"
+#include "ui/PagedList.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace console {
+
+class TTopicPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    TTopicPanel(core::TDatabaseHost& database, QWidget* parent = nullptr);
+
+    ui::TPagedList& Paged() { return *m_paged; }
+    // The default query (every topic), loaded, page 1.
+    void ShowDefault();
+
+    void ac_TopicFindExecute();
+    void selFilterTopicsChange(int index);
+
+    QComboBox* selFilterTopics = nullptr;
+    QLineEdit* txtTopicTitle = nullptr;
+    QToolButton* btnTopicFind = nullptr;
+    QCheckBox* chkHomePage = nullptr;
+    QAction* ac_TopicFind = nullptr;
+
+private:
+    ui::TPagedList* m_paged = nullptr;
+};
+
+}  // namespace console

@@ -1,0 +1,130 @@
+#include "core/admin/CategoryTree.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/TextHelpers.h"
+
+namespace core::admin {
+
+namespace {
+
+struct TFlatRow {
+    std::int64_t id;
+    std::string name;
+};
+
+using TChildren = std::unordered_map<std::int64_t, std::vector<TFlatRow>>;
+
+void AddChildren(std::vector<TTreeNode>& nodes, std::int64_t parentId, const TChildren& children,
+                 std::unordered_set<std::int64_t>& placed) {
+    const auto found = children.find(parentId);
+    if (found == children.end()) {
+        return;
+    }
+    for (const auto& row : found->second) {
+        if (!placed.insert(row.id).second) {
+            continue;  // a circle of ParentIDs
+        }
+        nodes.push_back({row.id, row.name, {}});
+        AddChildren(nodes.back().children, row.id, children, placed);
+    }
+}
+
+}  // namespace
+
+std::vector<TTreeNode> BuildTree(TSqliteDB& db, const std::string& table, const std::string& nameColumn) {
+    // One read of the whole table in name order; each parent's children keep that order.
+    const std::string key = table + "ID";
+    auto rows = db.Connection().GetTable("SELECT " + key + ", ParentID, " + nameColumn + " FROM " + table +
+                                         " ORDER BY " + nameColumn);
+    TChildren children;
+    for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
+        children[rows->FieldAsInteger(1)].push_back({rows->FieldAsInteger(0), rows->FieldAsString(2)});
+    }
+    std::vector<TTreeNode> tree;
+    std::unordered_set<std::int64_t> placed{0};
+    AddChildren(tree, 0, children, placed);
+    return tree;
+}
+
+TCategoryOutcome TCategoryTree::AddAsTop(const std::string& text) {
+    return Add(0, Trim(text));
+}
+
+TCategoryOutcome TCategoryTree::AddSibling(const std::optional<TCategorySelection>& selected,
+                                           const std::string& text) {
+    if (!selected) {
+        return {"请先选择同级节点。"};
+    }
+    return Add(selected->parentId, Trim(text));
+}
+
+TCategoryOutcome TCategoryTree::AddAsChild(const std::optional<TCategorySelection>& selected,
+                                           const std::string& text) {
+    if (!selected) {
+        return {"请先选择父节点。"};
+    }
+    return Add(selected->id, Trim(text));
+}
+
+TCategoryOutcome TCategoryTree::Add(std::int64_t parentId, const std::string& name) {
+    if (name.empty()) {
+        return {"类别名称不能为空。"};
+    }
+    try {
+        if (m_db.Connection().GetTableInt("SELECT COUNT(*) FROM Category WHERE ParentID = ? AND Name = ?",
+                                          {parentId, name}) > 0) {
+            return {"已存在同级类别名称【" + name + "】"};
+        }
+    } catch (const std::exception& error) {
+        m_db.Log().Log(error.what());
+        return {"检查同级类别失败。"};
+    }
+    if (!m_db.ExecInTransaction("INSERT INTO Category (ParentID, Name) VALUES (?, ?)", {parentId, name})) {
+        return {"添加类别失败。"};
+    }
+    return {"", true, true};
+}
+
+TCategoryOutcome TCategoryTree::Rename(const std::optional<TCategorySelection>& selected,
+                                       const std::string& text) {
+    if (Trim(text).empty()) {
+        return {"类别名称不能为空。"};
+    }
+    if (!selected) {
+        return {"请先选择同级节点。"};
+    }
+    if (!m_db.ExecInTransaction("UPDATE Category SET Name = ? WHERE CategoryID = ?", {text, selected->id})) {
+        return {"修改类别失败。"};
+    }
+    return {"", true, false};
+}
+
+TCategoryOutcome TCategoryTree::Delete(const std::optional<TCategorySelection>& selected,
+                                       const TConfirm& confirm) {
+    if (!selected) {
+        return {"请先选择要删除的节点。"};
+    }
+    if (selected->hasChildren) {
+        return {"请先删除该节点下的所有子节点。"};
+    }
+    try {
+        if (m_db.Connection().GetTableInt("SELECT COUNT(*) FROM Questionnaire WHERE CategoryID = ?",
+                                          {selected->id}) > 0) {
+            return {"请先删除该类别下的问卷原型。"};
+        }
+    } catch (const std::exception& error) {
+        m_db.Log().Log(error.what());
+        return {"检查类别下的问卷原型失败，未删除。"};
+    }
+    if (!confirm("确定删除？")) {
+        return {};
+    }
+    if (!m_db.ExecInTransaction("DELETE FROM Category WHERE CategoryID = ?", {selected->id})) {
+        return {"删除类别失败。"};
+    }
+    return {"", true, false};
+}
+
+}  // namespace core::admin

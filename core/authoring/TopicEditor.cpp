@@ -1,0 +1,82 @@
+#include "core/authoring/TopicEditor.h"
+
+#include "core/TextHelpers.h"
+
+namespace core::authoring {
+
+TTopicForm TTopicEditor::Load() {
+    TTopicForm form;
+    form.topicTypes = TQuestionnaireStore(m_connection).TopicTypes();
+    TTopicStore store(m_connection, m_attachments);
+    if (const auto topic = store.Load(m_topicId)) {
+        form.topic = *topic;
+        form.exists = true;
+        m_questionnaireId = topic->questionnaireId;
+        for (std::size_t i = 0; i < form.topicTypes.size(); ++i) {
+            if (form.topicTypes[i].id == topic->topicTypeId) {
+                form.typeIndex = static_cast<int>(i);
+            }
+        }
+    }
+    form.caption = "上线问卷编辑 - " + form.topic.title;
+    return form;
+}
+
+SaveOutcome TTopicEditor::Save(const TTopicRecord& topic) {
+    if (Trim(topic.title).empty()) {
+        m_prompt.Tell(MessageKind::Warning, "标题不能为空");
+        return SaveOutcome::Invalid;
+    }
+    try {
+        m_saved = TTopicStore(m_connection, m_attachments).Save(m_topicId, topic, NowText());
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+    }
+    if (!m_saved) {
+        m_prompt.Tell(MessageKind::Warning, "上线问卷编辑失败");
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Saved;
+}
+
+TAttachmentOwner TTopicEditor::Owner() const {
+    return {OwnerKind::Topic, std::to_string(m_topicId), std::to_string(m_questionnaireId)};
+}
+
+std::string TTopicEditor::SetIntroImage(const std::string& sourcePath) {
+    try {
+        return TTopicStore(m_connection, m_attachments).SetIntroImage(m_topicId, sourcePath);
+    } catch (const AttachmentError& error) {
+        m_prompt.Tell(MessageKind::Warning, error.what());
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+        m_prompt.Tell(MessageKind::Warning, "图片设置失败");
+    }
+    return {};
+}
+
+bool TTopicEditor::ClearIntroImage() {
+    try {
+        TTopicStore(m_connection, m_attachments).ClearIntroImage(m_topicId);
+        return true;
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+        m_prompt.Tell(MessageKind::Warning, "图片清除失败");
+        return false;
+    }
+}
+
+std::string TTopicEditor::PictureFile(const std::string& webFolder, const std::string& introImage) {
+    if (introImage.empty()) {
+        return {};
+    }
+    std::string relative = introImage;
+    ReplaceAll(relative, "\\", "/");
+    // A stored path is data: it must not lead the window to files outside the web folder.
+    if (relative.front() == '/' || relative.find("..") != std::string::npos) {
+        return {};
+    }
+    return webFolder + relative;
+}
+
+}  // namespace core::authoring

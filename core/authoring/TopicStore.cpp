@@ -1,0 +1,158 @@
+#include "core/authoring/TopicStore.h"
+
+#include "core/TextHelpers.h"
+
+namespace core::authoring {
+
+namespace {
+
+TAttachmentOwner TopicOwner(std::int64_t questionnaireId, std::int64_t topicId) {
+    return {OwnerKind::Topic, std::to_string(topicId), std::to_string(questionnaireId)};
+}
+
+std::string FileName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> TTopicStore::QuestionnaireTitle(std::int64_t questionnaireId) {
+    auto row = m_connection.GetTable("SELECT Title FROM Questionnaire WHERE QuestionnaireID = ?;",
+                                     {questionnaireId});
+    if (row->Eof()) {
+        return std::nullopt;
+    }
+    return row->FieldAsString(0);
+}
+
+std::int64_t TTopicStore::Publish(TTopicRecord topic, const std::string& now, TPendingTopicFiles pending) {
+    TTransaction transaction(m_connection);
+    const std::optional<std::string> questionnaireTitle = QuestionnaireTitle(topic.questionnaireId);
+    if (!questionnaireTitle) {
+        throw SqliteError("Questionnaire " + std::to_string(topic.questionnaireId) + " does not exist");
+    }
+    topic.title = Trim(topic.title);
+    if (topic.title.empty()) {
+        topic.title = *questionnaireTitle;
+    }
+    topic.note = Trim(topic.note);
+    m_connection.Execute(
+        "INSERT INTO Topic (TopicGroupID, TopicTypeID, QuestionnaireID, Title, IntroImage, Note, CanRepost, "
+        "MarkByHand, Active, CreateDate) VALUES (0, ?, ?, ?, '', ?, ?, ?, ?, ?);",
+        {topic.topicTypeId, topic.questionnaireId, topic.title, topic.note,
+         std::int64_t{topic.canRepost ? 1 : 0}, std::int64_t{topic.markByHand ? 1 : 0},
+         std::int64_t{topic.active ? 1 : 0}, now});
+    const std::int64_t topicId = m_connection.LastInsertRowId();
+
+    const std::string oldPrefix =
+        AttachmentPrefix({OwnerKind::Topic, "0", std::to_string(topic.questionnaireId)});
+    const std::string newPrefix = AttachmentPrefix(TopicOwner(topic.questionnaireId, topicId));
+    std::vector<std::pair<std::string, std::string>> moved;
+    std::vector<std::string> unused;
+    try {
+        for (const std::string& path : pending.attachments) {
+            if (topic.note.find(path) == std::string::npos || FileName(path).rfind(oldPrefix, 0) != 0) {
+                unused.push_back(path);
+                continue;
+            }
+            const std::string newPath = m_attachments.Rehome(path, oldPrefix, newPrefix);
+            moved.emplace_back(newPath, path);
+            ReplaceAll(topic.note, path, newPath);
+        }
+        if (!pending.introImage.empty() && FileName(pending.introImage).rfind(oldPrefix, 0) == 0) {
+            const std::string newPath = m_attachments.Rehome(pending.introImage, oldPrefix, newPrefix);
+            moved.emplace_back(newPath, pending.introImage);
+            topic.introImage = newPath;
+        }
+        if (!moved.empty()) {
+            m_connection.Execute("UPDATE Topic SET Note = ?, IntroImage = ? WHERE TopicID = ?;",
+                                 {topic.note, topic.introImage, topicId});
+        }
+        transaction.Commit();
+    } catch (...) {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            m_attachments.UndoRehome(it->first, it->second);
+        }
+        throw;
+    }
+    for (const std::string& path : unused) {
+        m_attachments.Remove(path);
+    }
+    return topicId;
+}
+
+std::optional<TTopicRecord> TTopicStore::Load(std::int64_t topicId) {
+    auto row = m_connection.GetTable(
+        "SELECT QuestionnaireID, TopicTypeID, Title, Note, Evaluation, IntroImage, Active, CanRepost, "
+        "MarkByHand "
+        "FROM Topic WHERE TopicID = ?;",
+        {topicId});
+    if (row->Eof()) {
+        return std::nullopt;
+    }
+    TTopicRecord topic;
+    topic.questionnaireId = row->FieldAsInteger(0);
+    topic.topicTypeId = row->FieldAsInteger(1);
+    topic.title = row->FieldAsString(2);
+    topic.note = row->FieldAsString(3);
+    topic.evaluation = row->FieldAsString(4);
+    topic.introImage = row->FieldAsString(5);
+    topic.active = row->FieldAsInteger(6) == 1;
+    topic.canRepost = row->FieldAsInteger(7) == 1;
+    topic.markByHand = row->FieldAsInteger(8) == 1;
+    return topic;
+}
+
+bool TTopicStore::Save(std::int64_t topicId, const TTopicRecord& topic, const std::string& now) {
+    TTransaction transaction(m_connection);
+    m_connection.Execute(
+        "UPDATE Topic SET TopicTypeID = ?, Active = ?, CanRepost = ?, MarkByHand = ?, Title = ?, Note = ?, "
+        "Evaluation = ?, CreateDate = ? WHERE TopicID = ?;",
+        {topic.topicTypeId, std::int64_t{topic.active ? 1 : 0}, std::int64_t{topic.canRepost ? 1 : 0},
+         std::int64_t{topic.markByHand ? 1 : 0}, Trim(topic.title), topic.note, topic.evaluation, now,
+         topicId});
+    const bool changed = m_connection.GetTableInt("SELECT changes();") > 0;
+    transaction.Commit();
+    return changed;
+}
+
+std::string TTopicStore::SetIntroImage(std::int64_t topicId, const std::string& sourcePath) {
+    const std::optional<TTopicRecord> topic = Load(topicId);
+    if (!topic) {
+        throw SqliteError("Topic " + std::to_string(topicId) + " does not exist");
+    }
+    const TAttachmentOwner owner = TopicOwner(topic->questionnaireId, topicId);
+    const TAttachment picture = m_attachments.Insert(owner, MediaKind::Image, sourcePath);
+    try {
+        TTransaction transaction(m_connection);
+        m_connection.Execute("UPDATE Topic SET IntroImage = ? WHERE TopicID = ?;",
+                             {picture.filePath, topicId});
+        transaction.Commit();
+    } catch (...) {
+        m_attachments.Remove(picture.filePath);
+        throw;
+    }
+    RemoveOwnImage(topic->introImage, AttachmentPrefix(owner));
+    return picture.filePath;
+}
+
+void TTopicStore::ClearIntroImage(std::int64_t topicId) {
+    const std::optional<TTopicRecord> topic = Load(topicId);
+    if (!topic) {
+        return;
+    }
+    TTransaction transaction(m_connection);
+    m_connection.Execute("UPDATE Topic SET IntroImage = '' WHERE TopicID = ?;", {topicId});
+    transaction.Commit();
+    RemoveOwnImage(topic->introImage, AttachmentPrefix(TopicOwner(topic->questionnaireId, topicId)));
+}
+
+// A picture set by other means (not named after this topic) is left alone: it may be shared.
+void TTopicStore::RemoveOwnImage(const std::string& introImage, const std::string& prefix) {
+    if (!introImage.empty() && FileName(introImage).rfind(prefix, 0) == 0 &&
+        introImage.rfind("Attachment/Topic/", 0) == 0) {
+        m_attachments.Remove(introImage);
+    }
+}
+
+}  // namespace core::authoring

@@ -1,0 +1,65 @@
+#pragma once
+// Publishing a questionnaire as a topic and changing a topic: what the publishing and topic
+// windows and the command line's --publish write. Failures throw (SqliteError, AttachmentError);
+// a failed publish leaves no row behind.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/SqliteConnection.h"
+#include "core/authoring/AttachmentStore.h"
+
+namespace core::authoring {
+
+struct TTopicRecord {
+    std::int64_t questionnaireId = 0;
+    std::int64_t topicTypeId = 1;
+    std::string title;
+    std::string note;
+    std::string evaluation;
+    std::string introImage;  // relative to Web/, "/" separators; empty: the built-in picture
+    bool active = true;
+    bool canRepost = false;
+    bool markByHand = false;
+};
+
+// Files the publishing window inserted before the topic existed (topic id "0").
+struct TPendingTopicFiles {
+    std::vector<std::string> attachments;
+    std::string introImage;
+};
+
+class TTopicStore {
+public:
+    TTopicStore(TSqliteConnection& connection, TAttachmentStore& attachments)
+        : m_connection(connection), m_attachments(attachments) {}
+
+    // The questionnaire's title; nothing when there is no such questionnaire.
+    std::optional<std::string> QuestionnaireTitle(std::int64_t questionnaireId);
+
+    // Inserts the Topic row and returns its TopicID. An empty (trimmed) title takes the
+    // questionnaire's title; the note is trimmed. Pending files move to the topic's prefix (or are
+    // removed when the note no longer refers to them). Throws when the questionnaire does not exist
+    // or the insert fails; nothing is stored then.
+    std::int64_t Publish(TTopicRecord topic, const std::string& now, TPendingTopicFiles pending = {});
+
+    std::optional<TTopicRecord> Load(std::int64_t topicId);
+    // Type, flags, trimmed title, note and remark as given, CreateDate; false when no row has the id.
+    bool Save(std::int64_t topicId, const TTopicRecord& topic, const std::string& now);
+
+    // Copies a picture under the topic's prefix and stores it as IntroImage; the picture it replaces,
+    // when it was the topic's own attachment, is removed. Returns the new IntroImage.
+    std::string SetIntroImage(std::int64_t topicId, const std::string& sourcePath);
+    // Empties IntroImage and removes the picture when it was the topic's own attachment.
+    void ClearIntroImage(std::int64_t topicId);
+
+private:
+    void RemoveOwnImage(const std::string& introImage, const std::string& prefix);
+
+    TSqliteConnection& m_connection;
+    TAttachmentStore& m_attachments;
+};
+
+}  // namespace core::authoring

@@ -1,0 +1,100 @@
+#include "core/stats/ChoiceCounter.h"
+
+#include <algorithm>
+
+#include "core/Encodings.h"
+namespace core {
+
+ChoiceCounter::ChoiceCounter(int type, std::size_t choiceCount, std::string answer)
+    : m_type(type), m_answer(std::move(answer)), m_correctLetterCount(ReadList(m_answer).size()) {
+    m_counts.perChoice.assign(choiceCount, 0);
+}
+
+int ChoiceCounter::ValidPosition(std::string_view letter) const {
+    const int position = LetterIndex(letter);
+    return position >= 0 && static_cast<std::size_t>(position) < m_counts.perChoice.size() ? position : -1;
+}
+
+void ChoiceCounter::Count(std::string_view item) {
+    switch (m_type) {
+        case 1:
+            CountSingle(item, true);
+            break;
+        case 2:
+            CountMultiple(item);
+            break;
+        case 3:
+            CountSingle(item, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void ChoiceCounter::CountSingle(std::string_view item, bool classify) {
+    const int position = ValidPosition(item);
+    if (position < 0) {
+        ++m_counts.notChosen;
+        return;
+    }
+    ++m_counts.perChoice[static_cast<std::size_t>(position)];
+    ++m_counts.chosen;
+    if (classify && !m_answer.empty()) {
+        // The stored answer is upper case; a lower-case letter was not what the page sends.
+        ++(item == m_answer ? m_counts.correct : m_counts.wrong);
+    }
+}
+
+void ChoiceCounter::CountMultiple(std::string_view item) {
+    std::vector<std::string_view> picks;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = item.find(',', start);
+        const std::string_view pick = item.substr(start, comma - start);
+        // A repeated letter counts once, as in the scoring, so "A,A" cannot pass for "A,C".
+        if (std::find(picks.begin(), picks.end(), pick) == picks.end()) {
+            picks.push_back(pick);
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    bool anyValid = false;
+    for (std::string_view pick : picks) {
+        const int position = ValidPosition(pick);
+        if (position >= 0) {
+            ++m_counts.perChoice[static_cast<std::size_t>(position)];
+            anyValid = true;
+        }
+    }
+    ++(anyValid ? m_counts.chosen : m_counts.notChosen);
+    if (m_answer.empty() || item.empty()) {
+        return;
+    }
+    for (std::string_view pick : picks) {
+        if (m_answer.find(pick) == std::string::npos) {
+            ++m_counts.wrong;
+            return;
+        }
+    }
+    ++(picks.size() == m_correctLetterCount ? m_counts.correct : m_counts.missed);
+}
+
+bool AnswerItem(std::string_view list, std::size_t index, std::string_view& item) {
+    std::size_t start = 0;
+    for (std::size_t skipped = 0; skipped < index; ++skipped) {
+        const std::size_t separator = list.find(ListSeparator, start);
+        if (separator == std::string_view::npos) {
+            return false;
+        }
+        start = separator + 1;
+    }
+    if (start == 0 && index == 0 && Trim(list).empty()) {
+        return false;  // a blank list has no items
+    }
+    const std::size_t end = list.find(ListSeparator, start);
+    item = list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,48 @@
+#pragma once
+// Counts the stored answers to one question: how often each choice was picked, and how the
+// answers class (chosen / not chosen; correct, missed, wrong).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TextHelpers.h"
+
+namespace core {
+
+struct ChoiceCounts {
+    std::vector<std::int64_t> perChoice;
+    std::int64_t chosen = 0;
+    std::int64_t notChosen = 0;
+    std::int64_t correct = 0;
+    std::int64_t missed = 0;
+    std::int64_t wrong = 0;
+};
+
+class ChoiceCounter {
+public:
+    // type: 1 single, 2 multiple, 3 special single choice, anything else is not counted.
+    // answer: the question's stored Answer text.
+    ChoiceCounter(int type, std::size_t choiceCount, std::string answer);
+
+    // One answer item as stored: a letter, or letters joined by commas.
+    void Count(std::string_view item);
+    const ChoiceCounts& Counts() const { return m_counts; }
+
+private:
+    void CountSingle(std::string_view item, bool classify);
+    void CountMultiple(std::string_view item);
+    int ValidPosition(std::string_view letter) const;
+
+    int m_type;
+    std::string m_answer;
+    std::size_t m_correctLetterCount;
+    ChoiceCounts m_counts;
+};
+
+// Item `index` of a stored answer list (items joined by the list separator); false when the list
+// has fewer items.
+bool AnswerItem(std::string_view list, std::size_t index, std::string_view& item);
+
+}  // namespace core

@@ -1,0 +1,182 @@
+#include "core/stats/GlobalStatistics.h"
+
+#include <stdexcept>
+
+#include "core/stats/StatsFormat.h"
+
+namespace core {
+
+namespace {
+
+std::string Count(TSqliteConnection& connection, const std::string& sql, const SqlParams& params = {}) {
+    return std::to_string(connection.GetTableInt(sql, params));
+}
+
+// First column of the first row as a number; 0 without a row or for NULL.
+double QueryNumber(TSqliteConnection& connection, const std::string& sql, const SqlParams& params) {
+    const auto table = connection.GetTable(sql, params);
+    if (table->RowCount() == 0 || table->FieldIsNull(0)) {
+        return 0;
+    }
+    return table->FieldAsDouble(0);
+}
+
+std::string StructureText(TSqliteConnection& connection, std::int64_t questionnaireId) {
+    const SqlParams id{questionnaireId};
+    std::int64_t parts =
+        connection.GetTableInt("SELECT COUNT(*) FROM QuestionPart WHERE QuestionnaireID = ?", id);
+    if (connection.GetTableInt(
+            "SELECT COUNT(*) FROM Question WHERE QuestionnaireID = ? AND COALESCE(MNo, 0) = 0", id) > 0) {
+        ++parts;
+    }
+    const std::string questions =
+        Count(connection, "SELECT COUNT(*) FROM Question WHERE QuestionnaireID = ?", id);
+    std::string text = " 整卷共【" + questions + "】题";
+    if (parts >= 2) {
+        text += "，分为【" + std::to_string(parts) + "】大题";
+    }
+    const char* typeTexts[] = {"，单选【", "，多选【", "，特殊单选【"};
+    for (std::int64_t type = 1; type <= 3; ++type) {
+        const std::int64_t count = connection.GetTableInt(
+            "SELECT COUNT(*) FROM Question WHERE QuestionnaireID = ? AND QuestionTypeID = ?",
+            {questionnaireId, type});
+        if (count > 0) {
+            text += typeTexts[type - 1] + std::to_string(count) + "】题";
+        }
+    }
+    return text;
+}
+
+double TypeScoreSum(TSqliteConnection& connection, std::int64_t questionnaireId, std::int64_t type) {
+    return QueryNumber(connection,
+                       "SELECT TOTAL(Score) FROM Question WHERE QuestionnaireID = ? AND QuestionTypeID = ?",
+                       {questionnaireId, type});
+}
+
+std::string ScoreText(TSqliteConnection& connection, std::int64_t questionnaireId,
+                      const std::string& scoreText) {
+    std::string text = " 卷面总分【" + scoreText + "】";
+    const double single = TypeScoreSum(connection, questionnaireId, 1);
+    const double multiple = TypeScoreSum(connection, questionnaireId, 2);
+    // The special single-choice share is what the stated total leaves, as the administrator
+    // states the total by hand.
+    const double special = std::strtod(scoreText.c_str(), nullptr) - single - multiple;
+    if (single > 0) {
+        text += "，单选题【" + GeneralNumberText(single) + "】分";
+    }
+    if (multiple > 0) {
+        text += "，多选题【" + GeneralNumberText(multiple) + "】分";
+    }
+    if (special > 0) {
+        text += "，特殊单选题【" + GeneralNumberText(special) + "】分";
+    }
+    return text;
+}
+
+std::string ParticipationText(TSqliteConnection& connection, std::int64_t topicId) {
+    const SqlParams id{topicId};
+    const std::int64_t all = connection.GetTableInt("SELECT COUNT(*) FROM JoinUser WHERE TopicID = ?", id);
+    std::string text = " 答卷人数【" + std::to_string(all) + "】";
+    if (all == 0) {
+        return text;
+    }
+    const std::int64_t registered =
+        connection.GetTableInt("SELECT COUNT(*) FROM JoinUser WHERE TopicID = ? AND UserID <> 0", id);
+    if (registered > 0) {
+        const std::string bySex =
+            "SELECT COUNT(*) FROM JoinUser j JOIN User u ON u.UserID = j.UserID WHERE j.TopicID = ? AND "
+            "u.Sex = ?";
+        text += "，注册用户人数【" + std::to_string(registered) + "】男【" +
+                Count(connection, bySex, {topicId, "男"}) + "】女【" +
+                Count(connection, bySex, {topicId, "女"}) + "】";
+    }
+    const std::int64_t anonymous =
+        connection.GetTableInt("SELECT COUNT(*) FROM JoinUser WHERE TopicID = ? AND UserID = 0", id);
+    if (anonymous > 0) {
+        text += "，匿名【" + std::to_string(anonymous) + "】人";
+    }
+    return text;
+}
+
+std::string AnswerSummaryText(TSqliteConnection& connection, std::int64_t topicId,
+                              const std::string& scoreText) {
+    const auto table = connection.GetTable(
+        "SELECT AVG(e.Score), MAX(e.Score), MIN(e.Score), "
+        "TOTAL(CASE WHEN e.Score = ? THEN 1 ELSE 0 END) "
+        "FROM UserEvaluation e JOIN JoinUser j ON j.JoinUserID = e.JoinUserID WHERE j.TopicID = ?",
+        {std::strtod(scoreText.c_str(), nullptr), topicId});
+    auto value = [&](int column) { return table->FieldIsNull(column) ? 0.0 : table->FieldAsDouble(column); };
+    return " 平均分【" + FormatHundredths(value(0)) + "】最高分【" + FormatHundredths(value(1)) +
+           "】最低分【" + FormatHundredths(value(2)) + "】满分人数【" + FormatHundredths(value(3)) + "】";
+}
+
+}  // namespace
+
+bool TopicExists(TSqliteConnection& connection, std::int64_t topicId) {
+    return connection.GetTableInt("SELECT COUNT(*) FROM Topic WHERE TopicID = ?", {topicId}) > 0;
+}
+
+void BuildServerSheet(TSqliteConnection& connection, const ServerState& server, SummarySheet& sheet) {
+    sheet.caption = "服务器统计";
+    sheet.title = "服务器统计";
+    sheet.SetLabels({"服务器状态", "网页模板", "首页模式", "问卷统计", "问题统计", "完成问卷", "注册用户数"});
+    TTransaction transaction(connection);
+    sheet.SetValue("服务器状态", " 服务器【" + server.address + ":" + server.port +
+                                     (server.running ? "】运行中" : "】已关闭"));
+    sheet.SetValue("网页模板", " " + server.templateName);
+    // The home page is always the topic list: the single-topic mode cannot be switched on.
+    sheet.SetValue("首页模式", " 列表模式");
+    sheet.SetValue("问卷统计", " 问卷原型数【" + Count(connection, "SELECT COUNT(*) FROM Questionnaire") +
+                                   "】上线问卷数【" +
+                                   Count(connection, "SELECT COUNT(*) FROM Topic WHERE Active = 1") +
+                                   "】下线问卷数【" +
+                                   Count(connection, "SELECT COUNT(*) FROM Topic WHERE Active = 0") + "】");
+    const std::string byType = "SELECT COUNT(*) FROM Question WHERE QuestionTypeID = ?";
+    sheet.SetValue("问题统计", " 题目数【" + Count(connection, "SELECT COUNT(*) FROM Question") +
+                                   "】单选题数【" + Count(connection, byType, {std::int64_t{1}}) +
+                                   "】多选题数【" + Count(connection, byType, {std::int64_t{2}}) +
+                                   "】特殊单选题数【" + Count(connection, byType, {std::int64_t{3}}) + "】");
+    sheet.SetValue("完成问卷",
+                   " 答卷数【" + Count(connection, "SELECT COUNT(*) FROM JoinUser") + "】注册用户【" +
+                       Count(connection, "SELECT COUNT(*) FROM JoinUser WHERE UserID <> 0") + "】匿名【" +
+                       Count(connection, "SELECT COUNT(*) FROM JoinUser WHERE UserID = 0") + "】");
+    sheet.SetValue("注册用户数", " " + Count(connection, "SELECT COUNT(*) FROM User"));
+    transaction.Commit();
+}
+
+void BuildTopicSheet(TSqliteConnection& connection, std::int64_t topicId, SummarySheet& sheet) {
+    sheet.caption = "问卷统计";
+    sheet.title = "问卷统计";
+    sheet.SetLabels({"上线问卷", "问卷状态", "问卷类型", "问卷结构", "问卷分值", "完成问卷"});
+    TTransaction transaction(connection);
+    const auto topic = connection.GetTable(
+        "SELECT t.Title, t.CreateDate, t.Active, t.TopicTypeID, t.CanRepost, t.MarkByHand, "
+        "t.QuestionnaireID, "
+        "q.Score FROM Topic t LEFT JOIN Questionnaire q ON q.QuestionnaireID = t.QuestionnaireID WHERE "
+        "t.TopicID = ?",
+        {topicId});
+    if (topic->RowCount() == 0) {
+        throw std::runtime_error("No topic with the number " + std::to_string(topicId));
+    }
+    const std::int64_t questionnaireId = topic->FieldAsInteger("QuestionnaireID");
+    const std::string scoreText = StoredNumberText(topic->FieldAsString("Score"));
+    sheet.SetValue("上线问卷", " " + topic->FieldAsString("Title"));
+    sheet.SetValue("问卷状态",
+                   std::string(topic->FieldAsInteger("Active") != 0 ? " 【上线】 " : " 【下线】 ") +
+                       topic->FieldAsString("CreateDate"));
+    sheet.SetValue(
+        "问卷类型",
+        std::string(topic->FieldAsInteger("TopicTypeID") == 1 ? " 【允许匿名】" : " 【身份验证】") +
+            (topic->FieldAsInteger("CanRepost") == 1 ? "【允许重做】" : "【不能重做】") +
+            (topic->FieldAsInteger("MarkByHand") == 1 ? "【人工批卷】" : "【自动批卷】"));
+    sheet.SetValue("问卷结构", StructureText(connection, questionnaireId));
+    const bool scored = !scoreText.empty() && scoreText != "0";
+    sheet.SetValue("问卷分值", scored ? ScoreText(connection, questionnaireId, scoreText) : " 不计分");
+    sheet.SetValue("完成问卷", ParticipationText(connection, topicId));
+    if (scored) {
+        sheet.rows.push_back({"答卷情况", AnswerSummaryText(connection, topicId, scoreText)});
+    }
+    transaction.Commit();
+}
+
+}  // namespace core

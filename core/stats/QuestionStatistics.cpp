@@ -1,0 +1,230 @@
+#include "core/stats/QuestionStatistics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "core/Encodings.h"
+namespace core {
+
+namespace {
+
+// Columns of a question row, with its type's name and its part's title.
+constexpr const char* QuestionColumns =
+    "SELECT q.QuestionID, q.QuestionnaireID, q.QuestionTypeID, COALESCE(y.Name, '') AS TypeName, q.Content, "
+    "q.Title, q.Intro, q.SNo, COALESCE(q.MNo, 0) AS MNo, q.Score, q.SubScore, q.Answer, "
+    "COALESCE(p.Title, '') AS PartTitle FROM Question q "
+    "LEFT JOIN QuestionType y ON y.QuestionTypeID = q.QuestionTypeID "
+    "LEFT JOIN QuestionPart p ON p.QuestionPartID = q.MNo ";
+// The order of the items of a stored answer list, as the scoring writes them.
+constexpr const char* AnswerOrder = " ORDER BY q.MNo, q.SNo, q.QuestionID";
+
+QuestionRecord ReadQuestion(const TSqliteTable& row) {
+    QuestionRecord question;
+    question.id = row.FieldAsInteger("QuestionID");
+    question.questionnaireId = row.FieldAsInteger("QuestionnaireID");
+    const std::int64_t type = row.FieldAsInteger("QuestionTypeID");
+    question.type = type >= 1 && type <= 3 ? static_cast<int>(type) : 0;
+    question.typeName = row.FieldAsString("TypeName");
+    question.choices = ReadOptions(row.FieldAsString("Content"));
+    question.title = row.FieldAsString("Title");
+    question.intro = row.FieldAsString("Intro");
+    question.sno = row.FieldAsString("SNo");
+    question.mno = row.FieldAsInteger("MNo");
+    question.partTitle = row.FieldAsString("PartTitle");
+    question.scoreText = row.FieldAsString("Score");
+    question.subScores = ReadList(row.FieldAsString("SubScore"));
+    question.answer = row.FieldAsString("Answer");
+    if (question.type != 3) {
+        question.correctLetters = ReadList(question.answer);
+    }
+    return question;
+}
+
+std::unique_ptr<TSqliteTable> StoredAnswers(TSqliteConnection& connection, std::int64_t topicId) {
+    return connection.GetTable(
+        "SELECT e.Answer FROM UserEvaluation e JOIN JoinUser j ON j.JoinUserID = e.JoinUserID WHERE "
+        "j.TopicID = ?",
+        {topicId});
+}
+
+std::string ChoiceControl(const QuestionRecord& question, std::size_t position) {
+    if (question.correctLetters.empty() || (question.type != 1 && question.type != 2)) {
+        return {};
+    }
+    const auto isCorrect = [&](const std::string& letter) {
+        return LetterIndex(letter) == static_cast<int>(position);
+    };
+    if (question.type == 1) {
+        // Only the first correct letter counts for a single choice.
+        return isCorrect(question.correctLetters.front()) ? "<input type=\"radio\" checked>"
+                                                          : "<input type=\"radio\">";
+    }
+    return std::any_of(question.correctLetters.begin(), question.correctLetters.end(), isCorrect)
+               ? "<input type=\"checkbox\" checked>"
+               : "<input type=\"checkbox\">";
+}
+
+}  // namespace
+
+std::string ResolveImageSources(std::string html, const std::string& prefix, const std::string& replacement) {
+    const std::string pattern = "src=\"" + prefix;
+    const auto lower = [](const std::string& text) { return LowerAscii(text); };
+    const std::string lowerPattern = lower(pattern);
+    std::string lowerHtml = lower(html);
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t found = lowerHtml.find(lowerPattern); found != std::string::npos;
+         found = lowerHtml.find(lowerPattern, start)) {
+        out.append(html, start, found - start);
+        out += "src=\"" + replacement;
+        start = found + pattern.size();
+    }
+    out.append(html, start, std::string::npos);
+    return out;
+}
+
+std::string ScoreLabel(const QuestionRecord& question) {
+    std::string label;
+    if (question.type == 1) {
+        label = question.scoreText;
+    } else if (question.type == 2) {
+        label = question.scoreText;
+        if (!question.subScores.empty()) {
+            label += "," + question.subScores.front();
+        }
+    } else if (question.type == 3) {
+        for (std::size_t i = 0; i < question.subScores.size(); ++i) {
+            label += (i > 0 ? "," : "") + question.subScores[i];
+        }
+    }
+    return label.empty() || label == "0" ? std::string() : "(" + label + ")";
+}
+
+std::string QuestionCaption(const QuestionRecord& question) {
+    const std::string rest = "[" + question.typeName + "] " + ScoreLabel(question);
+    return question.partTitle.empty() ? "答题统计 - " + rest
+                                      : "答题统计 - " + question.partTitle + " - " + rest;
+}
+
+std::string QuestionViewHtml(const QuestionRecord& question, const std::string& webFolderUrl) {
+    std::string html = "<b>" + question.sno + "、" + question.title + "<br>";
+    if (!question.intro.empty()) {
+        html += question.intro + "<br>";
+    }
+    html += "</b>";
+    if (question.type >= 1 && question.type <= 3) {
+        for (std::size_t k = 0; k < question.choices.size(); ++k) {
+            html += ChoiceControl(question, k) + OptionLetter(static_cast<int>(k)) + "." +
+                    question.choices[k] + "<br>";
+        }
+    }
+    return ResolveImageSources(std::move(html), "", webFolderUrl);
+}
+
+std::vector<ChartPoint> ChoiceBars(const QuestionRecord& question, const ChoiceCounts& counts) {
+    std::vector<ChartPoint> bars;
+    for (std::size_t k = 0; k < question.choices.size(); ++k) {
+        bars.push_back(
+            {OptionLetter(static_cast<int>(k)), static_cast<double>(counts.perChoice[k]), AutomaticColor});
+    }
+    return bars;
+}
+
+bool ClassesRightAndWrong(const QuestionRecord& question) {
+    // A missing score reads as 0: such a question shows no right/wrong mark either.
+    const bool scored = IsNumber(question.scoreText) && std::strtod(question.scoreText.c_str(), nullptr) != 0;
+    return scored && question.type != 3;
+}
+
+std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const ChoiceCounts& counts) {
+    const auto value = [](std::int64_t count) { return static_cast<double>(count); };
+    if (!ClassesRightAndWrong(question)) {
+        return {{"已选", value(counts.chosen), SliceGreen}, {"未选", value(counts.notChosen), SliceWhite}};
+    }
+    std::vector<ChartPoint> slices{{"正确", value(counts.correct), SliceGreen}};
+    if (question.type == 2) {
+        slices.push_back({"漏选", value(counts.missed), SliceYellow});
+    }
+    slices.push_back({"错误", value(counts.wrong), SliceRed});
+    slices.push_back({"未选", value(counts.notChosen), SliceWhite});
+    return slices;
+}
+
+QuestionStatistics LoadQuestionStatistics(TSqliteConnection& connection, std::int64_t topicId,
+                                          std::int64_t questionId, const std::string& webFolderUrl) {
+    QuestionStatistics result;
+    result.caption = "答题统计";
+    TTransaction transaction(connection);
+    const auto row =
+        connection.GetTable(std::string(QuestionColumns) + "WHERE q.QuestionID = ?", {questionId});
+    if (row->RowCount() == 0) {
+        transaction.Commit();
+        return result;
+    }
+    result.found = true;
+    QuestionRecord& question = result.question;
+    question = ReadQuestion(*row);
+    result.viewHtml = QuestionViewHtml(question, webFolderUrl);
+    result.caption = QuestionCaption(question);
+    const auto order = connection.GetTable(
+        std::string("SELECT q.QuestionID FROM Question q WHERE q.QuestionnaireID = ?") + AnswerOrder,
+        {question.questionnaireId});
+    for (order->MoveFirst(); !order->Eof() && order->FieldAsInteger(0) != questionId; order->Next()) {
+        ++question.answerPosition;
+    }
+    ChoiceCounter counter(question.type, question.choices.size(), question.answer);
+    const auto answers = StoredAnswers(connection, topicId);
+    std::string_view item;
+    for (answers->MoveFirst(); !answers->Eof(); answers->Next()) {
+        const std::string list = answers->FieldAsString(0);
+        if (AnswerItem(list, question.answerPosition, item)) {
+            counter.Count(item);
+        }
+    }
+    transaction.Commit();
+    result.counts = counter.Counts();
+    result.bars = ChoiceBars(question, result.counts);
+    result.slices = ResultSlices(question, result.counts);
+    return result;
+}
+
+TopicQuestionStatistics CountTopicQuestions(TSqliteConnection& connection, std::int64_t topicId) {
+    TopicQuestionStatistics result;
+    TTransaction transaction(connection);
+    const auto rows = connection.GetTable(std::string(QuestionColumns) +
+                                              "WHERE q.QuestionnaireID = (SELECT QuestionnaireID FROM Topic "
+                                              "WHERE TopicID = ?)" +
+                                              AnswerOrder,
+                                          {topicId});
+    std::vector<ChoiceCounter> counters;
+    for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
+        QuestionRecord question = ReadQuestion(*rows);
+        question.answerPosition = result.questions.size();
+        counters.emplace_back(question.type, question.choices.size(), question.answer);
+        result.questions.push_back(std::move(question));
+    }
+    const auto answers = StoredAnswers(connection, topicId);
+    for (answers->MoveFirst(); !answers->Eof(); answers->Next()) {
+        const std::string list = answers->FieldAsString(0);
+        if (Trim(list).empty()) {
+            continue;  // a blank list has no items
+        }
+        std::string_view rest = list;
+        for (std::size_t i = 0; i < counters.size(); ++i) {
+            const std::size_t separator = rest.find(ListSeparator);
+            counters[i].Count(rest.substr(0, separator));
+            if (separator == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(separator + 1);
+        }
+    }
+    transaction.Commit();
+    for (const ChoiceCounter& counter : counters) {
+        result.counts.push_back(counter.Counts());
+    }
+    return result;
+}
+
+}  // namespace core

@@ -1,0 +1,81 @@
+#pragma once
+// How the respondents of one topic answered its questions: the question as a small page with the
+// correct choices ticked, the counts per choice for the bar chart, the classes for the pie chart.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/SqliteConnection.h"
+#include "core/TextHelpers.h"
+#include "core/stats/ChoiceCounter.h"
+
+namespace core {
+
+struct QuestionRecord {
+    std::int64_t id = 0;
+    std::int64_t questionnaireId = 0;
+    int type = 0;  // 1 single, 2 multiple, 3 special single choice, 0 anything else
+    std::string typeName;
+    TSArray choices;
+    std::string title;
+    std::string intro;
+    std::string sno;
+    std::int64_t mno = 0;
+    std::string partTitle;
+    std::string scoreText;
+    TSArray subScores;
+    std::string answer;
+    TSArray correctLetters;
+    std::size_t answerPosition = 0;  // of the question's item in a stored answer list
+};
+
+struct ChartPoint {
+    std::string label;
+    double value = 0;
+    std::uint32_t color = 0;  // 0xRRGGBB; AutomaticColor lets the chart choose
+};
+
+inline constexpr std::uint32_t AutomaticColor = 0xFFFFFFFFu;
+inline constexpr std::uint32_t SliceGreen = 0x008000;
+inline constexpr std::uint32_t SliceYellow = 0xFFFF00;
+inline constexpr std::uint32_t SliceRed = 0xFF0000;
+inline constexpr std::uint32_t SliceWhite = 0xFFFFFF;
+
+struct QuestionStatistics {
+    bool found = false;  // false: the question does not exist (any more)
+    QuestionRecord question;
+    std::string caption;
+    std::string viewHtml;  // the question page body, before the preview frame
+    ChoiceCounts counts;
+    std::vector<ChartPoint> bars;
+    std::vector<ChartPoint> slices;
+};
+
+// Reads the question and counts every stored answer of the topic in one read transaction (which
+// holds the connection's request lock). `webFolderUrl` replaces the start of relative image
+// sources (src="./..."), so pictures resolve inside the Web folder. Throws on a database error.
+QuestionStatistics LoadQuestionStatistics(TSqliteConnection& connection, std::int64_t topicId,
+                                          std::int64_t questionId, const std::string& webFolderUrl);
+
+// Every question of the topic's questionnaire in answer order, counted in one pass over the
+// stored answers (for reports).
+struct TopicQuestionStatistics {
+    std::vector<QuestionRecord> questions;
+    std::vector<ChoiceCounts> counts;
+};
+TopicQuestionStatistics CountTopicQuestions(TSqliteConnection& connection, std::int64_t topicId);
+
+// "(10)", "(4,2)", "(1,2,3)"; empty for "0" and for questions without scores.
+std::string ScoreLabel(const QuestionRecord& question);
+std::string QuestionCaption(const QuestionRecord& question);
+std::string QuestionViewHtml(const QuestionRecord& question, const std::string& webFolderUrl);
+std::vector<ChartPoint> ChoiceBars(const QuestionRecord& question, const ChoiceCounts& counts);
+std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const ChoiceCounts& counts);
+// True when the pie classes answers as right or wrong (scored question, not special single choice).
+bool ClassesRightAndWrong(const QuestionRecord& question);
+
+// Replaces every src=" + prefix (the prefix without regard to case) by src=" + replacement.
+std::string ResolveImageSources(std::string html, const std::string& prefix, const std::string& replacement);
+
+}  // namespace core

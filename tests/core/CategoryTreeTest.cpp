@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "core/admin/CategoryTree.h"
+#include "tests/support/TestDatabase.h"
+
+using core::admin::TCategorySelection;
+using core::admin::TTreeNode;
+
+namespace {
+
+class CategoryTreeTest : public ::testing::Test {
+protected:
+    const TTreeNode* Find(const std::vector<TTreeNode>& nodes, const std::string& name) {
+        for (const auto& node : nodes) {
+            if (node.name == name) {
+                return &node;
+            }
+            if (const auto* found = Find(node.children, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    TCategorySelection Select(const std::string& name, std::int64_t parentId = 0) {
+        const auto built = tree.Build();
+        const auto* node = Find(built, name);
+        EXPECT_NE(node, nullptr) << name;
+        return {node->id, parentId, !node->children.empty()};
+    }
+    static std::vector<std::string> Names(const std::vector<TTreeNode>& nodes) {
+        std::vector<std::string> names;
+        for (const auto& node : nodes) {
+            names.push_back(node.name);
+        }
+        return names;
+    }
+
+    testsupport::TestDatabase db;
+    core::admin::TCategoryTree tree{db.Db()};
+    const core::admin::TConfirm yes = [](const std::string&) { return true; };
+};
+
+}  // namespace
+
+TEST_F(CategoryTreeTest, SiblingNamesMustDifferButMayRepeatBelowAnother) {
+    EXPECT_EQ(tree.AddAsTop(" 调查 ").warning, "已存在同级类别名称【调查】");
+    const auto test = Select("测试");
+    const auto added = tree.AddAsChild(test, "调查");
+    EXPECT_TRUE(added.warning.empty());
+    EXPECT_TRUE(added.changed && added.rebuild);
+    const auto built = tree.Build();
+    const auto* testNode = Find(built, "测试");
+    ASSERT_EQ(testNode->children.size(), 1u);
+    EXPECT_EQ(testNode->children[0].name, "调查");
+    // A sibling of the new child lands under the same parent.
+    EXPECT_TRUE(tree.AddSibling(TCategorySelection{testNode->children[0].id, test.id, false}, "b").changed);
+    EXPECT_EQ(Find(tree.Build(), "测试")->children.size(), 2u);
+}
+
+TEST_F(CategoryTreeTest, RefusesBlankNamesAndMissingSelections) {
+    const auto test = Select("测试");
+    const std::vector<std::pair<core::admin::TCategoryOutcome, std::string>> cases = {
+        {tree.AddAsTop("   "), "类别名称不能为空。"},
+        {tree.AddAsChild(test, " \t "), "类别名称不能为空。"},
+        {tree.AddSibling(test, "  "), "类别名称不能为空。"},
+        {tree.AddSibling(std::nullopt, "x"), "请先选择同级节点。"},
+        {tree.AddAsChild(std::nullopt, "x"), "请先选择父节点。"},
+        {tree.Rename(std::nullopt, "x"), "请先选择同级节点。"},
+        {tree.Rename(test, "  "), "类别名称不能为空。"},
+        {tree.Delete(std::nullopt, yes), "请先选择要删除的节点。"},
+    };
+    for (const auto& [outcome, warning] : cases) {
+        EXPECT_EQ(outcome.warning, warning);
+        EXPECT_FALSE(outcome.changed);
+    }
+    EXPECT_EQ(db.Db().Connection().GetTableInt("SELECT COUNT(*) FROM Category"), 2);
+}
+
+TEST_F(CategoryTreeTest, ChildrenAppearInNameOrderDepthFirst) {
+    const auto survey = Select("调查");
+    for (const char* name : {"c", "a", "b"}) {
+        tree.AddAsChild(survey, name);
+    }
+    tree.AddAsChild(Select("b", survey.id), "b2");
+    const auto built = tree.Build();
+    const auto* node = Find(built, "调查");
+    EXPECT_EQ(Names(node->children), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Names(node->children[1].children), std::vector<std::string>{"b2"});
+    // Rows that never reach the top (a circle of parents) do not hang the build.
+    db.Db().Connection().Execute("INSERT INTO Category (CategoryID, ParentID, Name) VALUES (100, 101, 'x')");
+    db.Db().Connection().Execute("INSERT INTO Category (CategoryID, ParentID, Name) VALUES (101, 100, 'y')");
+    EXPECT_EQ(Find(tree.Build(), "x"), nullptr);
+}
+
+TEST_F(CategoryTreeTest, DeletesOnlyLeavesThatNoQuestionnaireUses) {
+    auto survey = Select("调查");
+    tree.AddAsChild(survey, "child");
+    survey = Select("调查");
+    EXPECT_EQ(tree.Delete(survey, yes).warning, "请先删除该节点下的所有子节点。");
+    const auto child = Select("child", survey.id);
+    db.Db().Connection().Execute(
+        "INSERT INTO Questionnaire (CategoryID, Title, CreateDate) VALUES (?, 'Q', '2020-01-01')",
+        {child.id});
+    EXPECT_EQ(tree.Delete(child, yes).warning, "请先删除该类别下的问卷原型。");
+    db.Db().Connection().Execute("DELETE FROM Questionnaire");
+    std::string asked;
+    const auto declined = tree.Delete(child, [&](const std::string& question) {
+        asked = question;
+        return false;
+    });
+    EXPECT_EQ(asked, "确定删除？");
+    EXPECT_FALSE(declined.changed);
+    EXPECT_TRUE(tree.Delete(child, yes).changed);
+    EXPECT_TRUE(tree.Delete(Select("调查"), yes).changed);
+    EXPECT_EQ(Names(tree.Build()), std::vector<std::string>{"测试"});
+}
+
+TEST_F(CategoryTreeTest, FailuresAreReportedAndChangeNothing) {
+    const auto test = Select("测试");
+    db.Db().Connection().Execute("ALTER TABLE Questionnaire RENAME TO QuestionnaireGone");
+    EXPECT_EQ(tree.Delete(test, yes).warning, "检查类别下的问卷原型失败，未删除。");
+    db.Db().Connection().Execute(
+        "CREATE TRIGGER KeepNames BEFORE UPDATE ON Category BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    const auto renamed = tree.Rename(test, "新名");
+    EXPECT_EQ(renamed.warning, "修改类别失败。");
+    EXPECT_FALSE(renamed.changed);
+    EXPECT_NE(Find(tree.Build(), "测试"), nullptr);
+}
+
+TEST_F(CategoryTreeTest, ANameWithADoubleQuoteIsStoredAsTyped) {
+    const auto test = Select("测试");
+    EXPECT_TRUE(tree.AddAsTop("say \"hi\"").changed);
+    EXPECT_EQ(tree.AddAsTop("say \"hi\"").warning, "已存在同级类别名称【say \"hi\"】");
+    EXPECT_TRUE(tree.Rename(test, " 测 \"试\" ").changed);
+    EXPECT_NE(Find(tree.Build(), " 测 \"试\" "), nullptr);
+}

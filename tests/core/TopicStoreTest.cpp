@@ -1,0 +1,115 @@
+// Tests of publishing and topic editing.
+
+#include <gtest/gtest.h>
+
+#include "core/authoring/TopicStore.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+using namespace core::authoring;
+
+class TopicStoreTest : public ::testing::Test {
+protected:
+    TopicStoreTest() {
+        Connection().Execute(
+            "INSERT INTO Questionnaire (CategoryID, Title, Score, CreateDate) VALUES (1, '原型', 0, "
+            "'2024-01-01');");
+        m_questionnaireId = Connection().LastInsertRowId();
+        m_database.Folder().WriteFile("in/pic.jpg", "jpeg");
+        m_picture = m_database.Folder().Folder() + "in/pic.jpg";
+    }
+    core::TSqliteConnection& Connection() { return m_database.Db().Connection(); }
+
+    testsupport::TestDatabase m_database;
+    TAttachmentStore m_attachments{m_database.Db().Connection(), m_database.Folder().Paths().WebFolder()};
+    TTopicStore m_store{m_database.Db().Connection(), m_attachments};
+    std::int64_t m_questionnaireId = 0;
+    std::string m_picture;
+};
+
+TEST_F(TopicStoreTest, PublishWithDefaultsAndAnEmptyTitle) {
+    TTopicRecord topic;
+    topic.questionnaireId = m_questionnaireId;
+    topic.title = "  ";
+    topic.note = " 一\r\n二 ";
+    const std::int64_t id = m_store.Publish(topic, "2024-02-02 10:00:00");
+    EXPECT_EQ(
+        Connection().GetTableString(
+            "SELECT Title || '|' || Note || '|' || Active || CanRepost || MarkByHand || TopicGroupID || '|' "
+            "|| "
+            "IntroImage || '|' || TopicTypeID || '|' || CreateDate || '|' || ifnull(Evaluation, 'null') FROM "
+            "Topic WHERE TopicID = ?;",
+            {id}),
+        "原型|一\r\n二|1000||1|2024-02-02 10:00:00|null");
+}
+
+TEST_F(TopicStoreTest, AFailedPublishThrowsAndStoresNothing) {
+    TTopicRecord topic;
+    topic.questionnaireId = m_questionnaireId + 1;
+    EXPECT_THROW(m_store.Publish(topic, "now"), core::SqliteError);
+    Connection().ExecuteScript(
+        "CREATE TRIGGER NoTopics BEFORE INSERT ON Topic BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    topic.questionnaireId = m_questionnaireId;
+    EXPECT_THROW(m_store.Publish(topic, "now"), core::SqliteError);
+    EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Topic;"), 0);
+}
+
+TEST_F(TopicStoreTest, PendingNotePictureMovesToTheTopicsPrefix) {
+    const std::string q = std::to_string(m_questionnaireId);
+    const TAttachment picture = m_attachments.Insert({OwnerKind::Topic, "0", q}, MediaKind::Image, m_picture);
+    TTopicRecord topic;
+    topic.questionnaireId = m_questionnaireId;
+    topic.note = "图：" + picture.html;
+    const std::int64_t id = m_store.Publish(topic, "now", {{picture.filePath}, {}});
+    const std::string prefix = "Topic_" + q + "_" + std::to_string(id) + "_";
+    const std::string note = m_store.Load(id)->note;
+    EXPECT_NE(note.find("/Attachment/Topic/" + prefix), std::string::npos) << note;
+    const std::string path = Connection().GetTableString("SELECT FilePath FROM Attachment;");
+    EXPECT_NE(path.find(prefix), std::string::npos);
+    EXPECT_TRUE(m_database.Folder().Exists("Web/" + path));
+    EXPECT_FALSE(m_database.Folder().Exists("Web/" + picture.filePath));
+}
+
+TEST_F(TopicStoreTest, SaveKeepsLineBreaksAndLoadsBack) {
+    TTopicRecord topic;
+    topic.questionnaireId = m_questionnaireId;
+    const std::int64_t id = m_store.Publish(topic, "now");
+    TTopicRecord edited = *m_store.Load(id);
+    edited.title = " 新 ";
+    edited.note = "一\r\n二";
+    edited.evaluation = "批注";
+    edited.topicTypeId = 2;
+    edited.active = false;
+    edited.canRepost = true;
+    EXPECT_TRUE(m_store.Save(id, edited, "2025-01-01 00:00:00"));
+    const TTopicRecord loaded = *m_store.Load(id);
+    EXPECT_EQ(loaded.title, "新");
+    EXPECT_EQ(loaded.note, "一\r\n二");
+    EXPECT_EQ(loaded.evaluation, "批注");
+    EXPECT_EQ(loaded.topicTypeId, 2);
+    EXPECT_FALSE(loaded.active);
+    EXPECT_TRUE(loaded.canRepost);
+    EXPECT_FALSE(m_store.Save(id + 1, edited, "x"));
+}
+
+TEST_F(TopicStoreTest, IntroImageIsSetReplacedAndCleared) {
+    TTopicRecord topic;
+    topic.questionnaireId = m_questionnaireId;
+    const std::int64_t id = m_store.Publish(topic, "now");
+    const std::string first = m_store.SetIntroImage(id, m_picture);
+    EXPECT_EQ(first.rfind("Attachment/Topic/Topic_" + std::to_string(m_questionnaireId) + "_" +
+                              std::to_string(id) + "_",
+                          0),
+              0u);
+    EXPECT_EQ(m_store.Load(id)->introImage, first);
+    const std::string second = m_store.SetIntroImage(id, m_picture);
+    EXPECT_FALSE(m_database.Folder().Exists("Web/" + first));
+    EXPECT_TRUE(m_database.Folder().Exists("Web/" + second));
+    m_store.ClearIntroImage(id);
+    EXPECT_EQ(m_store.Load(id)->introImage, "");
+    EXPECT_FALSE(m_database.Folder().Exists("Web/" + second));
+    EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Attachment;"), 0);
+}
+
+}  // namespace

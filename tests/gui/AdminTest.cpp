@@ -1,0 +1,251 @@
+// The data administration windows: table browsers over the data module, the category tree and
+// the user import, driven through their components with the dialogs answered by the fakes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <filesystem>
+
+#include "admin/DmMain.h"
+#include "admin/FrmAddUsers.h"
+#include "admin/FrmDBBrowser.h"
+#include "admin/FrmDBCategory.h"
+#include "core/PasswordHash.h"
+#include "core/admin/UserImportValidator.h"
+#include "tests/support/TestDatabase.h"
+#include "ui/testing/FakeMessageBox.h"
+#include "ui/testing/FakeProgressDialog.h"
+
+using admin::TBrowserKind;
+
+namespace {
+
+class AdminTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& c = db.Db().Connection();
+        for (int i = 1; i <= 3; ++i) {
+            c.Execute("INSERT INTO Questionnaire (CategoryID, Title, CreateDate) VALUES (1, ?, '2020-01-01')",
+                      {"问卷" + std::to_string(i)});
+        }
+        for (const char* name : {"alice", "bob \"b\"", "carol"}) {
+            c.Execute("INSERT INTO User (Username, Name, CreateDate, Permission) VALUES (?, 'n', '2020', 0)",
+                      {std::string(name)});
+        }
+        for (int active : {1, 0, 1}) {
+            c.Execute(
+                "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, "
+                "Title, "
+                "CreateDate, Active) VALUES (1, 1, 0, 0, 0, 'T', '2020', ?)",
+                {std::int64_t{active}});
+        }
+        // Participants: alice in topic 1 (once), an anonymous one in topic 2.
+        c.Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (1, 1), (2, 0)");
+        for (int q = 1; q <= 3; ++q) {
+            for (int n = 0; n < 2; ++n) {
+                c.Execute(
+                    "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, "
+                    "MaxChoiceCount, Title, SNo) VALUES (?, 1, 0, 0, 0, 'q', 1)",
+                    {std::int64_t{q}});
+            }
+        }
+        ASSERT_TRUE(data.OpenData()) << db.LogText();
+    }
+    std::int64_t Count(const std::string& sql) { return db.Db().Connection().GetTableInt(sql); }
+    std::unique_ptr<admin::TfrmDBBrowser> Browser(TBrowserKind kind) {
+        return std::make_unique<admin::TfrmDBBrowser>(kind, data, messages, progress);
+    }
+
+    testsupport::TestDatabase db;
+    ui::testing::TFakeMessageBox messages;
+    ui::testing::TFakeProgressDialog progress;
+    bool listsStale = false;
+    admin::TdmMain data{admin::TDataSetHost{db.Db(), messages, db.Folder().Folder() + "Web/Attachment/",
+                                            [this] { listsStale = true; }}};
+};
+
+}  // namespace
+
+TEST_F(AdminTest, UserSearchFindsADoubleQuoteAndFetchAllListsEveryone) {
+    auto browser = Browser(TBrowserKind::User);
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("用户资料"));
+    browser->txtFind->setText(QStringLiteral(" \"b\" "));
+    browser->ac_Find->trigger();
+    ASSERT_EQ(browser->DataSet()->rowCount(), 1);
+    EXPECT_EQ(browser->DataSet()->FieldText(0, "Username"), "bob \"b\"");
+    browser->ac_FetchAll->trigger();
+    EXPECT_TRUE(browser->txtFind->text().isEmpty());
+    EXPECT_EQ(browser->DataSet()->rowCount(), 3);
+    EXPECT_EQ(browser->DataSet()->FieldText(0, "Username"), "carol");  // newest first
+}
+
+TEST_F(AdminTest, ParticipantSearchListsAnonymousOnEmptyBoxAndEachMatchOnce) {
+    auto browser = Browser(TBrowserKind::JoinUser);
+    browser->ac_Find->trigger();
+    ASSERT_EQ(browser->DataSet()->rowCount(), 1);
+    EXPECT_EQ(browser->DataSet()->FieldText(0, "UserID"), "0");
+    // alice matches in two columns (Username, Name is 'n' for all): listed once.
+    browser->txtFind->setText(QStringLiteral("alice"));
+    browser->ac_Find->trigger();
+    EXPECT_EQ(browser->DataSet()->rowCount(), 1);
+    browser->ac_FetchAll->trigger();
+    EXPECT_EQ(browser->DataSet()->rowCount(), 2);
+}
+
+TEST_F(AdminTest, TopicFilterToggleAlternatesInactiveAndActive) {
+    auto browser = Browser(TBrowserKind::Topic);
+    browser->ac_Filter->trigger();
+    EXPECT_EQ(browser->DataSet()->rowCount(), 1);
+    EXPECT_EQ(browser->ac_Filter->text(), QStringLiteral("上线问卷"));
+    browser->ac_Filter->trigger();
+    EXPECT_EQ(browser->DataSet()->rowCount(), 2);
+    EXPECT_EQ(browser->ac_Filter->text(), QStringLiteral("下线问卷"));
+    browser->ac_FetchAll->trigger();
+    EXPECT_EQ(browser->DataSet()->rowCount(), 3);
+    EXPECT_EQ(browser->ac_Filter->text(), QStringLiteral("下线问卷"));
+}
+
+TEST_F(AdminTest, DeleteAllOnAFilteredQuestionListDeletesOnlyThoseShown) {
+    auto browser = Browser(TBrowserKind::Question);
+    browser->SetCurrentRow(0);  // a question of questionnaire 3
+    browser->ac_Filter->trigger();
+    ASSERT_EQ(browser->DataSet()->rowCount(), 2);
+    messages.AnswerNext(true);
+    browser->ac_DeleteAll->trigger();
+    EXPECT_EQ(messages.LastText(), "确定删除全部记录？");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Question"), 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Question WHERE QuestionnaireID = 3"), 0);
+    EXPECT_EQ(progress.Maximum(), 2);
+    EXPECT_FALSE(progress.Visible());
+}
+
+TEST_F(AdminTest, DeleteAllQuestionnairesAsksForEachAndKeepsADeclinedOne) {
+    auto browser = Browser(TBrowserKind::Questionnaire);
+    for (bool yes : {true, true, false, true}) {
+        messages.AnswerNext(yes);
+    }
+    browser->ac_DeleteAll->trigger();
+    const auto texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "删除问卷【3】将同时删除所有相关数据，是否继续？");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
+    EXPECT_EQ(Count("SELECT QuestionnaireID FROM Questionnaire"), 2);
+    EXPECT_TRUE(listsStale);
+    EXPECT_EQ(browser->DataSet()->rowCount(), 1);
+}
+
+TEST_F(AdminTest, DeleteAllTopicsLeavesThoseWithParticipants) {
+    auto browser = Browser(TBrowserKind::Topic);
+    messages.AnswerNext(true);
+    browser->ac_DeleteAll->trigger();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2);
+}
+
+TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
+    auto browser = Browser(TBrowserKind::User);
+    auto& users = *browser->DataSet();
+    EXPECT_EQ(browser->nav_Delete->toolTip(), QStringLiteral("删除"));
+    browser->nav_Insert->trigger();
+    users.setData(users.index(0, users.FieldIndex("Username")), QStringLiteral("   "), Qt::EditRole);
+    browser->nav_Post->trigger();
+    EXPECT_EQ(messages.LastText(), "用户名不能为空。");
+    // The defaults stay in the refused record.
+    EXPECT_EQ(users.FieldText(0, "Permission"), "1");
+    EXPECT_EQ(users.FieldText(0, "CreateDate").size(), 19u);
+    users.setData(users.index(0, users.FieldIndex("Username")), QStringLiteral("dave"), Qt::EditRole);
+    users.setData(users.index(0, users.FieldIndex("Password")), QStringLiteral("s3cret"), Qt::EditRole);
+    browser->nav_Post->trigger();
+    const std::string hash =
+        db.Db().Connection().GetTableString("SELECT Password FROM User WHERE Username = 'dave'");
+    EXPECT_TRUE(core::VerifyPassword("s3cret", hash));
+    const QString shown =
+        users.data(users.index(0, users.FieldIndex("Password")), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown, QString(static_cast<int>(hash.size()), QChar('*')));
+}
+
+TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {
+    auto browser = Browser(TBrowserKind::Topic);
+    browser->SetCurrentRow(2);  // topic 1, with alice
+    messages.AnswerNext(true);
+    browser->nav_Delete->trigger();
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"确定删除？", "请先删除该问卷下的参加用户及其评价。"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 3);
+    browser->SetCurrentRow(0);
+    messages.AnswerNext(true);
+    browser->nav_Delete->trigger();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2);
+    EXPECT_TRUE(listsStale);
+}
+
+TEST_F(AdminTest, GridReadsAHundredRowsAtATime) {
+    for (int i = 0; i < 250; ++i) {
+        db.Db().Connection().Execute("INSERT INTO User (Username, CreateDate) VALUES (?, '2020')",
+                                     {"u" + std::to_string(i)});
+    }
+    auto& users = data.DataSet("qryUser");
+    users.Refresh();
+    EXPECT_EQ(users.rowCount(), 100);
+    EXPECT_EQ(users.TotalRowCount(), 253);
+    users.fetchMore({});
+    EXPECT_EQ(users.rowCount(), 200);
+    EXPECT_EQ(users.AllKeys().size(), 253u);
+}
+
+TEST_F(AdminTest, CategoryWindowAddsBelowAndRefusesAtTheTop) {
+    admin::TfrmDBCategory window(db.Db(), messages);
+    bool changed = false;
+    window.SetChangeHandler([&] { changed = true; });
+    window.BuildTree();
+    ASSERT_EQ(window.tvCategory->topLevelItemCount(), 2);
+    window.txtCategory->setText(QStringLiteral("调查"));
+    window.ac_AddAsTop->trigger();
+    EXPECT_EQ(messages.LastText(), "已存在同级类别名称【调查】");
+    EXPECT_TRUE(window.txtCategory->text().isEmpty());
+    auto* test = window.tvCategory->findItems(QStringLiteral("测试"), Qt::MatchExactly).front();
+    window.tvCategory->setCurrentItem(test);
+    EXPECT_EQ(window.txtCategory->text(), QStringLiteral("测试"));
+    window.txtCategory->setText(QStringLiteral("调查"));
+    window.ac_AddAsChild->trigger();
+    EXPECT_TRUE(changed);
+    test = window.tvCategory->findItems(QStringLiteral("测试"), Qt::MatchExactly).front();
+    ASSERT_EQ(test->childCount(), 1);
+    EXPECT_TRUE(test->isExpanded());
+    EXPECT_EQ(window.tvCategory->currentItem(), nullptr);
+}
+
+TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
+    std::vector<std::string> header(core::admin::UserImportHeaders.begin(),
+                                    core::admin::UserImportHeaders.end());
+    core::admin::TImportSheet sheet = {header,
+                                       {"alice", "p", "", "男"},
+                                       {"new1", "p", "", "x", "", "", "", "", "1990-02-30"},
+                                       {"<b>new2</b>", "p", "", "女", "", "", "", "", "1990/2/3"}};
+    admin::TfrmAddUsers window(db.Db(), messages, progress,
+                               [&](const core::admin::TImportSheet&) { return sheet; });
+    EXPECT_FALSE(window.btnAddUsers->isEnabled());
+    window.btnEdit->click();
+    ASSERT_TRUE(window.btnAddUsers->isEnabled());
+    window.btnAddUsers->click();
+    EXPECT_EQ(messages.LastText(), "A2:用户已存在\nD3:性别有误\nI3:出生日期有误");
+    EXPECT_TRUE(window.IsRed(0, 1) && window.IsRed(3, 2) && window.IsRed(8, 2));
+    if (const char* folder = std::getenv("QN_SCREENSHOT_DIR")) {
+        window.show();
+        QApplication::processEvents();
+        window.grab().save(QString::fromUtf8(folder) + "/import-window.png");
+        auto browser = Browser(TBrowserKind::User);
+        browser->resize(900, 400);
+        browser->show();
+        QApplication::processEvents();
+        browser->grab().save(QString::fromUtf8(folder) + "/user-browser.png");
+    }
+    window.grdSheet->item(1, 0)->setText(QStringLiteral("alice2"));
+    window.grdSheet->item(2, 3)->setText(QStringLiteral("女"));
+    window.grdSheet->item(2, 8)->setText(QString());
+    window.btnAddUsers->click();
+    EXPECT_FALSE(window.IsRed(0, 1) || window.IsRed(3, 2) || window.IsRed(8, 2));
+    EXPECT_EQ(messages.LastText(), "用户导入成功。");
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM User WHERE Username IN ('alice2', 'new1', '<b>new2</b>')"), 3);
+}

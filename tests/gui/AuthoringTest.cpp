@@ -1,0 +1,413 @@
+// GUI tests of the authoring windows: the HTML text editor, the questionnaire, question and part
+// editors, publishing and topic editing, driven through their components with the fakes answering.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "authoring/Editors.h"
+#include "authoring/FrmBaseQuestion.h"
+#include "authoring/FrmBaseQuestionPart.h"
+#include "authoring/FrmBaseQuestionnaire.h"
+#include "authoring/FrmEditTopic.h"
+#include "authoring/FrmToTopic.h"
+#include "authoring/HTMLEdit.h"
+#include "core/authoring/QuestionnaireStore.h"
+#include "tests/gui/support/ConsoleFixture.h"
+#include "ui/testing/FakeColorDialog.h"
+#include "ui/testing/FakeInputBox.h"
+
+namespace {
+
+using authoring::THTMLEdit;
+
+class AuthoringTest : public guitest::ConsoleFixture {
+protected:
+    authoring::TAuthoringContext Context() {
+        return {.paths = folder.Paths(),
+                .log = log,
+                .database = database,
+                .services = {messages, progress, files, modal},
+                .colors = colors,
+                .input = input};
+    }
+
+    // Selects characters [from, to) of the editor's text.
+    static void Select(THTMLEdit& edit, int from, int to) {
+        QTextCursor cursor = edit.Memo()->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        edit.Memo()->setTextCursor(cursor);
+    }
+    static void Caret(THTMLEdit& edit, int at) { Select(edit, at, at); }
+
+    static std::string Text(const THTMLEdit& edit) { return edit.Text().toStdString(); }
+
+    // A part editor answer: type the title and save.
+    void AnswerPart(const QString& title) {
+        modal.AnswerNext([title](QDialog& dialog) {
+            auto& part = dynamic_cast<authoring::TfrmBaseQuestionPart&>(dialog);
+            part.txtTitle->setText(title);
+            part.btnOK->click();
+            return dialog.result();
+        });
+    }
+
+    static void SelectRow(QTreeWidget* list, int row) { list->setCurrentItem(list->topLevelItem(row)); }
+
+    ui::testing::TFakeColorDialog colors;
+    ui::testing::TFakeInputBox input;
+    authoring::TAuthoringContext context = Context();
+};
+
+TEST_F(AuthoringTest, HtmlEditorCommands) {
+    THTMLEdit edit(colors, input);
+    edit.SetText(QStringLiteral("a  word  b"));
+    Select(edit, 1, 9);  // "  word  "
+    edit.ButtonAt(THTMLEdit::Bold)->click();
+    EXPECT_EQ(Text(edit), "a<b>word</b>b");
+
+    Caret(edit, 1);
+    edit.ButtonAt(THTMLEdit::Blank)->click();
+    EXPECT_EQ(Text(edit), "a&nbsp;<b>word</b>b");
+    Caret(edit, 0);
+    edit.ButtonAt(THTMLEdit::Table)->click();
+    EXPECT_EQ(Text(edit), "<table border=0><tr><td></td></tr></table>a&nbsp;<b>word</b>b");
+    Caret(edit, 3);
+    for (THTMLEdit::Button button : {THTMLEdit::Italic, THTMLEdit::FontColor, THTMLEdit::URL}) {
+        edit.ButtonAt(button)->click();
+    }
+    EXPECT_TRUE(colors.captions.empty());  // nothing selected: no dialog
+    EXPECT_TRUE(input.requests.empty());
+
+    edit.SetText(QStringLiteral("x site y"));
+    Select(edit, 1, 7);
+    input.AnswerNext("ftp://example.org");
+    edit.ButtonAt(THTMLEdit::URL)->click();
+    EXPECT_EQ(Text(edit), "xsitey");  // refused: the selection stays, trimmed
+    ASSERT_EQ(input.requests.size(), 1u);
+    EXPECT_EQ(input.requests[0].caption, "HTML文本编辑器 - 创建链接");
+    EXPECT_EQ(input.requests[0].prompt, "请输入链接地址：");
+    EXPECT_EQ(input.requests[0].defaultText, "http://");
+    Select(edit, 1, 5);
+    input.AnswerNext("http://example.org");
+    edit.ButtonAt(THTMLEdit::URL)->click();
+    EXPECT_EQ(Text(edit), "x<a href=\"http://example.org\" target=\"_blank\">site</a>y");
+
+    edit.SetText(QStringLiteral("one"));
+    Select(edit, 0, 3);
+    colors.AnswerNext(core::RgbColor{255, 0, 0});
+    edit.ButtonAt(THTMLEdit::FontColor)->click();
+    EXPECT_EQ(Text(edit), "<font color=\"#FF0000\">one</font>");
+    EXPECT_EQ(colors.captions.back(), "HTML文本编辑器 - 设置字体颜色");
+
+    edit.SetText(QStringLiteral("first<BR>second"));
+    EXPECT_EQ(edit.Memo()->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_EQ(Text(edit), "first\r\nsecond");
+    edit.SetText(QString());
+    EXPECT_EQ(Text(edit), "first\r\nsecond");
+}
+
+TEST_F(AuthoringTest, CategoryTreeShowsLevelsWithDots) {
+    const std::int64_t child = AddCategory(1, "子类");
+    AddCategory(child, "孙类");
+    authoring::TfrmBaseQuestionnaire window(context, 0, true);
+    std::vector<std::string> items;
+    for (int i = 0; i < window.selCategory->count(); ++i) {
+        items.push_back(window.selCategory->itemText(i).toStdString());
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"调查", "·子类", "··孙类", "测试"}));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷创建"));
+}
+
+TEST_F(AuthoringTest, CreateWindowPartsAfterADeleteKeepTheirKeys) {
+    authoring::TfrmBaseQuestionnaire window(context, 0, true);
+    for (const char* title : {"A", "B", "C"}) {
+        AnswerPart(QString::fromUtf8(title));
+        window.ac_AddQuestionPart->trigger();
+    }
+    SelectRow(window.lstQuestionPart, 1);
+    messages.AnswerNext(true);
+    window.ac_DeleteQuestionPat->trigger();
+    EXPECT_EQ(messages.LastText(), "是否删除该大题？");
+    AnswerPart(QStringLiteral("D"));
+    window.ac_AddQuestionPart->trigger();
+    EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestionPart, 0),
+              (std::vector<std::string>{"1", "3", "4"}));
+    EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestionPart, 1),
+              (std::vector<std::string>{"1", "2", "3"}));
+    SelectRow(window.lstQuestionPart, 1);
+    QString shownTitle;
+    modal.AnswerNext([&shownTitle](QDialog& dialog) {
+        shownTitle = dynamic_cast<authoring::TfrmBaseQuestionPart&>(dialog).txtTitle->text();
+        return int(QDialog::Rejected);
+    });
+    window.ac_EditQuestionPartExecute();
+    EXPECT_EQ(shownTitle, QStringLiteral("C"));
+}
+
+TEST_F(AuthoringTest, QuestionWindowRequiredSelectorAndStoredAnswer) {
+    const std::int64_t id = AddQuestionnaire("问卷");
+    authoring::TfrmBaseQuestion window(context, {core::authoring::EditorMode::Create, id, 0, nullptr}, true);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("问题创建"));
+    EXPECT_EQ(window.selMNO->itemText(0), QStringLiteral("整卷"));
+    window.chkSpecialAnswer->click();
+    window.selRequired->setCurrentIndex(3);
+    emit window.selRequired->activated(3);
+    EXPECT_EQ(window.selRequired->currentText(), QStringLiteral("反馈必填"));
+    window.selRequired->setCurrentIndex(1);
+    emit window.selRequired->activated(1);
+    EXPECT_EQ(window.selRequired->currentIndex(), 0);
+
+    window.txtContent->SetText(QStringLiteral("甲`乙`丙"));
+    window.selRequired->setCurrentIndex(3);
+    emit window.selRequired->activated(3);
+    EXPECT_EQ(window.selRequired->currentIndex(), 3);
+    window.txtContent->Memo()->clear();
+    EXPECT_EQ(window.selRequired->currentText(), QStringLiteral("反馈必填"));
+
+    window.txtContent->SetText(QStringLiteral("甲`乙`丙"));
+    window.txtTitle->setText(QStringLiteral("多选题"));
+    window.selQuestionType->setCurrentIndex(1);
+    window.txtAnswer->setPlainText(QStringLiteral("a`c\n"));
+    window.txtSubScore->setText(QStringLiteral("2``1"));
+    window.btnOK->click();
+    EXPECT_EQ(messages.LastText(), "附加分值含有非法数字");
+    window.txtSubScore->setText(QStringLiteral("1.5"));
+    window.btnOK->click();
+    ASSERT_TRUE(window.Saved());
+    EXPECT_EQ(
+        Count(
+            "SELECT count(*) FROM Question WHERE Answer = 'A`C' AND SubScore = '1.5' AND QuestionTypeID = 2 "
+            "AND SpecialAnswer = 1 AND Required = 2"),
+        1);
+}
+
+TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
+    auto addQuestion = [this](int type, const char* title, const char* content, const char* answer,
+                              const char* subScore) {
+        modal.AnswerNext([=](QDialog& dialog) {
+            auto& question = dynamic_cast<authoring::TfrmBaseQuestion&>(dialog);
+            question.selQuestionType->setCurrentIndex(type - 1);
+            question.txtTitle->setText(QString::fromUtf8(title));
+            question.txtContent->SetText(QString::fromUtf8(content));
+            question.txtAnswer->setPlainText(QString::fromUtf8(answer));
+            question.txtScore->setText(QStringLiteral("10"));
+            question.txtSubScore->setText(QString::fromUtf8(subScore));
+            question.btnOK->click();
+            return dialog.result();
+        });
+    };
+    modal.AnswerNext([&](QDialog& dialog) {
+        auto& window = dynamic_cast<authoring::TfrmBaseQuestionnaire&>(dialog);
+        AnswerPart(QStringLiteral("第一部分"));
+        window.ac_AddQuestionPart->trigger();
+        addQuestion(1, "单选", "甲`乙", "b", "");
+        window.ac_AddQuestion->trigger();
+        addQuestion(2, "多选", "甲`乙`丙", "a`c", "5");
+        window.ac_AddQuestion->trigger();
+        addQuestion(3, "特殊", "好`差", "", "10`0");
+        window.ac_AddQuestion->trigger();
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestion, 2),
+                  (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestion, 3),
+                  (std::vector<std::string>{"单选", "多选", "特殊单选"}));
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestion, 1),
+                  (std::vector<std::string>{"1", "1", "1"}));
+        window.txtTitle->setText(QStringLiteral("三种题型"));
+        window.txtScore->setText(QStringLiteral("30"));
+        window.btnOK->click();
+        return dialog.result();
+    });
+    authoring::TEditors windows(context, nullptr);
+    const std::optional<std::int64_t> id = windows.CreateQuestionnaire();
+    ASSERT_TRUE(id);
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE QuestionnaireID = " + std::to_string(*id) +
+                    " AND MNO = (SELECT QuestionPartID FROM QuestionPart)"),
+              3);
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B' AND SNO = 1"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`C' AND SNO = 2 AND SubScore = '5'"), 1);
+}
+
+TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
+    const std::int64_t id = AddQuestionnaire("只读");
+    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) + ", '部分')");
+    Execute(
+        "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+        "Title, "
+        "MNO, SNO, Score) VALUES (" +
+        std::to_string(id) + ", 1, 0, 0, 0, '题', 0, 1, 1)");
+    authoring::TfrmBaseQuestionnaire window(context, id, false);
+    EXPECT_FALSE(window.btnOK->isEnabled());
+    EXPECT_FALSE(window.ac_AddQuestion->isEnabled());
+    EXPECT_FALSE(window.ac_DeleteQuestionPat->isEnabled());
+    window.txtTitle->setText(QStringLiteral("改了"));
+    window.ac_OKExecute();
+    SelectRow(window.lstQuestion, 0);
+    window.ac_DeleteQuestionExecute();
+    SelectRow(window.lstQuestionPart, 0);
+    window.ac_DeleteQuestionPatExecute();
+    bool questionOkEnabled = true;
+    modal.AnswerNext([&questionOkEnabled](QDialog& dialog) {
+        auto& question = dynamic_cast<authoring::TfrmBaseQuestion&>(dialog);
+        questionOkEnabled = question.btnOK->isEnabled();
+        question.txtTitle->setText(QStringLiteral("也改了"));
+        question.ac_OKExecute();
+        return int(QDialog::Rejected);
+    });
+    window.ac_EditQuestionExecute();
+    EXPECT_FALSE(questionOkEnabled);
+    EXPECT_EQ(Count("SELECT count(*) FROM Questionnaire WHERE Title = '只读'"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Title = '题'"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM QuestionPart"), 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AuthoringTest, FailedPublishKeepsTheWindowOpen) {
+    const std::int64_t id = AddQuestionnaire("原型");
+    authoring::TfrmToTopic window(context, [](std::int64_t) {});
+    window.SetQuestionnaire(id, "原型");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷上线 - 原型"));
+    EXPECT_EQ(window.txtTopicTitle->text(), QStringLiteral("原型"));
+    Execute("CREATE TRIGGER NoTopics BEFORE INSERT ON Topic BEGIN SELECT RAISE(ABORT, 'no'); END");
+    window.show();
+    window.btnOK->click();
+    EXPECT_EQ(messages.LastText(), "问卷上线失败");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
+    Execute("DROP TRIGGER NoTopics");
+    window.txtTopicTitle->clear();
+    window.btnOK->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '原型' AND Active = 1 AND CanRepost = 0"), 1);
+}
+
+TEST_F(AuthoringTest, ImageButtonCopiesThePictureAndTopicPictureIsSetAndCleared) {
+    const std::int64_t id = AddQuestionnaire("图");
+    folder.WriteFile("in/pic.png", "png");
+    const std::int64_t topicId = AddTopic(id, "上线");
+    authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t) {});
+    files.AnswerNext(folder.Folder() + "in/pic.png");
+    window.txtContent->ButtonAt(THTMLEdit::Image)->click();
+    const std::string prefix = "Topic_" + std::to_string(id) + "_" + std::to_string(topicId) + "_";
+    EXPECT_NE(Text(*window.txtContent).find("<img src=\"/Attachment/Topic/" + prefix), std::string::npos)
+        << Text(*window.txtContent);
+    EXPECT_TRUE(window.txtContent->ButtonAt(THTMLEdit::Image)->isEnabled());
+    files.AnswerNext(folder.Folder() + "in/pic.png");
+    window.controls->mnuAddImage->trigger();
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE IntroImage LIKE 'Attachment/Topic/" + prefix + "%'"),
+              1);
+    window.controls->mnuDelImage->trigger();
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE IntroImage = ''"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Attachment"), 1);  // the note's picture
+}
+
+}  // namespace
+
+namespace {
+
+// Every visible control lies inside its window with a usable size; with QN_SCREENSHOT_DIR set the
+// window is also saved as a picture (scripts/screenshot-editors runs this under Xvfb).
+void ExpectNothingCutOff(QWidget& window, const char* name) {
+    window.show();
+    QApplication::processEvents();
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->objectName().isEmpty() || child->objectName().startsWith("qt_")) {
+            continue;
+        }
+        const QRect inWindow(child->mapTo(&window, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(window.rect().contains(inWindow)) << name << ": " << child->objectName().toStdString();
+        EXPECT_GE(child->width(), 16) << name << ": " << child->objectName().toStdString();
+        EXPECT_GE(child->height(), 16) << name << ": " << child->objectName().toStdString();
+    }
+    const QByteArray folder = qgetenv("QN_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+}
+
+TEST_F(AuthoringTest, EditorWindowsShowEveryControl) {
+    const std::int64_t id = AddQuestionnaire("常识小测验");
+    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) +
+            ", '第一部分：选择题')");
+    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) +
+            ", '第二部分：调查')");
+    core::authoring::TQuestionnaireStore store(database.Db().Connection());
+    const std::int64_t part = store.Parts(id).front().id;
+    struct Sample {
+        int type;
+        const char* title;
+        const char* content;
+        const char* answer;
+        const char* subScore;
+    };
+    const Sample samples[] = {{1, "中国的首都是哪座城市？", "北京`上海`广州", "A", ""},
+                              {2, "下列哪些是编程语言？", "C++`HTML`Python", "A`C", "5"},
+                              {3, "您对这份问卷的满意程度？", "满意`一般`不满意", "", "10`5`0"}};
+    std::int64_t questionId = 0;
+    for (const Sample& sample : samples) {
+        core::authoring::TQuestion question;
+        question.QuestionTypeID = sample.type;
+        question.Title = sample.title;
+        question.Content = sample.content;
+        question.Answer = sample.answer;
+        question.SubScore = sample.subScore;
+        question.MNO = static_cast<int>(part);
+        question.SNO = sample.type;
+        question.Score = 10;
+        question.SpecialAnswer = sample.type == 3 ? 1 : 0;
+        questionId = store.InsertQuestion(id, question);
+    }
+    authoring::TfrmBaseQuestionnaire questionnaire(context, id, true);
+    questionnaire.txtContent->SetText(QStringLiteral("欢迎参加这个小测验。<br>共三道题。"));
+    ExpectNothingCutOff(questionnaire, "questionnaire-editor");
+    authoring::TfrmBaseQuestion question(context,
+                                         {core::authoring::EditorMode::Edit, id, questionId, nullptr}, true);
+    ExpectNothingCutOff(question, "question-editor");
+    authoring::TfrmToTopic publish(context, [](std::int64_t) {});
+    publish.SetQuestionnaire(id, "常识小测验");
+    ExpectNothingCutOff(publish, "publish-window");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuthoringTest, ConsoleExportsAndImportsQuestionnaireFiles) {
+    const std::int64_t id = AddQuestionnaire("导出卷");
+    Execute(
+        "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+        "Title, "
+        "Content, Answer, MNO, SNO, Score) VALUES (" +
+        std::to_string(id) + ", 1, 0, 1, 0, '题', '甲`乙', 'B', 0, 1, 5)");
+    auto& form = Console();
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.UpdateQuestionnaireMenu();
+    ASSERT_TRUE(form.ac_ExportQuestionnaire->isVisible());
+    files.AnswerNext(folder.Folder() + "out.json");
+    form.ac_ExportQuestionnaire->trigger();
+    EXPECT_EQ(files.saveRequests.back().fileName, "导出卷.json");
+    EXPECT_EQ(messages.LastText(), "问卷导出成功");
+
+    files.AnswerNext(folder.Folder() + "out.json");
+    form.ac_ImportQuestionnaire->trigger();
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B'"), 2);
+    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 2);
+
+    folder.WriteFile("bad.json", R"({"format":1,"title":"t","questions":[{"type":7,"title":"q"}]})");
+    files.AnswerNext(folder.Folder() + "bad.json");
+    form.ac_ImportQuestionnaire->trigger();
+    EXPECT_NE(messages.LastText().find("questions[0].type"), std::string::npos) << messages.LastText();
+    EXPECT_EQ(Count("SELECT count(*) FROM Questionnaire"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// questionnaire-server --import-users: the import of the desktop window from the command line,
+// beside a running service, and the imported users logging in on the web pages.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "app/server/ImportUsersCommand.h"
+#include "core/DatabaseKey.h"
+#include "core/Gbk.h"
+#include "core/InstanceLock.h"
+#include "tests/support/HttpTestClient.h"
+#include "tests/support/PageEngineFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "web/WebService.h"
+
+namespace {
+
+constexpr const char* Header =
+    "用户名,密码,姓名,性别,编号,单位,地址,电话,出生日期,昵称,EMail,QQ,MSN,个人说明\n";
+
+class ImportUsersCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv(core::DatabaseKeyVariable, testsupport::TestKey, 1); }
+    void TearDown() override { unsetenv(core::DatabaseKeyVariable); }
+
+    int Run(const std::string& csv, const std::string& fileName = "users.csv") {
+        database.Folder().WriteFile(fileName, csv);
+        app::ServerOptions options;
+        options.home = database.Folder().Folder();
+        options.importUsersFile = database.Folder().Folder() + fileName;
+        out.str("");
+        err.str("");
+        return app::RunImportUsers(options, out, err);
+    }
+    std::int64_t Users() { return database.Db().Connection().GetTableInt("SELECT COUNT(*) FROM User"); }
+
+    testsupport::TestDatabase database;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+}  // namespace
+
+TEST_F(ImportUsersCommandTest, PrintsTheWindowsFaultLinesAndRegistersNobody) {
+    const auto before = Users();
+    EXPECT_EQ(Run(std::string(Header) + "a,1,,男\n,2,,女\nA,3,,女,,,,,1990-02-30\n"), 1);
+    EXPECT_EQ(out.str(), "A3:用户名不能为空\n[A2][A4]:存在重复用户名【a】\n");
+    EXPECT_EQ(Run(std::string(Header) + "b,1,,男\nc,2,,?,,,,,1990-02-30\n"), 1);
+    EXPECT_EQ(out.str(), "D3:性别有误\nI3:出生日期有误\n");
+    EXPECT_EQ(Run("用户名,密码\nx,y\n"), 1);
+    EXPECT_EQ(out.str(), "数据不符合用户注册表格格式规范\n");
+    EXPECT_EQ(Users(), before);
+}
+
+TEST_F(ImportUsersCommandTest, RefusesFilesItCannotUse) {
+    app::ServerOptions options;
+    options.home = database.Folder().Folder();
+    options.importUsersFile = database.Folder().Folder() + "missing.csv";
+    EXPECT_EQ(app::RunImportUsers(options, out, err), 2);
+    EXPECT_NE(err.str().find("missing.csv"), std::string::npos);
+    EXPECT_EQ(Run("not a workbook", "users.txt"), 1);
+    EXPECT_EQ(Run("PK\x03\x04 broken", "users.xlsx"), 1);
+    EXPECT_TRUE(out.str().empty());
+}
+
+TEST_F(ImportUsersCommandTest, ImportsBesideARunningServiceAndTheUsersLogIn) {
+    const auto& paths = database.Folder().Paths();
+    testsupport::WriteTemplateStore(
+        paths.MiscDatabasePath(), testsupport::TestKey,
+        testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
+    core::InstanceLock running(paths.LockFilePath());
+    ASSERT_TRUE(running.TryAcquire());
+    web::TWebService service(database.Db(), paths, testsupport::TestKey, database.Log(), {});
+    ASSERT_TRUE(service.Start("127.0.0.1", 0));
+
+    // Another writer holds the file for a moment: the import waits for it instead of failing.
+    core::TSqliteConnection writer(paths.DatabasePath(), 1000, testsupport::TestKey);
+    writer.Execute("BEGIN IMMEDIATE");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        writer.Execute("COMMIT");
+    });
+    const int status = Run(std::string(Header) + "新用户,pass 1,,女\nsecond,pw2,,男,,,,,1990/2/3\n");
+    release.join();
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_EQ(out.str(), "用户导入成功。\n2\n");
+
+    const std::string form = "UserName=" + std::string("%D0%C2%D3%C3%BB%A7") + "&Password=pass+1";
+    ASSERT_EQ(core::Utf8ToGbk("新用户"), "\xD0\xC2\xD3\xC3\xBB\xA7");
+    const auto login = testsupport::HttpTestClient::Post(service.BoundPort(), "/Login.htm", form,
+                                                         "application/x-www-form-urlencoded", "");
+    EXPECT_EQ(login.status, 302);
+    const auto wrong =
+        testsupport::HttpTestClient::Post(service.BoundPort(), "/Login.htm", "UserName=second&Password=pw3",
+                                          "application/x-www-form-urlencoded", "");
+    EXPECT_EQ(wrong.status, 200);
+    service.Stop();
+}

@@ -1,0 +1,107 @@
+// Tests of --export-questionnaire, --import-questionnaire and --publish of the headless program.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/server/PublishCommand.h"
+#include "app/server/QuestionnaireFileCommand.h"
+#include "app/server/ServerOptions.h"
+#include "core/DemoQuestionnaire.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+class QuestionnaireCommandTest : public ::testing::Test {
+protected:
+    QuestionnaireCommandTest() {
+        setenv("QUESTIONNAIRE_DB_KEY", testsupport::TestKey, 1);
+        core::AddDemoQuestionnaire(m_database.Db().Connection());
+    }
+    ~QuestionnaireCommandTest() override { unsetenv("QUESTIONNAIRE_DB_KEY"); }
+
+    // Runs the command line and returns its exit status; what it printed goes to m_out and m_err.
+    int Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--home", m_database.Folder().Folder()});
+        const app::ServerOptions options = app::ParseServerOptions(arguments);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status =
+            options.publish ? app::RunPublish(options) : app::RunQuestionnaireFileCommand(options);
+        m_out = testing::internal::GetCapturedStdout();
+        m_err = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    std::string Path(const std::string& name) const { return m_database.Folder().Folder() + name; }
+    core::TSqliteConnection& Connection() { return m_database.Db().Connection(); }
+
+    testsupport::TestDatabase m_database;
+    std::string m_out;
+    std::string m_err;
+};
+
+TEST_F(QuestionnaireCommandTest, ExportImportAndPublish) {
+    ASSERT_EQ(Run({"--export-questionnaire", "1", "--output", Path("demo.json")}), 0) << m_err;
+    EXPECT_NE(m_database.Folder().ReadFile("demo.json").find("\"format\": 1"), std::string::npos);
+
+    ASSERT_EQ(Run({"--import-questionnaire", Path("demo.json")}), 0) << m_err;
+    EXPECT_EQ(m_out, "2\n");
+    EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Question WHERE QuestionnaireID = 2;"), 4);
+
+    ASSERT_EQ(Run({"--publish", "2", "--title", "副本", "--verified", "--can-repost"}), 0) << m_err;
+    const std::string topicId = m_out.substr(0, m_out.size() - 1);
+    EXPECT_EQ(Connection().GetTableString(
+                  "SELECT Title || TopicTypeID || CanRepost || Active || QuestionnaireID FROM "
+                  "Topic WHERE TopicID = ?;",
+                  {std::stoll(topicId)}),
+              "副本2112");
+}
+
+TEST_F(QuestionnaireCommandTest, BadInputAndRefusedFiles) {
+    EXPECT_EQ(Run({"--export-questionnaire", "9", "--output", Path("x.json")}), 2);
+    EXPECT_NE(m_err.find("no questionnaire has the id 9"), std::string::npos) << m_err;
+    EXPECT_FALSE(m_database.Folder().Exists("x.json"));
+    EXPECT_EQ(Run({"--import-questionnaire", Path("missing.json")}), 2);
+    EXPECT_EQ(Run({"--publish", "9"}), 2);
+
+    m_database.Folder().WriteFile(
+        "bad.json", R"({"format":1,"title":"t","questions":[{"type":1,"title":"q","answer":"A"}]})");
+    EXPECT_EQ(Run({"--import-questionnaire", Path("bad.json")}), 1);
+    EXPECT_NE(m_err.find("questions[0].answer: \"A\" is not the letter of an option"), std::string::npos)
+        << m_err;
+    EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 1);
+}
+
+TEST_F(QuestionnaireCommandTest, AFailedPublishSaysSoAndStoresNothing) {
+    Connection().ExecuteScript(
+        "CREATE TRIGGER NoTopics BEFORE INSERT ON Topic BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    const std::int64_t before = Connection().GetTableInt("SELECT count(*) FROM Topic;");
+    EXPECT_EQ(Run({"--publish", "1"}), 1);
+    EXPECT_NE(m_err.find("问卷上线失败"), std::string::npos) << m_err;
+    EXPECT_EQ(m_out, "");
+    EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Topic;"), before);
+}
+
+TEST(QuestionnaireCommandOptions, RefusesMixedCommands) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--export-questionnaire", "1"},
+        {"--export-questionnaire", "x", "--output", "f"},
+        {"--export-questionnaire", "0", "--output", "f"},
+        {"--output", "f"},
+        {"--title", "t"},
+        {"--verified"},
+        {"--publish", "1", "--import-questionnaire", "f"},
+        {"--import-questionnaire", "f", "--demo"},
+    };
+    for (const auto& arguments : bad) {
+        EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.front();
+    }
+    const auto publish = app::ParseServerOptions({"--publish", "3", "--title", "T", "--can-repost"});
+    EXPECT_EQ(publish.publish, 3);
+    EXPECT_EQ(publish.publishTitle, "T");
+    EXPECT_TRUE(publish.publishCanRepost);
+    EXPECT_FALSE(publish.publishVerified);
+}
+
+}  // namespace

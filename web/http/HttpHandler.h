@@ -1,0 +1,28 @@
+#pragma once
+// What the HTTP server calls: the request handler, the choice of thread for a request, and the
+// report of errors.
+
+#include <string>
+
+#include "web/http/HttpRequest.h"
+#include "web/http/HttpResponse.h"
+
+namespace web {
+
+class IHttpHandler {
+public:
+    virtual ~IHttpHandler() = default;
+
+    // Answers one request. May run on several threads at once. An exception becomes status 500
+    // with its text as the body, and is passed to OnException.
+    virtual HttpResponse Handle(const HttpRequest& request) = 0;
+
+    // True for a request that may block (a post waiting for the request lock); it runs on the worker
+    // pool so that page requests on the polling threads are never held up. Must be cheap.
+    virtual bool IsSlow(const HttpRequest& request) const { return request.Method() == "POST"; }
+
+    // An error of a request or connection, as one line of text. Must not throw.
+    virtual void OnException(const std::string& message) { (void)message; }
+};
+
+}  // namespace web

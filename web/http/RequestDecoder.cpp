@@ -1,0 +1,135 @@
+#include "web/http/RequestDecoder.h"
+
+#include "core/Gbk.h"
+
+namespace web {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string GbkText(std::string_view bytes) {
+    try {
+        return core::BrowserGbkToUtf8(bytes);
+    } catch (const core::GbkError&) {
+        throw RequestDecodeError("request text is not valid GBK");
+    }
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (AsciiLower(text[i]) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view StripAbsoluteForm(std::string_view target) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (StartsWithNoCase(target, scheme)) {
+            std::string_view rest = target.substr(scheme.size());
+            std::size_t pathStart = rest.find_first_of("/?");
+            if (pathStart == std::string_view::npos) {
+                return "/";
+            }
+            return rest.substr(pathStart);
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+RequestTarget SplitTarget(std::string_view target) {
+    target = StripAbsoluteForm(target);
+    std::size_t question = target.find('?');
+    if (question == std::string_view::npos) {
+        return {target, {}};
+    }
+    return {target.substr(0, question), target.substr(question + 1)};
+}
+
+std::string PercentDecode(std::string_view encoded, bool plusIsBlank) {
+    std::string decoded;
+    decoded.reserve(encoded.size());
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        char c = encoded[i];
+        if (c == '%') {
+            int high = i + 1 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
+            int low = i + 2 < encoded.size() ? HexValue(encoded[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                throw RequestDecodeError("malformed percent-encoding in the request");
+            }
+            decoded.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else if (c == '+' && plusIsBlank) {
+            decoded.push_back(' ');
+        } else {
+            decoded.push_back(c);
+        }
+    }
+    return decoded;
+}
+
+std::string DecodeDocument(std::string_view encodedPath) {
+    std::string bytes = PercentDecode(encodedPath, false);
+    if (core::IsValidUtf8(bytes)) {
+        return bytes;
+    }
+    // A path that is neither names no file: it gets the not-found page, not a refusal.
+    return core::BrowserGbkToUtf8Lenient(bytes);
+}
+
+void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters,
+                      std::size_t maxCount) {
+    std::size_t start = 0;
+    while (start <= encoded.size()) {
+        std::size_t end = encoded.find('&', start);
+        if (end == std::string_view::npos) {
+            end = encoded.size();
+        }
+        std::string_view pair = encoded.substr(start, end - start);
+        start = end + 1;
+        if (pair.empty()) {
+            continue;
+        }
+        if (parameters.size() >= maxCount) {
+            throw TooManyParametersError("too many request parameters");
+        }
+        std::size_t equals = pair.find('=');
+        std::string_view name = pair.substr(0, equals);
+        std::string_view value =
+            equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
+        parameters.push_back({GbkText(PercentDecode(name, true)), GbkText(PercentDecode(value, true))});
+    }
+}
+
+bool IsFormContentType(std::string_view contentType) {
+    constexpr std::string_view form = "application/x-www-form-urlencoded";
+    if (!StartsWithNoCase(contentType, form)) {
+        return false;
+    }
+    std::string_view rest = contentType.substr(form.size());
+    return rest.empty() || rest.front() == ';' || rest.front() == ' ' || rest.front() == '\t';
+}
+
+}  // namespace web

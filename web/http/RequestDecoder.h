@@ -1,0 +1,55 @@
+#pragma once
+// Decoding of the request target and of form bodies. Browsers send the query and form values in the
+// page's character set (GBK); every decoded text leaves here as UTF-8.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/http/HttpParameter.h"
+
+namespace web {
+
+// Malformed percent-encoding or bytes that are not valid text: the request is refused with 400.
+class RequestDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// More parameters than the server accepts: the request is refused with 413.
+class TooManyParametersError : public RequestDecodeError {
+public:
+    using RequestDecodeError::RequestDecodeError;
+};
+
+struct RequestTarget {
+    std::string_view path;   // still percent-encoded
+    std::string_view query;  // without the "?"
+};
+
+// Splits the raw target at the first "?". An absolute-form target ("http://host/path") is reduced to
+// its path.
+RequestTarget SplitTarget(std::string_view target);
+
+// Percent-decodes every "%XX"; "+" becomes a blank only when plusIsBlank (query and form, not the path).
+// Throws RequestDecodeError on a "%" not followed by two hex digits.
+std::string PercentDecode(std::string_view encoded, bool plusIsBlank);
+
+// The document path, percent-decoded exactly once. Browsers send a path as UTF-8 bytes whatever the
+// page's character set, while older clients send GBK; valid UTF-8 is kept, anything else is decoded
+// as GBK (GB18030), bytes that are neither becoming U+FFFD. Throws RequestDecodeError only on a
+// malformed percent-encoding.
+std::string DecodeDocument(std::string_view encodedPath);
+
+// Appends the pairs of a query string or form body in received order: pairs split at "&", empty pairs
+// skipped, a pair without "=" gets an empty value, names and values decoded as browsers encode a GBK
+// page's form (GB18030; invalid bytes throw RequestDecodeError). Throws
+// TooManyParametersError when parameters would hold more than maxCount entries.
+void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters, std::size_t maxCount);
+
+// True for a Content-Type whose body carries form parameters.
+bool IsFormContentType(std::string_view contentType);
+
+}  // namespace web
