@@ -160,11 +160,7 @@ int TDataSetModel::FieldIndex(const std::string& field) const {
 }
 
 std::string TDataSetModel::FoldCase(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return folded;
+    return core::LowerAscii(text);
 }
 
 std::string TDataSetModel::FieldText(int row, const std::string& field) const {

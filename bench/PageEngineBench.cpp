@@ -95,7 +95,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 void WriteTemplateStore(const std::string& path) {
-    core::TSqliteConnection store(path, 1000, BenchKey);
+    core::TSqliteConnection store(path, core::DefaultBusyTimeoutMs, BenchKey);
     store.Execute(
         "CREATE TABLE WebPage (WebPageID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
         "TemplateName VARCHAR(20) NOT NULL, FileName VARCHAR(50) NOT NULL, Content TEXT NULL)");

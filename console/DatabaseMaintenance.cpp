@@ -67,9 +67,7 @@ bool TDatabaseMaintenance::SameFile(const std::string& first, const std::string&
 }
 
 std::string TDatabaseMaintenance::ProposedBackupName() const {
-    const std::time_t now = m_clock();
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = core::LocalTime(m_clock());
     char date[16];
     std::strftime(date, sizeof date, "%Y%m%d", &local);
     return std::string("Questionnaire_") + date + ".bak";
@@ -162,7 +160,7 @@ void TDatabaseMaintenance::Restore() {
     MainWindowDisabled disabled(m_host);
     ui::TAdminPromptAdapter prompt(m_messages, m_progress);
     // Read-only: the chosen file is neither converted nor touched when it is refused.
-    if (!core::CheckDatabaseFileReadOnly(*chosen, m_databaseKey, prompt, m_log)) {
+    if (!core::CheckDatabaseFile(*chosen, m_databaseKey, prompt, m_log)) {
         return;
     }
     const std::string incoming = location.path + IncomingSuffix;

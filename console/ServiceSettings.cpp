@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/TextHelpers.h"
+
 namespace console {
 
 namespace {
@@ -36,20 +38,11 @@ std::string PortTextOnLeave(std::string_view text) {
 }
 
 std::optional<int> PortFromText(std::string_view text) {
-    if (text.empty() || DigitsOnly(text).size() != text.size()) {
+    // The box holds digits only; anything else (a sign, a blank) is no port.
+    if (DigitsOnly(text).size() != text.size()) {
         return std::nullopt;
     }
-    while (text.size() > 1 && text.front() == '0') {
-        text.remove_prefix(1);
-    }
-    if (text.size() > 5) {
-        return std::nullopt;
-    }
-    const int port = std::stoi(std::string(text));
-    if (port < 1 || port > 65535) {
-        return std::nullopt;
-    }
-    return port;
+    return core::ParsePort(text);
 }
 
 int AddressIndex(const std::vector<std::string>& entries, std::string_view stored) {

@@ -39,19 +39,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-bool SameKey(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // A port that is not a whole number in range keeps the default.
 int ReadPort(const std::string& value) {
-    int port = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
-    const bool whole = error == std::errc() && end == value.data() + value.size();
-    return whole && port > 0 && port <= 65535 ? port : ServiceConfig{}.port;
+    return ParsePort(value).value_or(ServiceConfig{}.port);
 }
 
 }  // namespace
@@ -62,7 +52,7 @@ ServiceConfig ConfigStore::Read() const {
     for (const std::string& line : ReadLines(m_path)) {
         std::string section;
         if (IsSectionLine(line, &section)) {
-            inGlobal = SameKey(section, GlobalSection);
+            inGlobal = EqualsNoCase(section, GlobalSection);
             continue;
         }
         const auto equals = line.find('=');
@@ -71,11 +61,11 @@ ServiceConfig ConfigStore::Read() const {
         }
         const std::string key = Trim(line.substr(0, equals));
         const std::string value = Trim(line.substr(equals + 1));
-        if (SameKey(key, "IP")) {
+        if (EqualsNoCase(key, "IP")) {
             config.ip = value;
-        } else if (SameKey(key, "Port")) {
+        } else if (EqualsNoCase(key, "Port")) {
             config.port = ReadPort(value);
-        } else if (SameKey(key, "Template")) {
+        } else if (EqualsNoCase(key, "Template")) {
             config.templateName = value;
         } else if (SameKey(key, "Registration")) {
             config.allowRegistration = value == "1";
@@ -96,7 +86,7 @@ void ConfigStore::Write(const ServiceConfig& config) const {
     for (const std::string& line : ReadLines(m_path)) {
         std::string section;
         if (IsSectionLine(line, &section)) {
-            skipping = SameKey(section, GlobalSection);
+            skipping = EqualsNoCase(section, GlobalSection);
         }
         if (!skipping) {
             out << line << "\r\n";

@@ -37,7 +37,8 @@ std::string FirstText(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-DatabaseFileReport InspectDatabaseFile(const std::string& path, const std::string& key) {
+DatabaseFileReport InspectDatabaseFile(const std::string& path, const std::string& key,
+                                       DatabaseFileDepth depth) {
     DatabaseFileReport report;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -58,7 +59,8 @@ DatabaseFileReport InspectDatabaseFile(const std::string& path, const std::strin
         }
         // SQLCipher checks the key only when the first page is read.
         FirstText(raw, "SELECT count(*) FROM sqlite_master;");
-        const std::string integrity = FirstText(raw, "PRAGMA integrity_check;");
+        const std::string integrity =
+            depth == DatabaseFileDepth::Full ? FirstText(raw, "PRAGMA integrity_check;") : "ok";
         if (integrity != "ok") {
             throw std::runtime_error("integrity check: " + integrity);
         }
@@ -76,9 +78,9 @@ DatabaseFileReport InspectDatabaseFile(const std::string& path, const std::strin
     return report;
 }
 
-bool CheckDatabaseFileReadOnly(const std::string& path, const std::string& key, IAdminPrompt& prompt,
-                               TLogFile& log) {
-    const DatabaseFileReport report = InspectDatabaseFile(path, key);
+bool CheckDatabaseFile(const std::string& path, const std::string& key, IAdminPrompt& prompt, TLogFile& log,
+                       DatabaseFileDepth depth) {
+    const DatabaseFileReport report = InspectDatabaseFile(path, key, depth);
     switch (report.state) {
         case DatabaseFileState::Valid:
             return true;
@@ -91,6 +93,15 @@ bool CheckDatabaseFileReadOnly(const std::string& path, const std::string& key, 
     log.Log(report.error);
     prompt.Tell(MessageKind::Error, "数据库文件 \"" + path + "\" 非法：\r\n" + report.error);
     return false;
+}
+
+bool DatabaseMissing(const std::string& path, IAdminPrompt& prompt) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        return false;
+    }
+    prompt.Tell(MessageKind::Error, "数据库 \"" + path + "\" 不存在。");
+    return true;
 }
 
 }  // namespace core

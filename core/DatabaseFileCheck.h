@@ -12,17 +12,26 @@ namespace core {
 
 enum class DatabaseFileState { Valid, NotQuestionnaire, Unreadable };
 
+// Quick: opens with the key and reads the version row (the start-up check). Full: also every page
+// through PRAGMA integrity_check (a file chosen for restore, before anything is moved).
+enum class DatabaseFileDepth { Quick, Full };
+
 struct DatabaseFileReport {
     DatabaseFileState state = DatabaseFileState::Unreadable;
     std::string error;  // why an unreadable file was refused
 };
 
-DatabaseFileReport InspectDatabaseFile(const std::string& path, const std::string& key);
+DatabaseFileReport InspectDatabaseFile(const std::string& path, const std::string& key,
+                                       DatabaseFileDepth depth = DatabaseFileDepth::Full);
 
 // InspectDatabaseFile with the refusals told to the administrator: "数据库文件 "path" 非法。" for a
 // file of another kind, "数据库文件 "path" 非法：" CR LF + the error (also logged) for one that
 // cannot be read.
-bool CheckDatabaseFileReadOnly(const std::string& path, const std::string& key, IAdminPrompt& prompt,
-                               TLogFile& log);
+bool CheckDatabaseFile(const std::string& path, const std::string& key, IAdminPrompt& prompt, TLogFile& log,
+                       DatabaseFileDepth depth = DatabaseFileDepth::Full);
+
+// True, after telling the administrator "数据库 "path" 不存在。", when no file lies at path. Checked
+// before a connection is opened, since opening creates a missing file.
+bool DatabaseMissing(const std::string& path, IAdminPrompt& prompt);
 
 }  // namespace core

@@ -274,32 +274,9 @@ std::string ReadDatabaseVersion(TSqliteConnection& connection) {
     return row->FieldAsString("MainVersion") + "." + row->FieldAsString("SubVersion");
 }
 
-bool CheckDatabaseFile(const std::string& path, const std::string& key, IAdminPrompt& prompt, TLogFile& log) {
-    std::string name;
-    try {
-        if (!fs::is_regular_file(path)) {
-            throw SqliteError("Failed to open database \"" + path + "\" : file not found");
-        }
-        TSqliteConnection connection(path, DefaultBusyTimeoutMs, key);
-        name = connection.GetTableString(NewestVersionRow);
-    } catch (const std::exception& error) {
-        log.Log(error.what());
-        prompt.Tell(MessageKind::Error, "数据库文件 \"" + path + "\" 非法：\r\n" + error.what());
-        return false;
-    }
-    if (name != "Questionnaire") {
-        prompt.Tell(MessageKind::Error, "数据库文件 \"" + path + "\" 非法。");
-        return false;
-    }
-    return true;
-}
-
 StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& location, IAdminPrompt& prompt) {
-    if (!fs::exists(location.path)) {
-        prompt.Tell(MessageKind::Error, "数据库 \"" + location.path + "\" 不存在。");
-        return StartDecision::EndProgram;
-    }
-    if (!CheckDatabaseFile(location.path, location.key, prompt, db.Log())) {
+    if (DatabaseMissing(location.path, prompt) ||
+        !CheckDatabaseFile(location.path, location.key, prompt, db.Log(), DatabaseFileDepth::Quick)) {
         return StartDecision::EndProgram;
     }
     StartDecision decision = StartDecision::Continue;

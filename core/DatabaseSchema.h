@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/AdminPrompt.h"
+#include "core/DatabaseFileCheck.h"
 #include "core/LogFile.h"
 #include "core/SqliteDB.h"
 
@@ -26,10 +27,6 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
 // The version text of an open database: "MainVersion.SubVersion" of the newest DBVersion row,
 // "" when the table is empty, "0" without the table. Throws SqliteError.
 std::string ReadDatabaseVersion(TSqliteConnection& connection);
-
-// True when the file opens with the key and its newest DBVersion row is named "Questionnaire";
-// otherwise tells the administrator ("非法") and returns false.
-bool CheckDatabaseFile(const std::string& path, const std::string& key, IAdminPrompt& prompt, TLogFile& log);
 
 // Start-up check: missing file, invalid file, version not 1.1 (asks, then rebuilds or upgrades).
 StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& location, IAdminPrompt& prompt);

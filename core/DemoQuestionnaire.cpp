@@ -20,13 +20,14 @@ struct DemoQuestion {
     const char* subScore;
 };
 
-// Question 4 stands outside the part, so it is shown first (questions are ordered by part, then number).
+// The question outside the part is shown first (questions are ordered by part, then number), so
+// it carries number 1 and the part's questions follow.
 const DemoQuestion DemoQuestions[] = {
-    {1, 0, 1, "中国的首都是哪座城市？", "", "北京`上海`广州`深圳", "A", true, 1, 10, ""},
+    {1, 1, 3, "1 + 1 = ?", "请在反馈中写下您的算法。", "1`2`3", "B", false, 1, 10, ""},
+    {1, 0, 1, "中国的首都是哪座城市？", "", "北京`上海`广州`深圳", "A", true, 2, 10, ""},
     {2, 0, 1, "下列哪些是编程语言？", "可以选择多项；只选对一部分得 5 分。", "C++`HTML`Python`JPEG", "A`C",
-     true, 2, 10, "5"},
-    {3, 1, 0, "您对这份问卷的满意程度？", "", "非常满意`满意`一般`不满意", "", true, 3, 10, "10`8`5`0"},
-    {1, 1, 3, "1 + 1 = ?", "请在反馈中写下您的算法。", "1`2`3", "B", false, 4, 10, ""},
+     true, 3, 10, "5"},
+    {3, 1, 0, "您对这份问卷的满意程度？", "", "非常满意`满意`一般`不满意", "", true, 4, 10, "10`8`5`0"},
 };
 
 }  // namespace

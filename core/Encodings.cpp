@@ -20,25 +20,14 @@ std::string Join(const TSArray& items, char separator) {
     return result;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TSArray ReadOptions(std::string_view content) {
-    return SplitToStrings(content, ListSeparator);
+    return SplitList(content, ListSeparator);
+}
+
+TSArray ReadList(std::string_view column) {
+    return SplitList(column, ListSeparator);
 }
 
 std::string JoinList(const TSArray& items) {
@@ -56,11 +45,11 @@ std::string JoinScores(const TFArray& scores) {
 }
 
 TFArray ReadScores(std::string_view subScore) {
-    return SplitToFloats(subScore, ListSeparator);
+    return SplitListToFloats(subScore, ListSeparator);
 }
 
 TSArray ReadChoiceLetters(std::string_view item) {
-    return SplitToStrings(item, ',');
+    return SplitList(item, ',');
 }
 
 std::string JoinChoiceLetters(const TSArray& letters) {
@@ -115,7 +104,7 @@ ChoiceVerdict JudgeMultipleChoice(std::string_view item, std::string_view answer
     // 3. As many chosen letters as Answer has items: correct; otherwise partly correct. Repeated
     //    letters count once, so a crafted post "A,A" cannot pass for the two letters of "A`C".
     const std::set<std::string> distinct(letters.begin(), letters.end());
-    const std::size_t answerItems = SplitToStrings(answer, ListSeparator).size();
+    const std::size_t answerItems = ReadList(answer).size();
     return distinct.size() == answerItems ? ChoiceVerdict::Correct : ChoiceVerdict::Partial;
 }
 

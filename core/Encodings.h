@@ -11,8 +11,12 @@ namespace core {
 
 enum class QuestionType { SingleChoice = 1, MultipleChoice = 2, SpecialSingleChoice = 3 };
 
+// These lists are split at every separator, quotes included: an option "I don't know" or a free
+// text with an odd number of quotes is one item like any other.
 // Options of Question.Content; an empty Content means no options.
 TSArray ReadOptions(std::string_view content);
+// Items of a stored list column (Answer, QuestionScore, SpecialAnswer of UserEvaluation).
+TSArray ReadList(std::string_view column);
 // Joins items with the list separator.
 std::string JoinList(const TSArray& items);
 // Joins numbers, each in its shortest decimal form, with the list separator.

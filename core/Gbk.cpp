@@ -26,55 +26,6 @@ std::size_t AsciiPrefix(std::string_view text) {
     return i;
 }
 
-// Decodes one strict UTF-8 sequence (no overlong forms, no surrogates, at most U+10FFFF).
-// Returns its length and sets codePoint, or 0 when the bytes at text[0] are not valid UTF-8.
-std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    if (n == 0)
-        return 0;
-    const unsigned char c = s[0];
-    if (c < 0x80) {
-        codePoint = c;
-        return 1;
-    }
-    std::size_t len;
-    char32_t cp;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-        if (c == 0xE0)
-            lo = 0xA0;
-        if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-        if (c == 0xF0)
-            lo = 0x90;
-        if (c == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n < len)
-        return 0;
-    if (s[1] < lo || s[1] > hi)
-        return 0;
-    cp = (cp << 6) | (s[1] & 0x3F);
-    for (std::size_t k = 2; k < len; ++k) {
-        if ((s[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (s[k] & 0x3F);
-    }
-    codePoint = cp;
-    return len;
-}
-
 // One iconv conversion descriptor per thread and direction; iconv_open is slow.
 class IconvHandle {
 public:
@@ -269,6 +220,66 @@ std::string GbkToUtf8(std::string_view gbk) {
 
 std::string GbkToUtf8Lenient(std::string_view gbk) {
     return GbkToUtf8Impl(gbk, true);
+}
+
+std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    if (n == 0)
+        return 0;
+    const unsigned char c = s[0];
+    if (c < 0x80) {
+        codePoint = c;
+        return 1;
+    }
+    std::size_t len;
+    char32_t cp;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+        if (c == 0xE0)
+            lo = 0xA0;
+        if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+        if (c == 0xF0)
+            lo = 0x90;
+        if (c == 0xF4)
+            hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < len)
+        return 0;
+    if (s[1] < lo || s[1] > hi)
+        return 0;
+    cp = (cp << 6) | (s[1] & 0x3F);
+    for (std::size_t k = 2; k < len; ++k) {
+        if ((s[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    codePoint = cp;
+    return len;
+}
+
+std::size_t Utf8CharacterLength(std::string_view text) {
+    char32_t ignored;
+    const std::size_t length = DecodeUtf8(text, ignored);
+    return length == 0 ? 1 : length;
+}
+
+std::size_t Utf8CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at += Utf8CharacterLength(text.substr(at)))
+        ++count;
+    return count;
 }
 
 std::string BrowserGbkToUtf8(std::string_view bytes) {

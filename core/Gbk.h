@@ -33,4 +33,12 @@ std::string BrowserGbkToUtf8Lenient(std::string_view bytes);
 // True when text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// Decodes one strict UTF-8 sequence (no overlong forms, no surrogates, at most U+10FFFF) at the
+// start of text: its length, with codePoint set; 0 when the bytes there are not valid UTF-8.
+std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint);
+// Length of the character at the start of a non-empty text; an invalid byte counts as one.
+std::size_t Utf8CharacterLength(std::string_view text);
+// Number of characters, each invalid byte counted as one.
+std::size_t Utf8CharacterCount(std::string_view text);
+
 }  // namespace core

@@ -6,18 +6,13 @@
 #include <regex>
 
 #include "core/Gbk.h"
+#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 
 namespace core {
 
 namespace {
-
-std::tm LocalTime(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    return local;
-}
 
 // One entry is one line: line breaks inside a message would split it.
 std::string OneLine(std::string_view message) {

@@ -11,10 +11,13 @@
 
 namespace core {
 
+// Age in days after which the clean-up deletes a day file.
+inline constexpr int LogKeepDays = 31;
+
 class TLogFile {
 public:
     // folder ends with "/". keepDays: age after which CleanUp deletes a day file.
-    explicit TLogFile(std::string folder, Clock clock = SystemNow, int keepDays = 31);
+    explicit TLogFile(std::string folder, Clock clock = SystemNow, int keepDays = LogKeepDays);
     ~TLogFile();
     TLogFile(const TLogFile&) = delete;
     TLogFile& operator=(const TLogFile&) = delete;

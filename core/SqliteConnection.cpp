@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/Gbk.h"
+#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -46,12 +47,7 @@ ValueKind KindOfDeclaredType(const char* declared, int firstStorageClass) {
                 return ValueKind::Null;  // decided by each value's own storage class
         }
     }
-    const std::string_view type(declared);
-    auto is = [&](std::string_view name) {
-        return type.size() == name.size() &&
-               std::equal(type.begin(), type.end(), name.begin(),
-                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-    };
+    auto is = [declared](std::string_view name) { return EqualsNoCase(declared, name); };
     if (is("INTEGER") || is("BOOLEAN")) {
         return ValueKind::Integer;
     }

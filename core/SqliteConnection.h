@@ -19,6 +19,9 @@ struct sqlite3_stmt;
 
 namespace core {
 
+// How long a statement waits for a file another connection holds before it fails.
+inline constexpr int DefaultBusyTimeoutMs = 1000;
+
 class SqliteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

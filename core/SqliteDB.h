@@ -11,7 +11,6 @@
 
 namespace core {
 
-inline constexpr int DefaultBusyTimeoutMs = 1000;
 inline constexpr const char* RequestLockName = "Mutex_Questionnaire";
 
 class TSqliteDB {

@@ -1,7 +1,5 @@
 #include "core/SqliteTable.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -29,8 +27,7 @@ int TSqliteTable::FieldIndex(std::string_view name) const {
         throw SqliteError("Field " + std::string(name) + " Not found. Empty dataset");
     }
     for (int i = 0; i < ColumnCount(); ++i) {
-        const std::string& column = m_columnNames[i];
-        if (column.size() == name.size() && strncasecmp(column.data(), name.data(), name.size()) == 0) {
+        if (EqualsNoCase(m_columnNames[i], name)) {
             return i;
         }
     }

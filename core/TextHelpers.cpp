@@ -1,5 +1,7 @@
 #include "core/TextHelpers.h"
 
+#include "core/Gbk.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,10 @@ inline bool IsDigit(char c) {
 
 inline char AsciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsBlank(std::string_view text) {
@@ -103,6 +109,14 @@ double ReadNumberItem(std::string_view item) {
     return parts.negative ? -value : value;
 }
 
+TFArray ReadNumberItems(const TSArray& items) {
+    TFArray numbers;
+    numbers.reserve(items.size());
+    for (const auto& item : items)
+        numbers.push_back(ReadNumberItem(item));
+    return numbers;
+}
+
 // Finds pattern in text from `from`, ASCII case-insensitive; npos when absent or pattern empty.
 std::size_t FindNoCase(std::string_view text, std::string_view pattern, std::size_t from) {
     if (pattern.empty() || from > text.size() || pattern.size() > text.size() - from)
@@ -124,17 +138,7 @@ std::size_t FindNoCase(std::string_view text, std::string_view pattern, std::siz
 // Matches name against a mask with "*" (any run of characters) and "?" (one character); every
 // other character stands for itself. A UTF-8 character counts as one for "?".
 bool MatchMask(std::string_view mask, std::string_view name) {
-    auto charLength = [](std::string_view s, std::size_t at) -> std::size_t {
-        const unsigned char c = static_cast<unsigned char>(s[at]);
-        std::size_t len = 1;
-        if (c >= 0xF0)
-            len = 4;
-        else if (c >= 0xE0)
-            len = 3;
-        else if (c >= 0xC0)
-            len = 2;
-        return std::min(len, s.size() - at);
-    };
+    auto charLength = [](std::string_view s, std::size_t at) { return Utf8CharacterLength(s.substr(at)); };
     std::size_t m = 0, t = 0;
     std::size_t starMask = std::string_view::npos, starName = 0;
     while (t < name.size()) {
@@ -272,12 +276,27 @@ TSArray SplitToStrings(std::string_view text, char separator) {
 }
 
 TFArray SplitToFloats(std::string_view text, char separator) {
-    const TSArray items = SplitToStrings(text, separator);
-    TFArray numbers;
-    numbers.reserve(items.size());
-    for (const auto& item : items)
-        numbers.push_back(ReadNumberItem(item));
-    return numbers;
+    return ReadNumberItems(SplitToStrings(text, separator));
+}
+
+TSArray SplitList(std::string_view text, char separator) {
+    TSArray list;
+    if (IsBlank(text))
+        return list;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, from);
+        if (at == std::string_view::npos) {
+            list.emplace_back(text.substr(from));
+            return list;
+        }
+        list.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+}
+
+TFArray SplitListToFloats(std::string_view text, char separator) {
+    return ReadNumberItems(SplitList(text, separator));
 }
 
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement) {
@@ -395,11 +414,14 @@ std::string FormatDateTime(const std::tm& time) {
     return buffer;
 }
 
-std::string NowText() {
-    const std::time_t now = std::time(nullptr);
+std::tm LocalTime(std::time_t time) {
     std::tm local{};
-    localtime_r(&now, &local);
-    return FormatDateTime(local);
+    localtime_r(&time, &local);
+    return local;
+}
+
+std::string NowText() {
+    return FormatDateTime(LocalTime(std::time(nullptr)));
 }
 
 bool IsValidIPv4(std::string_view text) {
@@ -442,6 +464,41 @@ bool IsValidIPv4(std::string_view text) {
             return false;
     }
     return parts[0] != 0;
+}
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParsePort(std::string_view text) {
+    const auto port = ParseInteger(text);
+    if (!port || *port < MinPort || *port > MaxPort)
+        return std::nullopt;
+    return static_cast<int>(*port);
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = AsciiLower(c);
+    return lowered;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 std::string Trim(std::string_view text) {
@@ -584,9 +641,42 @@ RgbColor HLSToRGB(int hue, int saturation, int luminance) {
 std::string FormatNumber(double value) {
     if (value == 0.0)
         return "0";  // also -0
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    if (!std::isfinite(value)) {
+        char special[8];
+        return std::string(special, std::to_chars(special, special + sizeof special, value).ptr);
+    }
+    // The 15 significant digits and the exponent, then written out as a plain decimal.
+    char scientific[32];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                       std::chars_format::scientific, SignificantDigits - 1);
+    std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t e = text.find('e');
+    std::string digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2));
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const bool negativeExponent = text[e + 1] == '-';
+    int exponent = 0;
+    std::from_chars(text.data() + e + 2, text.data() + text.size(), exponent);
+    if (negativeExponent)
+        exponent = -exponent;
+
+    std::string result = negative ? "-" : "";
+    const auto integerDigits = static_cast<std::size_t>(exponent + 1);
+    if (exponent < 0) {
+        result += "0.";
+        result.append(static_cast<std::size_t>(-exponent - 1), '0');
+        result += digits;
+    } else if (digits.size() <= integerDigits) {
+        result += digits;
+        result.append(integerDigits - digits.size(), '0');
+    } else {
+        result += digits.substr(0, integerDigits);
+        result += '.';
+        result += digits.substr(integerDigits);
+    }
+    return result;
 }
 
 }  // namespace core

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,13 @@ TSArray SplitToStrings(std::string_view text, char separator);
 // std::invalid_argument naming the item.
 TFArray SplitToFloats(std::string_view text, char separator);
 
+// Splits a stored list (the columns of options, answers, scores and free texts) at every
+// separator, with no quote or line-break rule: items come back exactly as they were joined. Blank
+// text gives an empty list; a trailing separator gives a last empty item.
+TSArray SplitList(std::string_view text, char separator);
+// SplitList, each item read as a number; an item that is not a number throws std::invalid_argument.
+TFArray SplitListToFloats(std::string_view text, char separator);
+
 // Replaces every occurrence of pattern, left to right without overlaps. An absent pattern
 // leaves text unchanged.
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement);
@@ -46,12 +54,29 @@ int LetterIndex(std::string_view text);
 
 // Reads "yyyy-mm-dd" with an optional " hh:nn:ss"; throws std::invalid_argument otherwise.
 std::tm ParseDateTime(std::string_view text);
+// The local time of a moment (thread-safe).
+std::tm LocalTime(std::time_t time);
 // Formats a local time as "yyyy-mm-dd hh:nn:ss", the stored date format.
 std::string FormatDateTime(const std::tm& time);
 // The current local time as "yyyy-mm-dd hh:nn:ss".
 std::string NowText();
 
 bool IsValidIPv4(std::string_view text);
+
+// The whole number a text holds: leading blanks, an optional sign, then digits only. "1.5", "1e2",
+// "12 ", "+-1" and values beyond 64 bits give nothing.
+std::optional<std::int64_t> ParseInteger(std::string_view text);
+
+// The ports a service may listen on.
+inline constexpr int MinPort = 1;
+inline constexpr int MaxPort = 65535;
+// ParseInteger limited to MinPort..MaxPort; nothing for any other text.
+std::optional<int> ParsePort(std::string_view text);
+
+// ASCII letters lowered; every other byte (UTF-8 included) kept.
+std::string LowerAscii(std::string_view text);
+// Equal when compared with ASCII letters lowered.
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Leading and trailing blanks and control characters removed.
 std::string Trim(std::string_view text);
@@ -74,7 +99,11 @@ struct RgbColor {
 // Hue, luminance, saturation on the 0..240 scale to RGB.
 RgbColor HLSToRGB(int hue, int saturation, int luminance);
 
-// Shortest decimal text that reads back as the same number ("5" for 5.0, "2.5").
+// The significant digits a number is written with: as many as a double always holds exactly, so
+// sums such as 0.1 + 0.2 read "0.3".
+inline constexpr int SignificantDigits = 15;
+// Shortest decimal text of a number rounded to SignificantDigits, always as a plain decimal:
+// "5" for 5.0, "2.5", "100000", "0.0001" (never an exponent, which the list readers refuse).
 std::string FormatNumber(double value);
 
 }  // namespace core

@@ -5,7 +5,8 @@
 // - A text that IsNumber accepts (and that holds no list separator) reads through SplitToFloats as one
 //   number equal to strtod's reading in the C locale, or is refused only as out of range; a text it
 //   refuses makes SplitToFloats throw std::invalid_argument.
-// - FormatNumber of any finite value is a number that reads back as the same value.
+// - FormatNumber of any finite value is a plain decimal (no exponent) that reads back as the value
+//   rounded to 15 significant digits (when that rounding stays finite).
 // - LetterIndex is -1 or the index whose OptionLetter is the text, upper-cased.
 // - ParseDateTime either throws std::invalid_argument or gives a time that formats and reads back.
 // - IsValidIPv4 never crashes.
@@ -117,8 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::isfinite(value)) {
             const std::string formatted = core::FormatNumber(value);
             CHECK(core::IsNumber(formatted), formatted);
-            const core::TFArray back = core::SplitToFloats(formatted, core::ListSeparator);
-            CHECK(back.size() == 1 && back[0] == value, formatted);
+            CHECK(formatted.find_first_of("eE") == std::string::npos, formatted);
+            char rounded[40];
+            std::snprintf(rounded, sizeof rounded, "%.15g", value);
+            // Near the largest double, rounding to 15 digits goes past it: no number to read back.
+            if (std::isfinite(std::strtod(rounded, nullptr))) {
+                const core::TFArray back = core::SplitToFloats(formatted, core::ListSeparator);
+                CHECK(back.size() == 1 && back[0] == std::strtod(rounded, nullptr), formatted);
+            }
         }
     }
 

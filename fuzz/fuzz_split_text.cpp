@@ -9,8 +9,9 @@
 //   items rejoined with the separator give the text back.
 // - ReplaceAll matches a plain left-to-right reference; an absent pattern leaves the text alone.
 // - ExtractBetween gives a piece of the text.
-// - CleanFreeText leaves no list separator and no outer blanks; JoinFreeTexts keeps one item per
-//   question for texts without quotes, CR and LF.
+// - SplitList of any non-blank text rejoins to the text, quotes and line breaks included.
+// - CleanFreeText leaves no list separator and no outer blanks; JoinFreeTexts reads back through
+//   ReadList as the cleaned texts, one item per question.
 // - JudgeMultipleChoice never crashes and a correct choice from step 1 is Correct.
 
 #include <cstdint>
@@ -65,6 +66,16 @@ std::string ReferenceReplaceAll(std::string_view text, std::string_view pattern,
 
 constexpr char Separators[] = {'`', ',', ';', '|', ' ', '\t', '"', '\n'};
 
+std::string Joined(const core::TSArray& items, char separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i != 0)
+            joined += separator;
+        joined += items[i];
+    }
+    return joined;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,13 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckPieces(items, text);
     const bool plain = text.find_first_of("\"'\r\n") == std::string_view::npos;
     if (plain && !IsBlank(text)) {
-        std::string joined;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i != 0)
-                joined += separator;
-            joined += items[i];
-        }
-        CHECK(joined == text, text);
+        CHECK(Joined(items, separator) == text, text);
+    }
+
+    // SplitList: the stored-list reading, without quote handling.
+    if (!IsBlank(text)) {
+        CHECK(Joined(core::SplitList(text, separator), separator) == text, text);
     }
 
     // SplitText with a white-space set and two separators.
@@ -133,8 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& answer : answers)
             anyText = anyText || !core::CleanFreeText(answer).empty();
         CHECK(joined.empty() == !anyText, text);
-        if (anyText && plain) {
-            CHECK(core::SplitToStrings(joined, core::ListSeparator).size() == answers.size(), text);
+        if (anyText) {
+            core::TSArray cleaned;
+            for (const auto& answer : answers)
+                cleaned.push_back(core::CleanFreeText(answer));
+            CHECK(core::ReadList(joined) == cleaned, text);
         }
     }
 

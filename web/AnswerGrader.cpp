@@ -10,7 +10,7 @@ namespace web {
 namespace {
 
 double ReadOneNumber(std::string_view text) {
-    const core::TFArray numbers = core::SplitToFloats(text, core::ListSeparator);
+    const core::TFArray numbers = core::ReadScores(text);
     if (numbers.size() != 1) {
         throw std::invalid_argument("'" + std::string(text) + "' is not a valid floating point value");
     }
@@ -39,7 +39,7 @@ double TAnswerGrader::GradeSpecialSingleChoice(const TQuestion& question, std::s
     if (question.SubScore.empty()) {
         return 0;
     }
-    const core::TFArray scores = core::SplitToFloats(question.SubScore, core::ListSeparator);
+    const core::TFArray scores = core::ReadScores(question.SubScore);
     const int index = core::LetterIndex(letters);
     return index >= 0 && index < static_cast<int>(scores.size()) ? scores[index] : 0;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <mutex>
 #include <stdexcept>
 
@@ -10,7 +9,6 @@
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
 #include "web/CrossSiteCheck.h"
-#include "web/IntegerText.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
@@ -22,36 +20,21 @@ namespace {
 constexpr const char* TopicListDocument = "topics.htm";
 constexpr const char* PostDocument = "postquestionnaire";
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // A page number or topic index that passed IsNumber must still be a whole number; "1.5" or "1e2"
 // fail here, and the failure answers the request with status 500 and this text.
-int ToInteger(const std::string& text) {
-    std::string_view digits(text);
-    while (!digits.empty() && digits.front() == ' ') {
-        digits.remove_prefix(1);
-    }
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+std::int64_t ToInteger(const std::string& text) {
+    const auto value = core::ParseInteger(text);
+    if (!value) {
         throw std::invalid_argument("'" + text + "' is not a valid integer value");
     }
-    return value;
+    return *value;
 }
 
 // Compared as the scorer compares names: without regard to case.
 std::string FirstValueIgnoringCase(const std::vector<HttpParameter>& parameters, std::string_view name) {
-    const std::string wanted = LowerAscii(std::string(name));
+    const std::string wanted = core::LowerAscii(name);
     for (const HttpParameter& parameter : parameters) {
-        if (LowerAscii(parameter.name) == wanted) {
+        if (core::LowerAscii(parameter.name) == wanted) {
             return parameter.value;
         }
     }
@@ -76,7 +59,7 @@ TParameters ParametersToScore(const HttpRequest& request, const TTopic& topic) {
     parameters.reserve(request.Parameters().size() + 2);
     parameters.emplace_back("TopicID", std::to_string(topic.TopicID));
     for (const HttpParameter& parameter : request.Parameters()) {
-        const std::string name = LowerAscii(parameter.name);
+        const std::string name = core::LowerAscii(parameter.name);
         if (name != "ip" && name != "topicid") {
             parameters.emplace_back(parameter.name, parameter.value);
         }
@@ -102,7 +85,7 @@ TDispatcher::TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const st
     : m_engine(engine), m_userPages(userPages), m_files(webFolder), m_log(log), m_errorLog(log) {}
 
 std::string TDispatcher::RoutePath(const std::string& document) {
-    return IsRoot(document) ? TopicListDocument : LowerAscii(document.substr(1));
+    return IsRoot(document) ? TopicListDocument : core::LowerAscii(document.substr(1));
 }
 
 HttpResponse TDispatcher::Handle(const HttpRequest& request) {
@@ -161,12 +144,13 @@ void TDispatcher::OnException(const std::string& message) {
 
 HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request) const {
     const std::string pageIndex = request.Parameter("PageIndex");
-    int page = 1;
+    std::int64_t page = 1;
     if (core::IsNumber(pageIndex)) {
-        page = std::max(1, ToInteger(pageIndex));
+        page = std::max<std::int64_t>(1, ToInteger(pageIndex));
     }
     // Page numbers past the last one show the last page.
-    return SendPrepared(request, m_listPages[std::min<size_t>(page, m_listPages.size()) - 1]);
+    const auto last = static_cast<std::int64_t>(m_listPages.size());
+    return SendPrepared(request, m_listPages[static_cast<size_t>(std::min(page, last)) - 1]);
 }
 
 HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::string& path) const {
@@ -174,7 +158,7 @@ HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::stri
     if (auto refused = CheckTopicAccess(request, n)) {
         return std::move(*refused);
     }
-    return SendPrepared(request, m_topicPages[ToInteger(n)]);
+    return SendPrepared(request, m_topicPages[static_cast<size_t>(ToInteger(n))]);
 }
 
 HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
@@ -192,7 +176,7 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
     }
     // Access was checked on the topic of "TopicIndex"; the scorer stores under "TopicID". A post
     // where they name different topics could answer a login-only topic anonymously.
-    if (ParseInteger(FirstValueIgnoringCase(request.Parameters(), "TopicID")) != topic.TopicID) {
+    if (core::ParseInteger(FirstValueIgnoringCase(request.Parameters(), "TopicID")) != topic.TopicID) {
         return SendUtf8Page(request, m_engine.DefaultResultPage());
     }
     const TParameters parameters = ParametersToScore(request, topic);
@@ -237,8 +221,8 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
         LogoutSession(session);
         return HttpResponse::Redirect("/");
     }
-    const int index = ToInteger(n);
-    if (index < 0 || index >= static_cast<int>(m_topicPages.size())) {
+    const std::int64_t index = ToInteger(n);
+    if (index < 0 || index >= static_cast<std::int64_t>(m_topicPages.size())) {
         LogoutSession(session);
         return HttpResponse::Redirect("/");
     }

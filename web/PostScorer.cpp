@@ -1,7 +1,6 @@
 #include "web/PostScorer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -11,43 +10,20 @@
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "web/AnswerGrader.h"
-#include "web/IntegerText.h"
 
 namespace web {
 
 namespace {
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lowered;
-}
-
 // The first parameter of that name, compared without regard to case; empty when there is none.
 std::string ParameterValue(const TParameters& parameters, std::string_view name) {
-    const std::string wanted = Lowered(name);
+    const std::string wanted = core::LowerAscii(name);
     for (const auto& [parameterName, value] : parameters) {
-        if (Lowered(parameterName) == wanted) {
+        if (core::LowerAscii(parameterName) == wanted) {
             return value;
         }
     }
     return {};
-}
-
-// Scores are stored and shown with at most 15 significant digits, so a sum such as 0.1 + 0.2
-// reads 0.3 rather than 0.30000000000000004.
-std::string ScoreText(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
-}
-
-std::tm LocalTime(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    return local;
 }
 
 // "yyyy-m-d hh:nn:ss", the time shown under a result.
@@ -93,7 +69,7 @@ std::string TPostScorer::ScorePost(const std::string& user, const TParameters& p
         core::TTransaction transaction(m_connection);
         const std::string topicIdText = ParameterValue(parameters, "TopicID");
         // A number that is not a whole number names no topic.
-        const auto topicId = core::IsNumber(topicIdText) ? ParseInteger(topicIdText) : std::nullopt;
+        const auto topicId = core::IsNumber(topicIdText) ? core::ParseInteger(topicIdText) : std::nullopt;
         if (!topicId || !TopicIsActive(*topicId)) {
             return DefaultPage();
         }
@@ -152,7 +128,7 @@ TUser TPostScorer::ReadRespondent(const std::string& user) {
     if (user.empty() || user == "0") {
         return {"0", 0, "匿名", "", "0"};
     }
-    const auto userId = ParseInteger(user);
+    const auto userId = core::ParseInteger(user);
     if (!userId) {
         throw std::invalid_argument("'" + user + "' is not a valid UserID");
     }
@@ -193,7 +169,7 @@ std::optional<std::vector<TUserAnswer>> TPostScorer::CollectAnswers(const TTopic
         valuesLeft.push_back(core::ReadOptions(question.Content).size());
     }
     for (const auto& [name, value] : parameters) {
-        const std::string field = Lowered(name);
+        const std::string field = core::LowerAscii(name);
         if (const auto choice = choiceFields.find(field); choice != choiceFields.end()) {
             // A form sends one letter per chosen option, at most one per option: anything beyond
             // was not sent by the page and is not stored as if it had been.
@@ -236,7 +212,7 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
         answerLine += answer.SNO + "、" + (answer.Answer.empty() ? "?" : core::HtmlEscape(answer.Answer));
         if (graded) {
             answerLine += TAnswerGrader::Mark(topic.Questions[i], answer.Score);
-            scoreItems.push_back(ScoreText(answer.Score));
+            scoreItems.push_back(core::FormatNumber(answer.Score));
         }
         answerLine += "&nbsp;&nbsp;";
         freeItems.push_back(core::CleanFreeText(answer.SpecialAnswer));
@@ -249,16 +225,16 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
     std::string& body = evaluation.body;
     body = Header(respondent) + "<img src=\"" + m_engine.TemplateUrl("Title-Score.gif") + "\">";
     if (graded) {
-        body += "<br><br>您的得分：<font color=red><b>" + ScoreText(evaluation.total) + "</b></font> (" +
-                topic.Score + ")";
+        body += "<br><br>您的得分：<font color=red><b>" + core::FormatNumber(evaluation.total) +
+                "</b></font> (" + topic.Score + ")";
     }
     body += "<br><br>您的答案：" + answerLine + "<br>";
     if (hasFeedback) {
         body += "<br>您的反馈：<br>" + feedbackLines;
         evaluation.freeItems = core::JoinList(freeItems);
     }
-    body +=
-        "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\"> " + ShownTime(LocalTime(m_engine.Now()));
+    body += "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\"> " +
+            ShownTime(core::LocalTime(m_engine.Now()));
 
     evaluation.answerItems = core::JoinList(answerItems);
     evaluation.scoreItems = core::JoinList(scoreItems);
@@ -282,9 +258,9 @@ std::string TPostScorer::Header(const TUser& respondent) const {
 
 void TPostScorer::Store(TState state, const TTopic& topic, const TUser& respondent, std::int64_t joinUserId,
                         const TEvaluation& evaluation, const std::string& ip) {
-    const std::string now = core::FormatDateTime(LocalTime(m_engine.Now()));
-    // Score goes in as text with 15 significant digits; the FLOAT column stores it as a number.
-    const std::string total = ScoreText(evaluation.total);
+    const std::string now = core::FormatDateTime(core::LocalTime(m_engine.Now()));
+    // Score goes in as text; the FLOAT column stores it as a number.
+    const std::string total = core::FormatNumber(evaluation.total);
     if (state == TState::New) {
         const core::SqlParams topicAndUser{topic.TopicID, respondent.Number};
         m_connection.Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (?, ?)", topicAndUser);

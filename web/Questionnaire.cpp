@@ -7,7 +7,6 @@
 
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
-#include "web/IntegerText.h"
 #include "web/PostScorer.h"
 #include "web/TemplateStore.h"
 #include "web/TopicListBuilder.h"
@@ -256,7 +255,7 @@ bool TQuestionnaire::IsVerifiedTopic(const std::string& topicId) {
         return false;
     }
     // A text that is no whole number names no topic.
-    const auto id = ParseInteger(topicId);
+    const auto id = core::ParseInteger(topicId);
     if (!id) {
         return false;
     }

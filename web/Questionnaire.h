@@ -41,6 +41,8 @@ inline constexpr const char* TemplateFileNames[] = {
 // Placeholders that every page sent carries; the dispatcher fills them on a copy of the page.
 inline constexpr const char* NavigationPlaceholder = "#顶部导航#";
 inline constexpr const char* VersionPlaceholder = "#版本#";
+// Topics on one page of the web topic list.
+inline constexpr int TopicsPerPage = 10;
 
 class TQuestionnaire {
 public:
@@ -152,7 +154,7 @@ private:
     bool m_homePageMode = false;
     int m_homePageIndex = -1;
     int m_pageCount = 0;
-    int m_pageSize = 10;
+    int m_pageSize = TopicsPerPage;
     std::string m_ip = "127.0.0.1";
     int m_port = 80;
 

@@ -9,7 +9,7 @@ TTemplateStore::TTemplateStore(const std::string& path, const std::string& key) 
     if (!std::filesystem::is_regular_file(path)) {
         throw std::runtime_error("Template store \"" + path + "\" not found");
     }
-    m_connection = std::make_unique<core::TSqliteConnection>(path, 1000, key);
+    m_connection = std::make_unique<core::TSqliteConnection>(path, core::DefaultBusyTimeoutMs, key);
 }
 
 std::string TTemplateStore::ReadTemplate(const std::string& templateName, const std::string& fileName) {

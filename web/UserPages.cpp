@@ -1,8 +1,8 @@
 #include "web/UserPages.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "core/Gbk.h"
 #include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
@@ -26,15 +26,6 @@ std::string Fill(const TCachedPage& page, std::string_view placeholder, std::str
     return html;
 }
 
-// A user name counts in characters, not bytes: 20 Chinese characters are as good as 20 letters.
-size_t CharacterCount(const std::string& text) {
-    size_t count = 0;
-    for (unsigned char c : text) {
-        count += (c & 0xC0) != 0x80;
-    }
-    return count;
-}
-
 // Control characters (NUL included) hide in a name; blanks at either end make a second account
 // that looks like the first.
 bool IsAcceptableUserName(const std::string& name) {
@@ -54,26 +45,13 @@ bool IsAcceptableUserName(const std::string& name) {
     return true;
 }
 
-std::string FoldedAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 std::string Row(const std::string& name, const std::string& value) {
     return "<tr><td class=\"name\">" + name + "</td><td>" + core::HtmlEscape(value) + "</td></tr>";
 }
 
 std::optional<std::int64_t> ToId(const std::string& text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value <= 0) {
-        return std::nullopt;
-    }
-    return value;
+    const auto value = core::ParseInteger(text);
+    return value && *value > 0 ? value : std::nullopt;
 }
 
 }  // namespace
@@ -201,10 +179,11 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
     if (!IsAcceptableUserName(userName)) {
         return "用户名不能含有控制字符，首尾也不能有空格。";
     }
-    if (CharacterCount(userName) > MaxUserNameLength) {
+    // Counted in characters, not bytes: 20 Chinese characters are as good as 20 letters.
+    if (core::Utf8CharacterCount(userName) > MaxUserNameLength) {
         return "用户名不能超过 20 个字符。";
     }
-    if (CharacterCount(password) < MinPasswordLength) {
+    if (core::Utf8CharacterCount(password) < MinPasswordLength) {
         return "密码至少需要 6 个字符。";
     }
     if (password != request.Parameter("Password2")) {
@@ -223,7 +202,7 @@ bool TUserPages::NameIsTaken(core::TSqliteConnection& connection, const std::str
     const auto candidates =
         connection.GetTable("SELECT Username FROM User WHERE lower(Username) = lower(?);", {userName});
     for (; !candidates->Eof(); candidates->Next()) {
-        if (FoldedAscii(candidates->FieldAsString(0)) == FoldedAscii(userName)) {
+        if (core::LowerAscii(candidates->FieldAsString(0)) == core::LowerAscii(userName)) {
             return true;
         }
     }

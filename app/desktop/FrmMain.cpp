@@ -16,6 +16,7 @@
 #include "app/desktop/ProgramTexts.h"
 #include "console/FrmSettings.h"
 #include "console/QuestionnaireService.h"
+#include "console/ServiceSettings.h"
 #include "core/DatabaseFileCheck.h"
 #include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
@@ -99,8 +100,7 @@ bool TfrmMain::Initialize() {
                                           m_options.databaseKey};
     // Opening creates a missing file; an empty new file would then be refused as "非法" on every
     // later start instead of being reported missing.
-    if (!std::filesystem::exists(location.path)) {
-        prompt.Tell(core::MessageKind::Error, "数据库 \"" + location.path + "\" 不存在。");
+    if (core::DatabaseMissing(location.path, prompt)) {
         return false;
     }
     m_database = std::make_unique<core::TDatabaseHost>(location, *m_log);
@@ -294,7 +294,7 @@ void TfrmMain::ac_AboutExecute() {
 
 bool TfrmMain::CheckDatabaseFile(const std::string& path) {
     ui::TAdminPromptAdapter prompt(m_options.services.messages, m_options.services.progress);
-    return core::CheckDatabaseFileReadOnly(path, m_options.databaseKey, prompt, *m_log);
+    return core::CheckDatabaseFile(path, m_options.databaseKey, prompt, *m_log);
 }
 
 std::string TfrmMain::InsertAttachment(int, int, const std::string&, const std::string&, const std::string&) {
@@ -343,12 +343,11 @@ void TfrmMain::WriteSettings() {
     if (!address.empty()) {
         config.ip = address;
     }
-    if (!port.empty() && core::IsNumber(port)) {
-        try {
-            config.port = std::stoi(port);
-        } catch (const std::exception&) {
-            // Too large for a number: the stored port stays.
-        }
+    if (const auto checkedPort = console::PortFromText(port)) {
+        config.port = *checkedPort;
+    } else if (!port.empty()) {
+        // The stored port stays.
+        m_options.services.messages.Tell(core::MessageKind::Warning, console::PortRefusal);
     }
     if (!templateName.empty()) {
         config.templateName = templateName;

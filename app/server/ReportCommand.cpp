@@ -1,6 +1,5 @@
 #include "app/server/ReportCommand.h"
 
-#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include "core/ConfigStore.h"
 #include "core/InstanceLock.h"
 #include "core/SqliteConnection.h"
+#include "core/TextHelpers.h"
 #include "core/sheet/WorkbookFile.h"
 #include "core/stats/StatsReports.h"
 #include "core/stats/UserStatistics.h"
@@ -25,8 +25,9 @@ constexpr int ReportBusyTimeoutMs = 10000;
 const std::set<std::string> TopicKinds{"topic", "questions", "respondents", "scores", "question-scores"};
 
 bool ParseId(const std::string& text, std::int64_t& id) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    return error == std::errc() && end == text.data() + text.size() && id > 0;
+    const auto parsed = core::ParseInteger(text);
+    id = parsed.value_or(0);
+    return id > 0;
 }
 
 // The server sheet's service line: the configured address and port, and whether a program holds

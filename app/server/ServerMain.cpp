@@ -71,15 +71,13 @@ sigset_t BlockStopSignals() {
 int RunService(const app::ServerOptions& options, const core::ProgramPaths& paths,
                const core::DatabaseLocation& location, app::ConsolePrompt& prompt, core::TLogFile& log) {
     // A missing file is reported, not created by opening it.
-    if (!std::filesystem::exists(location.path)) {
-        if (!options.demo) {
-            prompt.Tell(core::MessageKind::Error, "数据库 \"" + location.path + "\" 不存在。");
-            std::cerr << "Create one with --create-database (or --demo)." << std::endl;
-            return Failure;
-        }
+    if (options.demo && !std::filesystem::exists(location.path)) {
         if (CreateFreshDatabase(location, prompt, log) != Success) {
             return Failure;
         }
+    } else if (core::DatabaseMissing(location.path, prompt)) {
+        std::cerr << "Create one with --create-database (or --demo)." << std::endl;
+        return Failure;
     }
     const sigset_t stopSignals = BlockStopSignals();
     core::TSqliteDB db(location.path, location.key, log);

@@ -1,6 +1,5 @@
 #include "app/server/ServerOptions.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "core/TextHelpers.h"
@@ -10,22 +9,20 @@ namespace app {
 namespace {
 
 int ParsePort(const std::string& text) {
-    int port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
+    const auto port = core::ParsePort(text);
+    if (!port) {
         throw std::invalid_argument("--port needs a number from 1 to 65535, not \"" + text + "\"");
     }
-    return port;
+    return *port;
 }
 
 std::int64_t ParseId(const std::string& option, const std::string& text) {
-    std::int64_t id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size() || id < 1) {
+    const auto id = core::ParseInteger(text);
+    if (!id || *id < 1) {
         throw std::invalid_argument(option + " needs a questionnaire id (a whole number from 1), not \"" +
                                     text + "\"");
     }
-    return id;
+    return *id;
 }
 
 // The questionnaire commands exclude each other and the options of one belong to it alone.

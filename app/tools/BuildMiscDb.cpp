@@ -38,7 +38,7 @@ std::vector<TemplateFile> ReadTemplates(const fs::path& folder) {
 }
 
 void WriteStore(const fs::path& path, const std::vector<TemplateFile>& files) {
-    core::TSqliteConnection connection(path.string(), 1000, core::DatabaseKey());
+    core::TSqliteConnection connection(path.string(), core::DefaultBusyTimeoutMs, core::DatabaseKey());
     connection.BeginTransaction();
     connection.Execute(
         "CREATE TABLE WebPage (WebPageID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "

@@ -65,7 +65,7 @@ std::optional<double> ReadNumber(std::string_view text) {
         return std::nullopt;
     }
     try {
-        const TFArray numbers = SplitToFloats(trimmed, ListSeparator);
+        const TFArray numbers = SplitListToFloats(trimmed, ListSeparator);
         if (numbers.size() == 1) {
             return numbers.front();
         }

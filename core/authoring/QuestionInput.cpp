@@ -21,7 +21,7 @@ std::optional<int> ReadQuestionNumber(const std::string& text) {
 }
 
 bool SubScoresAreNumbers(const std::string& subScore) {
-    for (const std::string& piece : SplitToStrings(subScore, ListSeparator)) {
+    for (const std::string& piece : SplitList(subScore, ListSeparator)) {
         if (!ReadNumber(piece)) {
             return false;
         }

@@ -257,7 +257,7 @@ private:
         if (answer.empty()) {
             return {};
         }
-        const TSArray letters = SplitToStrings(answer, ',');
+        const TSArray letters = ReadChoiceLetters(answer);
         if (type != 2 && letters.size() > 1) {
             Fault(place, "a single choice question has one correct letter");
             return {};
@@ -410,7 +410,7 @@ std::string TQuestionnaireFile::Export(std::int64_t questionnaireId) {
         question["title"] = q.Title;
         question["intro"] = q.Intro;
         question["options"] = ReadOptions(q.Content);
-        TSArray letters = SplitToStrings(q.Answer, ListSeparator);
+        TSArray letters = ReadList(q.Answer);
         question["answer"] = JoinChoiceLetters(letters);
         question["score"] = q.Score;
         if (q.QuestionTypeID == 2 && ReadNumber(q.SubScore)) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/TextHelpers.h"
 #include "core/sheet/CsvFile.h"
 #include "core/sheet/XlsFile.h"
 #include "core/sheet/XlsxFile.h"
@@ -13,10 +14,7 @@ namespace core {
 namespace {
 
 std::string Ending(const std::string& path) {
-    std::string ending = std::filesystem::path(path).extension().string();
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending;
+    return LowerAscii(std::filesystem::path(path).extension().string());
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "core/Encodings.h"
 namespace core {
 
 ChoiceCounter::ChoiceCounter(int type, std::size_t choiceCount, std::string answer)
-    : m_type(type),
-      m_answer(std::move(answer)),
-      m_correctLetterCount(SplitToStrings(m_answer, ListSeparator).size()) {
+    : m_type(type), m_answer(std::move(answer)), m_correctLetterCount(ReadList(m_answer).size()) {
     m_counts.perChoice.assign(choiceCount, 0);
 }
 

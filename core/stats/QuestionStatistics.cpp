@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "core/Encodings.h"
 namespace core {
 
 namespace {
@@ -25,17 +26,17 @@ QuestionRecord ReadQuestion(const TSqliteTable& row) {
     const std::int64_t type = row.FieldAsInteger("QuestionTypeID");
     question.type = type >= 1 && type <= 3 ? static_cast<int>(type) : 0;
     question.typeName = row.FieldAsString("TypeName");
-    question.choices = SplitToStrings(row.FieldAsString("Content"), ListSeparator);
+    question.choices = ReadOptions(row.FieldAsString("Content"));
     question.title = row.FieldAsString("Title");
     question.intro = row.FieldAsString("Intro");
     question.sno = row.FieldAsString("SNo");
     question.mno = row.FieldAsInteger("MNo");
     question.partTitle = row.FieldAsString("PartTitle");
     question.scoreText = row.FieldAsString("Score");
-    question.subScores = SplitToStrings(row.FieldAsString("SubScore"), ListSeparator);
+    question.subScores = ReadList(row.FieldAsString("SubScore"));
     question.answer = row.FieldAsString("Answer");
     if (question.type != 3) {
-        question.correctLetters = SplitToStrings(question.answer, ListSeparator);
+        question.correctLetters = ReadList(question.answer);
     }
     return question;
 }
@@ -68,11 +69,7 @@ std::string ChoiceControl(const QuestionRecord& question, std::size_t position) 
 
 std::string ResolveImageSources(std::string html, const std::string& prefix, const std::string& replacement) {
     const std::string pattern = "src=\"" + prefix;
-    const auto lower = [](std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    };
+    const auto lower = [](const std::string& text) { return LowerAscii(text); };
     const std::string lowerPattern = lower(pattern);
     std::string lowerHtml = lower(html);
     std::string out;

@@ -1,5 +1,6 @@
 #include "core/stats/StatsReports.h"
 
+#include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "core/stats/QuestionStatistics.h"
 #include "core/stats/StatsFormat.h"
@@ -176,7 +177,7 @@ Report QuestionScoresReport(TSqliteConnection& connection, std::int64_t topicId)
     sheet.AddRow(header);
     for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
         Sheet::Row row{rows->FieldAsString("JoinUserID"), UserText(*rows)};
-        const TSArray scores = SplitToStrings(rows->FieldAsString("QuestionScore"), ListSeparator);
+        const TSArray scores = ReadList(rows->FieldAsString("QuestionScore"));
         for (std::size_t i = 0; i < questionCount; ++i) {
             row.push_back(i < scores.size() ? StoredNumberText(scores[i]) : "");
         }

@@ -248,6 +248,14 @@ TEST(DatabaseFile, CheckRefusesMissingForeignAndMisnamedFiles) {
         EXPECT_FALSE(core::CheckDatabaseFile(missing, TestKey, prompt, database.Log()));
         EXPECT_FALSE(fs::exists(missing)) << "checking a file must not create it";
     }
+    {
+        // A plain file is refused as it is: the check never encrypts (rewrites) it on the way.
+        const std::string plain = database.Folder().Folder() + "Database/Plain.db";
+        core::TSqliteConnection(plain, 1000, "").Execute("CREATE TABLE T (N INTEGER);");
+        FakeAdminPrompt prompt;
+        EXPECT_FALSE(core::CheckDatabaseFile(plain, TestKey, prompt, database.Log()));
+        EXPECT_NE(RunSqlcipherShell(plain, "", "SELECT count(*) FROM T;").find("0"), std::string::npos);
+    }
     database.Db().Connection().Execute("UPDATE DBVersion SET Name = 'Other';");
     FakeAdminPrompt prompt;
     EXPECT_FALSE(core::CheckDatabaseFile(path, TestKey, prompt, database.Log()));
@@ -280,6 +288,9 @@ TEST(DemoQuestionnaire, AddsOnePublishedQuestionnaireOnlyToAnEmptyDatabase) {
     EXPECT_EQ(c.GetTableInt("SELECT count(*) FROM Question WHERE Required > 0;"), 3);
     EXPECT_EQ(
         c.GetTableInt("SELECT count(*) FROM Question q JOIN QuestionPart p ON q.MNO = p.QuestionPartID;"), 3);
+    // Numbered in the order they show: by part (none first), then number.
+    EXPECT_EQ(c.GetTableString("SELECT group_concat(SNO) FROM (SELECT SNO FROM Question ORDER BY MNO, SNO);"),
+              "1,2,3,4");
     // The question total matches the questionnaire's total score.
     EXPECT_EQ(c.GetTableString("SELECT sum(Score) FROM Question;"), "40");
     EXPECT_FALSE(c.InTransaction());

@@ -46,8 +46,10 @@ TEST(EncodingsScores, ReadScores) {
     EXPECT_EQ(core::ReadScores("5`3`0"), (TFArray{5.0, 3.0, 0.0}));
     EXPECT_EQ(core::ReadScores("2"), (TFArray{2.0}));
     EXPECT_TRUE(core::ReadScores("").empty());
-    const TFArray scores{0.1 + 0.2, 1.0 / 3.0, 100.0};
+    const TFArray scores{0.25, 12.5, 100000.0, 0.0001};
     EXPECT_EQ(core::ReadScores(core::JoinScores(scores)), scores);
+    // Written with 15 significant digits, a sum's binary noise is gone.
+    EXPECT_EQ(core::ReadScores(core::JoinScores({0.1 + 0.2})), (TFArray{0.3}));
 }
 
 TEST(EncodingsScores, ReadScoresRejectsNonNumbers) {
@@ -97,7 +99,16 @@ INSTANTIATE_TEST_SUITE_P(Encodings, EncodingsCleanFreeText,
 TEST(EncodingsFreeTexts, JoinKeepsOneItemPerQuestion) {
     const std::string joined = core::JoinFreeTexts({"", "a`b", "", " 好 "});
     EXPECT_EQ(joined, "`a b``好");
-    EXPECT_EQ(core::SplitToStrings(joined, core::ListSeparator).size(), 4u);
+    EXPECT_EQ(core::ReadList(joined).size(), 4u);
+}
+
+// Quotes and line breaks are ordinary characters of a stored item: free texts and options read
+// back item for item, however many apostrophes or double quotes they hold.
+TEST(EncodingsStoredLists, QuotesAndLineBreaksDoNotJoinItems) {
+    const TSArray texts{"I don't know", "say \"hi", "", "two\r\nlines", "it's"};
+    EXPECT_EQ(core::ReadList(core::JoinFreeTexts(texts)), texts);
+    EXPECT_EQ(core::ReadOptions("I don't know`Yes`\"No"), (TSArray{"I don't know", "Yes", "\"No"}));
+    EXPECT_EQ(core::ReadChoiceLetters("A,'B,C"), (TSArray{"A", "'B", "C"}));
 }
 
 TEST(EncodingsFreeTexts, NoTextGivesEmptyColumn) {
@@ -109,14 +120,14 @@ TEST(EncodingsFreeTexts, NoTextGivesEmptyColumn) {
 TEST(EncodingsFreeTexts, LastQuestionOnly) {
     const std::string joined = core::JoinFreeTexts({"", "", "x"});
     EXPECT_EQ(joined, "``x");
-    EXPECT_EQ(core::SplitToStrings(joined, core::ListSeparator), (TSArray{"", "", "x"}));
+    EXPECT_EQ(core::ReadList(joined), (TSArray{"", "", "x"}));
 }
 
 TEST(EncodingsFreeTexts, FirstQuestionOnlyKeepsTheCount) {
     // "x``" splits into three items thanks to the trailing-separator rule.
     const std::string joined = core::JoinFreeTexts({"x", "", ""});
     EXPECT_EQ(joined, "x``");
-    EXPECT_EQ(core::SplitToStrings(joined, core::ListSeparator).size(), 3u);
+    EXPECT_EQ(core::ReadList(joined).size(), 3u);
 }
 
 TEST(EncodingsRequired, Flags) {

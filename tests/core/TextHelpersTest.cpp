@@ -460,19 +460,22 @@ INSTANTIATE_TEST_SUITE_P(TextHelpers, TextHelpersHLSToRGB,
 // ---------------------------------------------------------------------------------------------
 // FormatNumber
 
-TEST(TextHelpersFormatNumber, ShortestRoundTrip) {
-    EXPECT_EQ(core::FormatNumber(5.0), "5");
-    EXPECT_EQ(core::FormatNumber(2.5), "2.5");
-    EXPECT_EQ(core::FormatNumber(12.5), "12.5");
-    EXPECT_EQ(core::FormatNumber(0.0), "0");
-    EXPECT_EQ(core::FormatNumber(-0.0), "0");
-    EXPECT_EQ(core::FormatNumber(-3.0), "-3");
-    EXPECT_EQ(core::FormatNumber(0.1), "0.1");
-    EXPECT_EQ(core::FormatNumber(100.0), "100");
-    for (double v : {0.1 + 0.2, 1.0 / 3.0, 123456.789, 1e-7, 6.02e23}) {
-        const std::string text = core::FormatNumber(v);
-        EXPECT_TRUE(core::IsNumber(text)) << text;
-        EXPECT_EQ(core::SplitToFloats(text, '`').at(0), v) << text;
+// Stored floats and scores read as plain decimals with at most 15 significant digits: an
+// exponent form ("1e+05") would be refused by every list reader and shown as such to the user.
+TEST(TextHelpersFormatNumber, PlainDecimalsWithFifteenSignificantDigits) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{5.0, "5"}, Case{2.5, "2.5"}, Case{12.5, "12.5"}, Case{0.0, "0"}, Case{-0.0, "0"},
+          Case{-3.0, "-3"}, Case{0.1, "0.1"}, Case{100.0, "100"}, Case{100000.0, "100000"},
+          Case{0.0001, "0.0001"}, Case{-1e-7, "-0.0000001"}, Case{0.1 + 0.2, "0.3"},
+          Case{1.0 / 3.0, "0.333333333333333"}, Case{123456.789, "123456.789"},
+          Case{6.02e23, "602000000000000000000000"}, Case{9.9999999999999999e-5, "0.0001"},
+          Case{123456789012345678.0, "123456789012346000"}}) {
+        EXPECT_EQ(core::FormatNumber(c.value), c.text) << c.text;
+        EXPECT_TRUE(core::IsNumber(core::FormatNumber(c.value))) << c.text;
     }
 }
 
@@ -483,4 +486,24 @@ TEST(TextHelpersTrim, RemovesOuterBlanksAndControlCharactersOnly) {
     EXPECT_EQ(core::Trim(" \t\r\n"), "");
     EXPECT_EQ(core::Trim("\x01 中 文 \r\n"), "中 文");
     EXPECT_EQ(core::Trim("a"), "a");
+}
+
+// One reading of whole numbers for page numbers, ids and ports: a text either holds a whole number
+// as a whole or gives nothing.
+TEST(TextHelpersParseInteger, WholeTextOrNothing) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    for (const Case& c : {Case{"12", 12}, Case{" 12", 12}, Case{"+7", 7}, Case{"-3", -3}, Case{"007", 7},
+                          Case{"", std::nullopt}, Case{"12 ", std::nullopt}, Case{"1.5", std::nullopt},
+                          Case{"1e2", std::nullopt}, Case{"+-1", std::nullopt}, Case{"-", std::nullopt},
+                          Case{"99999999999999999999", std::nullopt}}) {
+        EXPECT_EQ(core::ParseInteger(c.text), c.value) << c.text;
+    }
+    for (const char* refused : {"0", "65536", "99999", "-80", "80a"}) {
+        EXPECT_EQ(core::ParsePort(refused), std::nullopt) << refused;
+    }
+    EXPECT_EQ(core::ParsePort("65535"), 65535);
+    EXPECT_EQ(core::ParsePort("1"), 1);
 }

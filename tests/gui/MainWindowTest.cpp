@@ -18,6 +18,7 @@
 #include "app/desktop/FrmMain.h"
 #include "app/desktop/ProgramTexts.h"
 #include "console/FrmSettings.h"
+#include "console/ServiceSettings.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseSchema.h"
 #include "tests/gui/support/ConsoleFixture.h"
@@ -129,6 +130,17 @@ TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
     EXPECT_EQ(written.port, 9090);
     EXPECT_EQ(written.templateName, "Default");
     EXPECT_TRUE(written.allowRegistration);
+}
+
+TEST_F(MainWindow, ClosingRefusesAPortOutsideTheRangeAndKeepsTheStoredOne) {
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    store.Write({"10.0.0.2", 8081, "Default"});
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    window->Console()->txtPort->setText("99999");
+    EXPECT_TRUE(Close(*window));
+    EXPECT_EQ(messages.LastText(), console::PortRefusal);
+    EXPECT_EQ(store.Read().port, 8081);
 }
 
 TEST_F(MainWindow, AFailedStartEndsWithoutSavingTheSettings) {

@@ -240,6 +240,20 @@ TEST_F(TopicPageTest, TwentySeventhOptionHasAnEmptyLetterAndValue) {
               std::string::npos);
 }
 
+TEST_F(TopicPageTest, AnApostropheInAnOptionLeavesTheLaterOptionsTheirOwnInputs) {
+    const auto questionnaire = AddQuestionnaire("引号");
+    PageQuestionRow row;
+    row.content = "I don't know`Yes`No";
+    AddQuestion(questionnaire, row);
+    AddTopic(questionnaire);
+
+    StartEngine();
+
+    EXPECT_NE(Body().find(">A.I don't know "), std::string::npos) << Body();
+    EXPECT_NE(Body().find(">B.Yes "), std::string::npos) << Body();
+    EXPECT_NE(Body().find(">C.No "), std::string::npos) << Body();
+}
+
 TEST_F(TopicPageTest, TrailingSeparatorGivesAnEmptyLastOption) {
     const auto questionnaire = AddQuestionnaire("尾分隔");
     PageQuestionRow row;

@@ -91,14 +91,14 @@ TEST_F(WebAttackTest, OversizedPostsAreNotStoredAsSent) {
     const std::string topic = "TopicID=1&TopicIndex=0";
     std::string manyValues = topic;
     for (int i = 0; i < 20000; ++i) {
-        manyValues += "&QuestionID-2=A";
+        manyValues += "&QuestionID-3=A";
     }
     EXPECT_EQ(Post("/PostQuestionnaire", manyValues).status, 413);
-    // Question 2 has four options; question 1 takes one letter per value.
+    // Question 3 has four options; question 2 takes one letter per value.
     for (const std::string& refused :
-         {topic + "&QuestionID-2=A&QuestionID-2=B&QuestionID-2=C&QuestionID-2=D"
-                  "&QuestionID-2=A",
-          topic + "&QuestionID-1=AB", topic + "&QuestionID-1=" + Form({{"x", "甲"}}).substr(2)}) {
+         {topic + "&QuestionID-3=A&QuestionID-3=B&QuestionID-3=C&QuestionID-3=D"
+                  "&QuestionID-3=A",
+          topic + "&QuestionID-2=AB", topic + "&QuestionID-2=" + Form({{"x", "甲"}}).substr(2)}) {
         const auto response = Post("/PostQuestionnaire", refused);
         EXPECT_EQ(response.status, 200) << refused.substr(0, 80);
         EXPECT_EQ(Utf8(response).find("您的答案"), std::string::npos) << refused.substr(0, 80);
@@ -107,7 +107,7 @@ TEST_F(WebAttackTest, OversizedPostsAreNotStoredAsSent) {
 
     // A single wrong or lower-case letter is graded and stored as sent; a long free text is cut.
     const std::string longText(5000, 'x');
-    EXPECT_EQ(Post("/PostQuestionnaire", topic + "&QuestionID-1=a&QuestionID-4=Z&SpecialAnswer-4=" + longText)
+    EXPECT_EQ(Post("/PostQuestionnaire", topic + "&QuestionID-2=a&QuestionID-1=Z&SpecialAnswer-1=" + longText)
                   .status,
               200);
     auto row = database.Db().Query("SELECT Answer, SpecialAnswer, QuestionScore FROM UserEvaluation;");
@@ -197,7 +197,7 @@ TEST_F(WebAttackTest, CharactersBrowsersSendBeyondTheGbkTableAreKept) {
     // A8 BF and FE 50 are GB18030 characters GBK lacks, AA A1 is user-defined, 80 the euro sign.
     const auto response =
         Post("/PostQuestionnaire",
-             "TopicID=1&TopicIndex=0&QuestionID-1=A&SpecialAnswer-4=%A8%BF%FE%50%AA%A1%80%D6%D0");
+             "TopicID=1&TopicIndex=0&QuestionID-2=A&SpecialAnswer-1=%A8%BF%FE%50%AA%A1%80%D6%D0");
     EXPECT_EQ(response.status, 200);
     EXPECT_NE(Utf8(response).find("您的答案"), std::string::npos);
     EXPECT_EQ(database.Db().QueryString("SELECT SpecialAnswer FROM UserEvaluation;"),

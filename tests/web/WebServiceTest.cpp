@@ -103,8 +103,8 @@ TEST_F(WebServiceTest, PostStoresThePeersAddressAndLoggedInUser) {
     EXPECT_EQ(Post("/PostQuestionnaire", "").status, 302);
     EXPECT_EQ(Post("/PostQuestionnaire", "").Header("Location"), "Topics.htm");
     const std::string answers =
-        "TopicID=1&TopicIndex=0&IP=6.6.6.6&QuestionID-4=B&QuestionID-1=A&QuestionID-2=A"
-        "&QuestionID-2=C&QuestionID-3=B&SpecialAnswer-4=" +
+        "TopicID=1&TopicIndex=0&IP=6.6.6.6&QuestionID-1=B&QuestionID-2=A&QuestionID-3=A"
+        "&QuestionID-3=C&QuestionID-4=B&SpecialAnswer-1=" +
         Form({{"x", "你好`世界"}}).substr(2);
     const auto anonymous = Post("/PostQuestionnaire", answers);
     EXPECT_EQ(anonymous.status, 200);
@@ -173,8 +173,8 @@ TEST_F(WebServiceTest, RegistrationLogsTheNewUserInWithAHashedPassword) {
 TEST_F(WebServiceTest, UserPagesShowOnlyTheUsersOwnAnswers) {
     EXPECT_EQ(Get("/UserInfo.htm").Header("Location"), "Login.htm");
     const std::string cookie = LogIn();
-    Post("/PostQuestionnaire", "TopicID=1&TopicIndex=0&QuestionID-4=B&QuestionID-1=A", cookie);
-    Post("/PostQuestionnaire", "TopicID=1&TopicIndex=0&QuestionID-4=C&QuestionID-1=B");
+    Post("/PostQuestionnaire", "TopicID=1&TopicIndex=0&QuestionID-1=B&QuestionID-2=A", cookie);
+    Post("/PostQuestionnaire", "TopicID=1&TopicIndex=0&QuestionID-1=C&QuestionID-2=B");
     const auto list = Get("/UserTopicInfo.htm", cookie);
     EXPECT_NE(Utf8(list).find("UserAnswerInfo.htm?JoinUserID=1"), std::string::npos);
     EXPECT_EQ(Utf8(list).find("JoinUserID=2"), std::string::npos);

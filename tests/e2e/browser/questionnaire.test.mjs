@@ -194,25 +194,25 @@ test('an anonymous respondent follows a topic from the list, is stopped by check
   assert.match(page.url(), /\/Topic-0\.htm$/);
   assert.equal(await page.locator('input[name="TopicID"]').getAttribute('value'), anonymousTopicId);
 
-  // Question 4 stands outside the part, so it comes first and both of its checks run first.
-  await submitRefused(page, '第【4】题必选');
-  await page.check(option(4, 'B'));
-  await submitRefused(page, '第【4】题必填');
-  await page.fill(freeText(4), '   ');
-  await submitRefused(page, '第【4】题必填');
-  await page.fill(freeText(4), '一加一等于二');
+  // Question 1 stands outside the part, so it comes first and both of its checks run first.
   await submitRefused(page, '第【1】题必选');
-  await page.check(option(1, 'A'));
+  await page.check(option(1, 'B'));
+  await submitRefused(page, '第【1】题必填');
+  await page.fill(freeText(1), '   ');
+  await submitRefused(page, '第【1】题必填');
+  await page.fill(freeText(1), '一加一等于二');
   await submitRefused(page, '第【2】题必选');
   await page.check(option(2, 'A'));
-  await page.check(option(2, 'C'));
-  await page.check(option(3, 'B'));
-  await page.fill(freeText(3), '很好`非常好');
+  await submitRefused(page, '第【3】题必选');
+  await page.check(option(3, 'A'));
+  await page.check(option(3, 'C'));
+  await page.check(option(4, 'B'));
+  await page.fill(freeText(4), '很好`非常好');
 
   const result = await submitAndWaitForResult(page);
   assert.match(result, /您的得分：38 \(40\)/);
-  assert.match(result, /4、B\(√\)\s+1、A\(√\)\s+2、A,C\(√\)\s+3、B/);
-  assert.match(result, /您的反馈：\s*4、一加一等于二\s*3、很好`非常好/);
+  assert.match(result, /1、B\(√\)\s+2、A\(√\)\s+3、A,C\(√\)\s+4、B/);
+  assert.match(result, /您的反馈：\s*1、一加一等于二\s*4、很好`非常好/);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
@@ -248,14 +248,14 @@ test('a verified topic asks for a login, and opens after registering and logging
   await page.goto(url('Topic-1.htm'));
   assert.match(page.url(), /\/Topic-1\.htm$/, 'after the login the verified topic opens');
   assert.equal(await page.locator('input[name="TopicID"]').getAttribute('value'), verifiedTopicId);
-  await page.check(option(4, 'B'));
-  await page.fill(freeText(4), '会员的答案');
-  await page.check(option(1, 'A'));
+  await page.check(option(1, 'B'));
+  await page.fill(freeText(1), '会员的答案');
   await page.check(option(2, 'A'));
   await page.check(option(3, 'A'));
+  await page.check(option(4, 'A'));
   const result = await submitAndWaitForResult(page);
   assert.match(result, /您的得分：35 \(40\)/);
-  assert.match(result, /2、A\(-\)/);
+  assert.match(result, /3、A\(-\)/);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
