@@ -67,13 +67,13 @@ ServiceConfig ConfigStore::Read() const {
             config.port = ReadPort(value);
         } else if (EqualsNoCase(key, "Template")) {
             config.templateName = value;
-        } else if (SameKey(key, "Registration")) {
+        } else if (EqualsNoCase(key, "Registration")) {
             config.allowRegistration = value == "1";
-        } else if (SameKey(key, "DatabaseKeyFile")) {
+        } else if (EqualsNoCase(key, "DatabaseKeyFile")) {
             config.databaseKeyFile = value;
-        } else if (SameKey(key, "TLSCertificate")) {
+        } else if (EqualsNoCase(key, "TLSCertificate")) {
             config.tlsCertificate = value;
-        } else if (SameKey(key, "TLSKey")) {
+        } else if (EqualsNoCase(key, "TLSKey")) {
             config.tlsKey = value;
         }
     }
