@@ -3,9 +3,9 @@
 #include "app/server/ServerOptions.h"
 
 TEST(ServerOptions, ReadsEveryOption) {
-    const auto options = app::ParseServerOptions(
-        {"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080", "--demo", "--upgrade", "--no-registration",
-         "--db-key-file", "/srv/q/key", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+    const auto options = app::ParseServerOptions({"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080",
+                                                  "--demo", "--upgrade", "--no-registration", "--db-key-file",
+                                                  "/srv/q/key", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
     EXPECT_EQ(options.tlsCertificate, "c.pem");
     EXPECT_EQ(options.tlsKey, "k.pem");
     EXPECT_EQ(options.home, "/srv/q");
@@ -26,8 +26,9 @@ TEST(ServerOptions, ReadsEveryOption) {
 
 TEST(ServerOptions, RefusesBadCommandLinesWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--port", "0"},   {"--port", "65536"}, {"--port", "80x"}, {"--port"},  {"--ip", "0.1.2.3"},
-        {"--ip", "1.2.3"}, {"--home"}, {"--tls-cert"}, {"--bogus"}, {"-author"}, {"--db-key-file"},
+        {"--port", "0"},     {"--port", "65536"}, {"--port", "80x"}, {"--port"},
+        {"--ip", "0.1.2.3"}, {"--ip", "1.2.3"},   {"--home"},        {"--tls-cert"},
+        {"--bogus"},         {"-author"},         {"--db-key-file"},
     };
     for (const auto& arguments : bad) {
         EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.front();

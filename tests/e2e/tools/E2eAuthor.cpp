@@ -138,12 +138,13 @@ int main(int argc, char** argv) {
         console::TListDeletion deletion(database.Db(), paths.AttachmentFolder(), fakes.progress);
         return deletion.DeleteQuestionnaire(std::stoll(argv[3])) ? 0 : 1;
     }
-    authoring::TEditors editors({.paths = paths,
-                                 .log = log,
-                                 .database = database,
-                                 .services = {fakes.messages, fakes.progress, fakes.files, fakes.modal, fakes.sheets},
-                                 .colors = fakes.colors,
-                                 .input = fakes.input},
-                                nullptr);
+    authoring::TEditors editors(
+        {.paths = paths,
+         .log = log,
+         .database = database,
+         .services = {fakes.messages, fakes.progress, fakes.files, fakes.modal, fakes.sheets},
+         .colors = fakes.colors,
+         .input = fakes.input},
+        nullptr);
     return mode == "build" ? Build(editors, fakes, paths) : 2;
 }
