@@ -7,12 +7,13 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+
+import { chromiumArgs, prepareProgramFolder, runSql, startServerProgram, stopServerProgram } from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 const sqlTool = process.env.QN_E2E_SQL;
@@ -28,70 +29,24 @@ let browser = null;
 let built = null;
 
 function sql(...statements) {
-  const output = execFileSync(sqlTool, [databasePath, ...statements], { encoding: 'utf8', timeout: 30000 });
-  return output.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port: free } = probe.address();
-      probe.close(() => resolve(free));
-    });
-  });
+  return runSql(sqlTool, databasePath, ...statements);
 }
 
 async function startServer() {
-  port = await freePort();
-  const child = spawn(path.join(programDir, 'questionnaire-server'),
-    ['--home', home, '--ip', '127.0.0.1', '--port', String(port)], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  const expected = `Serving http://127.0.0.1:${port}/`;
-  await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no "${expected}" within 30 s:\n${output}`)), 30000);
-    const collect = (chunk) => {
-      output += chunk;
-      if (output.includes(expected)) {
-        clearTimeout(timer);
-        resolve();
-      }
-    };
-    child.stdout.on('data', collect);
-    child.stderr.on('data', collect);
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the server ended with ${code} before serving:\n${output}`));
-    });
-  });
-  child.removeAllListeners('exit');
-  server = child;
+  ({ child: server, port } = await startServerProgram(programDir, home));
 }
 
 function stopServer() {
   const child = server;
   server = null;
-  if (!child || child.exitCode !== null) {
-    return Promise.resolve();
-  }
-  return new Promise((resolve) => {
-    const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 15000);
-    child.once('exit', () => {
-      clearTimeout(timer);
-      resolve();
-    });
-    process.kill(child.pid, 'SIGTERM');
-  });
+  return stopServerProgram(child);
 }
 
 before(async () => {
   if (skip) {
     return;
   }
-  fs.mkdirSync(path.join(home, 'Database'), { recursive: true });
-  fs.copyFileSync(path.join(programDir, 'Database', 'Misc.db'), path.join(home, 'Database', 'Misc.db'));
-  fs.cpSync(path.join(programDir, 'Web'), path.join(home, 'Web'), { recursive: true });
+  prepareProgramFolder(programDir, home);
   execFileSync(path.join(programDir, 'questionnaire-server'), ['--home', home, '--create-database'],
     { timeout: 60000 });
   built = JSON.parse(execFileSync(authorTool, [home, 'build'], { encoding: 'utf8', timeout: 120000 }).trim());
@@ -99,8 +54,7 @@ before(async () => {
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run'],
+    args: chromiumArgs,
     timeout: 60000,
   });
 });

@@ -6,12 +6,13 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+
+import { chromiumArgs, prepareProgramFolder, startServerProgram, stopServerProgram } from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 assert.ok(programDir, 'QN_PROGRAM_DIR must be set');
@@ -22,57 +23,22 @@ let server = null;
 let port = 0;
 let context = null;
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port: free } = probe.address();
-      probe.close(() => resolve(free));
-    });
-  });
-}
-
 before(async () => {
-  fs.mkdirSync(path.join(home, 'Database'), { recursive: true });
-  fs.copyFileSync(path.join(programDir, 'Database', 'Misc.db'), path.join(home, 'Database', 'Misc.db'));
-  fs.cpSync(path.join(programDir, 'Web'), path.join(home, 'Web'), { recursive: true });
+  prepareProgramFolder(programDir, home);
   const key = path.join(work, 'key.pem');
   const cert = path.join(work, 'cert.pem');
   execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
     '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', cert], { stdio: 'ignore', timeout: 60000 });
   fs.chmodSync(key, 0o600);
 
-  port = await freePort();
-  server = spawn(path.join(programDir, 'questionnaire-server'),
-    ['--home', home, '--ip', '127.0.0.1', '--port', String(port), '--demo', '--tls-cert', cert, '--tls-key', key],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  const expected = `Serving https://127.0.0.1:${port}/`;
-  await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no "${expected}" within 30 s:\n${output}`)), 30000);
-    const collect = (chunk) => {
-      output += chunk;
-      if (output.includes(expected)) {
-        clearTimeout(timer);
-        resolve();
-      }
-    };
-    server.stdout.on('data', collect);
-    server.stderr.on('data', collect);
-    server.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the server ended with ${code} before serving:\n${output}`));
-    });
-  });
-  server.removeAllListeners('exit');
+  ({ child: server, port } = await startServerProgram(programDir, home,
+    ['--demo', '--tls-cert', cert, '--tls-key', key], 'https'));
 
   context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
     executablePath: '/usr/bin/chromium',
     headless: true,
     ignoreHTTPSErrors: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-quic'],
+    args: chromiumArgs,
     timeout: 60000,
   });
   context.setDefaultTimeout(15000);
@@ -83,13 +49,7 @@ after(async () => {
   if (context) {
     await context.close();
   }
-  if (server && server.exitCode === null) {
-    const exited = new Promise((resolve) => server.once('exit', resolve));
-    const timer = setTimeout(() => process.kill(server.pid, 'SIGKILL'), 15000);
-    process.kill(server.pid, 'SIGTERM');
-    await exited;
-    clearTimeout(timer);
-  }
+  await stopServerProgram(server);
   fs.rmSync(work, { recursive: true, force: true });
 });
 

@@ -6,21 +6,16 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
+import { chromiumArgs, prepareProgramFolder, runSql, startServerProgram, stopServerProgram } from './harness.mjs';
+
 const programDir = process.env.QN_PROGRAM_DIR;
 const sqlTool = process.env.QN_E2E_SQL;
 assert.ok(programDir && sqlTool, 'QN_PROGRAM_DIR and QN_E2E_SQL must be set');
-
-const chromiumArgs = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-quic',
-];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qn-browser-'));
 const home = path.join(work, 'program') + '/';
@@ -30,66 +25,17 @@ let port = 0;
 let context = null;
 
 function sql(...statements) {
-  const output = execFileSync(sqlTool, [databasePath, ...statements], { encoding: 'utf8', timeout: 30000 });
-  return output.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+  return runSql(sqlTool, databasePath, ...statements);
 }
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port: free } = probe.address();
-      probe.close(() => resolve(free));
-    });
-  });
-}
-
-// Starts the server program and resolves once it prints its "Serving" line.
 async function startServer() {
-  port = await freePort();
-  const child = spawn(path.join(programDir, 'questionnaire-server'),
-    ['--home', home, '--ip', '127.0.0.1', '--port', String(port), '--demo', '--allow-registration'],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  const expected = `Serving http://127.0.0.1:${port}/`;
-  await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no "${expected}" within 30 s:\n${output}`)), 30000);
-    const collect = (chunk) => {
-      output += chunk;
-      if (output.includes(expected)) {
-        clearTimeout(timer);
-        resolve();
-      }
-    };
-    child.stdout.on('data', collect);
-    child.stderr.on('data', collect);
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the server ended with ${code} before serving:\n${output}`));
-    });
-  });
-  child.removeAllListeners('exit');
-  server = child;
+  ({ child: server, port } = await startServerProgram(programDir, home, ['--demo', '--allow-registration']));
 }
 
-// SIGTERM to the server's pid; resolves with its exit code, or kills it after 15 s.
 function stopServer() {
   const child = server;
   server = null;
-  if (!child || child.exitCode !== null) {
-    return Promise.resolve(child ? child.exitCode : null);
-  }
-  return new Promise((resolve) => {
-    const timer = setTimeout(() => {
-      process.kill(child.pid, 'SIGKILL');
-    }, 15000);
-    child.once('exit', (code, signal) => {
-      clearTimeout(timer);
-      resolve(code ?? signal);
-    });
-    process.kill(child.pid, 'SIGTERM');
-  });
+  return stopServerProgram(child);
 }
 
 function url(document) {
@@ -102,9 +48,7 @@ let anonymousTopicId = '';
 let verifiedTopicId = '';
 
 before(async () => {
-  fs.mkdirSync(path.join(home, 'Database'), { recursive: true });
-  fs.copyFileSync(path.join(programDir, 'Database', 'Misc.db'), path.join(home, 'Database', 'Misc.db'));
-  fs.cpSync(path.join(programDir, 'Web'), path.join(home, 'Web'), { recursive: true });
+  prepareProgramFolder(programDir, home);
 
   // The first start creates the database with the demo topic; a verified topic of the same
   // questionnaire is added while the server is down, older so that it is listed second.

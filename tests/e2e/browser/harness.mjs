@@ -1,0 +1,81 @@
+// What the browser tests share: a temporary program folder beside the built one, the server program
+// started on a free loopback port and stopped by its pid, the database read through e2e_sql, and the
+// flags chromium needs on a machine without network.
+
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+
+export const chromiumArgs = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-quic',
+];
+
+// A program folder at home with the built template store and web files, and no database yet.
+export function prepareProgramFolder(programDir, home) {
+  fs.mkdirSync(path.join(home, 'Database'), { recursive: true });
+  fs.copyFileSync(path.join(programDir, 'Database', 'Misc.db'), path.join(home, 'Database', 'Misc.db'));
+  fs.cpSync(path.join(programDir, 'Web'), path.join(home, 'Web'), { recursive: true });
+}
+
+// Runs SQL statements on a database through the e2e_sql tool: one array of row objects a statement.
+export function runSql(sqlTool, databasePath, ...statements) {
+  const output = execFileSync(sqlTool, [databasePath, ...statements], { encoding: 'utf8', timeout: 30000 });
+  return output.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+}
+
+// Starts the server program on a free port with the extra arguments and resolves with { child, port }
+// once it prints its "Serving" line for the scheme.
+export async function startServerProgram(programDir, home, extraArguments = [], scheme = 'http') {
+  const port = await freePort();
+  const child = spawn(path.join(programDir, 'questionnaire-server'),
+    ['--home', home, '--ip', '127.0.0.1', '--port', String(port), ...extraArguments],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  const expected = `Serving ${scheme}://127.0.0.1:${port}/`;
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no "${expected}" within 30 s:\n${output}`)), 30000);
+    const collect = (chunk) => {
+      output += chunk;
+      if (output.includes(expected)) {
+        clearTimeout(timer);
+        resolve();
+      }
+    };
+    child.stdout.on('data', collect);
+    child.stderr.on('data', collect);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the server ended with ${code} before serving:\n${output}`));
+    });
+  });
+  child.removeAllListeners('exit');
+  return { child, port };
+}
+
+// SIGTERM to the server's pid; resolves with its exit code (or signal), or kills it after 15 s.
+export function stopServerProgram(child) {
+  if (!child || child.exitCode !== null) {
+    return Promise.resolve(child ? child.exitCode : null);
+  }
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 15000);
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve(code ?? signal);
+    });
+    process.kill(child.pid, 'SIGTERM');
+  });
+}
