@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "authoring/DialogButtons.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/RequiredRules.h"
 
@@ -80,23 +81,22 @@ void TfrmBaseQuestion::BuildControls() {
     selRequired = new QComboBox(this);
     selRequired->addItems({QStringLiteral("非必做题"), QStringLiteral("选项必选"), QStringLiteral("反馈必填"),
                            QStringLiteral("必选必填")});
-    btnOK = new QPushButton(QStringLiteral("保存"), this);
-    btnCancel = new QPushButton(QStringLiteral("关闭"), this);
-    btnCancel->setDefault(true);
-    for (auto [widget, name] :
-         std::initializer_list<std::pair<QWidget*, const char*>>{{selQuestionType, "selQuestionType"},
-                                                                 {selMNO, "selMNO"},
-                                                                 {txtSNO, "txtSNO"},
-                                                                 {txtTitle, "txtTitle"},
-                                                                 {txtIntro, "txtIntro"},
-                                                                 {txtContent, "txtContent"},
-                                                                 {txtAnswer, "txtAnswer"},
-                                                                 {txtScore, "txtScore"},
-                                                                 {txtSubScore, "txtSubScore"},
-                                                                 {chkSpecialAnswer, "chkSpecialAnswer"},
-                                                                 {selRequired, "selRequired"},
-                                                                 {btnOK, "btnOK"},
-                                                                 {btnCancel, "btnCancel"}}) {
+    const TDialogButtons dialogButtons = MakeDialogButtons(this, QStringLiteral("保存"));
+    btnOK = dialogButtons.ok;
+    btnCancel = dialogButtons.cancel;
+    for (auto [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {selQuestionType, "selQuestionType"},
+             {selMNO, "selMNO"},
+             {txtSNO, "txtSNO"},
+             {txtTitle, "txtTitle"},
+             {txtIntro, "txtIntro"},
+             {txtContent, "txtContent"},
+             {txtAnswer, "txtAnswer"},
+             {txtScore, "txtScore"},
+             {txtSubScore, "txtSubScore"},
+             {chkSpecialAnswer, "chkSpecialAnswer"},
+             {selRequired, "selRequired"},
+         }) {
         widget->setObjectName(name);
     }
 
@@ -119,14 +119,9 @@ void TfrmBaseQuestion::BuildControls() {
     scoreRow->addWidget(chkSpecialAnswer);
     scoreRow->addWidget(selRequired);
     form->addRow(QStringLiteral("分值"), scoreRow);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogButtons.row);
 
     FilterLine(txtSNO, core::authoring::DigitChars);
     FilterLine(txtScore, core::authoring::ScoreChars);

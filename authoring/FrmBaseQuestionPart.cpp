@@ -1,10 +1,11 @@
 #include "authoring/FrmBaseQuestionPart.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "authoring/DialogButtons.h"
 
 namespace authoring {
 
@@ -31,22 +32,15 @@ TfrmBaseQuestionPart::TfrmBaseQuestionPart(TAuthoringContext& context,
     txtTitle->setObjectName("txtTitle");
     txtIntro = new THTMLEdit(context.colors, context.input, this);
     txtIntro->setObjectName("txtIntro");
-    btnOK = new QPushButton(QStringLiteral("保存"), this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(QStringLiteral("关闭"), this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setDefault(true);
+    const TDialogButtons dialogButtons = MakeDialogButtons(this, QStringLiteral("保存"));
+    btnOK = dialogButtons.ok;
+    btnCancel = dialogButtons.cancel;
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("标题"), txtTitle);
     form->addRow(QStringLiteral("说明"), txtIntro);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogButtons.row);
     connect(btnOK, &QPushButton::clicked, this, &TfrmBaseQuestionPart::ac_OKExecute);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_media.Connect(txtIntro);

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "authoring/DialogButtons.h"
 #include "authoring/FrmBaseQuestion.h"
 #include "authoring/FrmBaseQuestionPart.h"
 #include "core/authoring/AuthoringTexts.h"
@@ -87,11 +87,9 @@ void TfrmBaseQuestionnaire::BuildControls() {
                            {QStringLiteral("序号"), QStringLiteral("大题"), QStringLiteral("题号"),
                             QStringLiteral("题型"), QStringLiteral("题目")},
                            "lstQuestion");
-    btnOK = new QPushButton(QStringLiteral("保存"), this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(QStringLiteral("关闭"), this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setDefault(true);
+    const TDialogButtons dialogButtons = MakeDialogButtons(this, QStringLiteral("保存"));
+    btnOK = dialogButtons.ok;
+    btnCancel = dialogButtons.cancel;
 
     auto* header = new QWidget(this);
     auto* form = new QFormLayout(header);
@@ -109,14 +107,9 @@ void TfrmBaseQuestionnaire::BuildControls() {
     body->addWidget(lists);
     body->setStretchFactor(0, 1);
     body->setStretchFactor(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogButtons.row);
 
     mnuQuestion = new QMenu(this);
     mnuQuestion->setObjectName("mnuQuestion");

@@ -3,10 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "authoring/DialogButtons.h"
 
 namespace authoring {
 
@@ -30,24 +31,17 @@ TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, b
     txtContent->setObjectName("txtContent");
     txtEvaluation = new THTMLEdit(context.colors, context.input, this);
     txtEvaluation->setObjectName("txtEvaluation");
-    btnOK = new QPushButton(QStringLiteral("保存"), this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(QStringLiteral("关闭"), this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setDefault(true);
+    const TDialogButtons dialogButtons = MakeDialogButtons(this, QStringLiteral("保存"));
+    btnOK = dialogButtons.ok;
+    btnCancel = dialogButtons.cancel;
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("标题"), txtTitle);
     form->addRow(QStringLiteral("说明"), txtContent);
     form->addRow(QStringLiteral("批注"), txtEvaluation);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(controls);
     layout->addLayout(form, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogButtons.row);
     connect(btnOK, &QPushButton::clicked, this, &TfrmEditTopic::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(controls->btnQuestionnaire, &QPushButton::clicked, this, &TfrmEditTopic::btnQuestionnaireClick);

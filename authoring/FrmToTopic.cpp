@@ -3,10 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "authoring/DialogButtons.h"
 
 namespace authoring {
 
@@ -28,23 +29,16 @@ TfrmToTopic::TfrmToTopic(TAuthoringContext& context, std::function<void(std::int
     txtTopicTitle->setObjectName("txtTopicTitle");
     txtNote = new THTMLEdit(context.colors, context.input, this);
     txtNote->setObjectName("txtNote");
-    btnOK = new QPushButton(QStringLiteral("上线"), this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(QStringLiteral("关闭"), this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setDefault(true);
+    const TDialogButtons dialogButtons = MakeDialogButtons(this, QStringLiteral("上线"));
+    btnOK = dialogButtons.ok;
+    btnCancel = dialogButtons.cancel;
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("标题"), txtTopicTitle);
     form->addRow(QStringLiteral("说明"), txtNote);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(controls);
     layout->addLayout(form, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogButtons.row);
     connect(btnOK, &QPushButton::clicked, this, &TfrmToTopic::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmToTopic::reject);
     connect(controls->btnQuestionnaire, &QPushButton::clicked, this, &TfrmToTopic::btnQuestionnaireClick);
