@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/SilentPrompt.h"
 #include "core/AdminPrompt.h"
 #include "core/DatabaseSchema.h"
 #include "core/LogFile.h"
@@ -38,16 +39,7 @@ namespace {
 constexpr const char* BenchKey = "bench-key";
 constexpr int Users = 1000;
 
-class SilentPrompt : public core::IAdminPrompt {
-public:
-    bool Ask(core::MessageKind, const std::string&) override { return false; }
-    void Tell(core::MessageKind, const std::string& text) override {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    void ProgressShow(int, int) override {}
-    void ProgressStep() override {}
-    void ProgressHide() override {}
-};
+using bench::SilentPrompt;
 
 double Seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
