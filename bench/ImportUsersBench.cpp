@@ -10,8 +10,9 @@
 
 #include <unistd.h>
 
-#include "core/AdminPrompt.h"
+#include "bench/SilentPrompt.h"
 #include "core/DatabaseSchema.h"
+#include "core/PasswordHash.h"
 #include "core/SqliteDB.h"
 #include "core/TextHelpers.h"
 #include "core/admin/UserImportValidator.h"
@@ -21,15 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class QuietPrompt : public core::IAdminPrompt {
-public:
-    bool Ask(core::MessageKind, const std::string&) override { return true; }
-    void Tell(core::MessageKind, const std::string&) override {}
-    void ProgressShow(int, int) override {}
-    void ProgressStep() override {}
-    void ProgressHide() override {}
-};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -57,7 +49,7 @@ int main(int argc, char** argv) {
     core::TLogFile log((folder / "Log/").string());
     const core::DatabaseLocation location{(folder / "Questionnaire.db").string(), (folder / "q.bak").string(),
                                           "bench-key"};
-    QuietPrompt prompt;
+    bench::SilentPrompt prompt;
     core::CreateDatabase(location, prompt, log);
     core::TSqliteDB db(location.path, location.key, log);
 
@@ -90,6 +82,14 @@ int main(int argc, char** argv) {
         fs::remove_all(folder);
         return 0;
     }
+    // Reference: one hash after another on one thread, what the import would cost without spreading.
+    constexpr int ReferenceHashes = 10;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < ReferenceHashes; ++i) {
+        core::HashPassword("密码" + std::to_string(i));
+    }
+    const double oneHashSeconds = Seconds(start) / ReferenceHashes;
+
     core::admin::TUserImporter importer(db.Connection(), log);
     importer.SetThreadCount(threads);
     double hashedAt = 0;
@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     std::printf("validate (ours)       %8.3f s  (%s)\n", validateSeconds,
                 validation.Passed() ? "passed" : "faults");
     std::printf("all-pairs dup check   %8.3f s  (reference, %d pairs)\n", allPairsSeconds, pairs);
-    std::printf("hash passwords        %8.3f s\n", hashedAt);
+    std::printf("hash passwords        %8.3f s  (one thread would take %.1f s: %.1f ms per hash)\n", hashedAt,
+                oneHashSeconds * users, oneHashSeconds * 1000);
     std::printf("insert (one commit)   %8.3f s\n", importSeconds - hashedAt);
     std::printf("import total          %8.3f s  (%s, %d users)\n", importSeconds,
                 outcome.succeeded ? "ok" : outcome.error.c_str(), outcome.imported);

@@ -5,16 +5,14 @@
 
 #include "admin/FrmAddUsers.h"
 #include "admin/FrmDBCategory.h"
+#include "admin/ImportSheetEditor.h"
 #include "app/desktop/FrmMain.h"
 
 namespace app {
 
 TAdminWindows::TAdminWindows(const ui::TWindowContext& context, std::function<void(bool)> enableMain,
                              QWidget* owner)
-    : m_context(context),
-      m_enableMain(std::move(enableMain)),
-      m_owner(owner),
-      m_workbooks(context.services.files, context.services.messages) {
+    : m_context(context), m_enableMain(std::move(enableMain)), m_owner(owner) {
     m_data = std::make_unique<admin::TdmMain>(
         admin::TDataSetHost{DatabaseSource(), m_context.services.messages, m_context.paths.AttachmentFolder(),
                             [&state = m_context.state] { state.listsStale = true; }});
@@ -100,7 +98,8 @@ QAction* TAdminWindows::AddCategory(TfrmMain& main, int group) {
 void TAdminWindows::OpenImport() {
     try {
         admin::TfrmAddUsers window(DatabaseSource()(), m_context.services.messages,
-                                   m_context.services.progress, m_workbooks.AsEditor(), m_owner);
+                                   m_context.services.progress,
+                                   admin::ImportSheetEditor(m_context.services.sheets, *m_owner), m_owner);
         m_context.services.modal.Run(window);
     } catch (const std::exception& error) {
         m_context.services.messages.Tell(core::MessageKind::Error, error.what());

@@ -8,7 +8,6 @@
 
 #include "admin/DmMain.h"
 #include "admin/FrmDBBrowser.h"
-#include "admin/WorkbookSheetEditor.h"
 #include "ui/WindowContext.h"
 
 namespace admin {
@@ -57,7 +56,6 @@ private:
     std::function<void(bool)> m_enableMain;
     QWidget* m_owner;
     std::unique_ptr<admin::TdmMain> m_data;
-    admin::TWorkbookSheetEditor m_workbooks;
     admin::TfrmDBCategory* m_category = nullptr;
 };
 

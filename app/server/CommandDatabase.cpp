@@ -4,16 +4,15 @@
 #include <iostream>
 
 #include "app/server/ConsolePrompt.h"
-#include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
 
 namespace app {
 
-CommandDatabase::CommandDatabase(const std::string& home) : m_paths(home), m_log(m_paths.LogFolder()) {}
+CommandDatabase::CommandDatabase(const std::string& home, std::string key)
+    : m_paths(home), m_key(std::move(key)), m_log(m_paths.LogFolder()) {}
 
 bool CommandDatabase::Open() {
-    const core::DatabaseLocation location{m_paths.DatabasePath(), m_paths.DatabaseBackupPath(),
-                                          core::DatabaseKey()};
+    const core::DatabaseLocation location{m_paths.DatabasePath(), m_paths.DatabaseBackupPath(), m_key};
     if (!std::filesystem::exists(location.path)) {
         std::cerr << "questionnaire-server: no database at " << location.path << std::endl;
         return false;

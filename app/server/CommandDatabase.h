@@ -13,7 +13,7 @@ namespace app {
 
 class CommandDatabase {
 public:
-    explicit CommandDatabase(const std::string& home);
+    CommandDatabase(const std::string& home, std::string key);
 
     // Opens the database and checks its version (never upgrading it). False, with one line on
     // standard error, when it is missing or cannot be used.
@@ -25,6 +25,7 @@ public:
 
 private:
     core::ProgramPaths m_paths;
+    std::string m_key;
     core::TLogFile m_log;
     std::unique_ptr<core::TSqliteDB> m_db;
 };

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "core/DatabaseKey.h"
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
 #include "core/SqliteConnection.h"
@@ -20,20 +19,27 @@ enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
 // A service may hold the write lock for a post or a cache build: wait for it rather than fail.
 constexpr int ImportBusyTimeoutMs = 60000;
 
-// One progress line per tenth of the work.
+// One progress line per tenth of the hashing. The importer counts the hashes, then the insert of
+// all users as one last step.
 core::admin::TImportProgress TenthsOn(std::ostream& err) {
     return [&err, lastTenth = -1](int done, int total) mutable {
-        const int tenth = total > 0 ? done * 10 / total : 10;
+        const int users = total - 1;
+        if (done > users) {
+            err << "saving " << users << " users" << std::endl;
+            return;
+        }
+        const int tenth = users > 0 ? done * 10 / users : 10;
         if (tenth != lastTenth) {
             lastTenth = tenth;
-            err << "hashing passwords: " << done << " of " << total << std::endl;
+            err << "hashing passwords: " << done << " of " << users << std::endl;
         }
     };
 }
 
 }  // namespace
 
-int RunImportUsers(const ServerOptions& options, std::ostream& out, std::ostream& err) {
+int RunImportUsers(const ServerOptions& options, const std::string& key, std::ostream& out,
+                   std::ostream& err) {
     const std::string& file = *options.importUsersFile;
     if (!std::filesystem::is_regular_file(file)) {
         err << "questionnaire-server: no such file \"" << file << "\"" << std::endl;
@@ -53,7 +59,7 @@ int RunImportUsers(const ServerOptions& options, std::ostream& out, std::ostream
     }
     core::TLogFile log(paths.LogFolder());
     try {
-        core::TSqliteConnection connection(paths.DatabasePath(), ImportBusyTimeoutMs, core::DatabaseKey());
+        core::TSqliteConnection connection(paths.DatabasePath(), ImportBusyTimeoutMs, key);
         const core::admin::TImportSheet& rows = sheet.Rows();
         const auto validation = core::admin::TUserImportValidator(connection, log).Validate(rows);
         if (!validation.Passed()) {

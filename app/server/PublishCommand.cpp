@@ -10,8 +10,8 @@ namespace app {
 
 namespace {
 
-int Publish(const ServerOptions& options) {
-    CommandDatabase database(options.home);
+int Publish(const ServerOptions& options, const std::string& key) {
+    CommandDatabase database(options.home, key);
     if (!database.Open()) {
         return 1;
     }
@@ -39,9 +39,9 @@ int Publish(const ServerOptions& options) {
 
 }  // namespace
 
-int RunPublish(const ServerOptions& options) {
+int RunPublish(const ServerOptions& options, const std::string& key) {
     try {
-        return Publish(options);
+        return Publish(options, key);
     } catch (const std::exception& error) {
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return 1;

@@ -31,8 +31,8 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     return !error;
 }
 
-int RunExportQuestionnaire(const ServerOptions& options) {
-    CommandDatabase database(options.home);
+int RunExportQuestionnaire(const ServerOptions& options, const std::string& key) {
+    CommandDatabase database(options.home, key);
     if (!database.Open()) {
         return Refused;
     }
@@ -57,7 +57,7 @@ int RunExportQuestionnaire(const ServerOptions& options) {
     return Success;
 }
 
-int RunImportQuestionnaire(const ServerOptions& options) {
+int RunImportQuestionnaire(const ServerOptions& options, const std::string& key) {
     std::ifstream input(options.importQuestionnaire, std::ios::binary);
     if (!input) {
         std::cerr << "questionnaire-server: cannot read " << options.importQuestionnaire << std::endl;
@@ -65,7 +65,7 @@ int RunImportQuestionnaire(const ServerOptions& options) {
     }
     std::ostringstream text;
     text << input.rdbuf();
-    CommandDatabase database(options.home);
+    CommandDatabase database(options.home, key);
     if (!database.Open()) {
         return Refused;
     }
@@ -92,10 +92,10 @@ int RunImportQuestionnaire(const ServerOptions& options) {
 
 }  // namespace
 
-int RunQuestionnaireFileCommand(const ServerOptions& options) {
+int RunQuestionnaireFileCommand(const ServerOptions& options, const std::string& key) {
     try {
-        return options.exportQuestionnaire ? RunExportQuestionnaire(options)
-                                           : RunImportQuestionnaire(options);
+        return options.exportQuestionnaire ? RunExportQuestionnaire(options, key)
+                                           : RunImportQuestionnaire(options, key);
     } catch (const std::exception& error) {
         // The database could not be opened (a wrong key, a locked or damaged file).
         std::cerr << "questionnaire-server: " << error.what() << std::endl;

@@ -122,15 +122,6 @@ int main(int argc, char** argv) {
         std::cout << app::ServerUsage();
         return Success;
     }
-    if (options.importUsersFile) {
-        return app::RunImportUsers(options, std::cout, std::cerr);
-    }
-    if (options.exportQuestionnaire || !options.importQuestionnaire.empty()) {
-        return app::RunQuestionnaireFileCommand(options);
-    }
-    if (options.publish) {
-        return app::RunPublish(options);
-    }
     const core::ProgramPaths paths(options.home);
     core::TDatabaseKeyChoice key;
     try {
@@ -144,6 +135,15 @@ int main(int argc, char** argv) {
     }
     if (options.report) {
         return app::RunReportCommand(options, paths, key.key, std::cout, std::cerr);
+    }
+    if (options.importUsersFile) {
+        return app::RunImportUsers(options, key.key, std::cout, std::cerr);
+    }
+    if (options.exportQuestionnaire || !options.importQuestionnaire.empty()) {
+        return app::RunQuestionnaireFileCommand(options, key.key);
+    }
+    if (options.publish) {
+        return app::RunPublish(options, key.key);
     }
     core::InstanceLock instance(paths.LockFilePath());
     if (!instance.TryAcquire()) {

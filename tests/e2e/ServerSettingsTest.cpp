@@ -69,6 +69,9 @@ TEST(ServerSettingsTest, KeyFileMustBeItsOwnersOnly) {
     server.Start();
     EXPECT_EQ(server.Output().find(Warning), std::string::npos) << server.Output();
     EXPECT_EQ(Register(server.Port(), "wang").status, 302) << "Config.ini allows registration";
+    // The shipped template store is under the build's key, not the file's: the pages still show.
+    const auto list = testsupport::HttpTestClient::Get(server.Port(), "/");
+    EXPECT_NE(list.body.find("id=\"TopicList\""), std::string::npos) << list.body.substr(0, 300);
     EXPECT_EQ(server.Stop(), 0);
     // The database is under the file's key, without its final line break.
     int status = -1;
@@ -76,4 +79,10 @@ TEST(ServerSettingsTest, KeyFileMustBeItsOwnersOnly) {
                                                              "SELECT Username FROM User;", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(users.find("wang"), std::string::npos) << users;
+    // The one-shot commands read the same key file.
+    const std::string exported = folder.Folder() + "demo.json";
+    const std::string command = std::string(QN_SERVER_EXE) + " --home " + folder.Folder() +
+                                " --export-questionnaire 1 --output " + exported + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(e2e::ReadFileText(exported).find("\"format\": 1"), std::string::npos);
 }

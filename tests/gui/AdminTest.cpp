@@ -13,13 +13,13 @@
 #include "admin/FrmAddUsers.h"
 #include "admin/FrmDBBrowser.h"
 #include "admin/FrmDBCategory.h"
-#include "admin/WorkbookSheetEditor.h"
+#include "admin/ImportSheetEditor.h"
 #include "core/PasswordHash.h"
 #include "core/admin/UserImportValidator.h"
 #include "tests/support/TestDatabase.h"
-#include "ui/testing/FakeFileDialogs.h"
 #include "ui/testing/FakeMessageBox.h"
 #include "ui/testing/FakeProgressDialog.h"
+#include "ui/testing/FakeSheetEditor.h"
 
 using admin::TBrowserKind;
 
@@ -311,26 +311,28 @@ TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM User WHERE Username IN ('alice2', 'new1', '<b>new2</b>')"), 3);
 }
 
-TEST_F(AdminTest, DataEditLoadsTheChosenWorkbookAndKeepsTheSheetOnAFault) {
-    ui::testing::TFakeFileDialogs files;
-    admin::TWorkbookSheetEditor workbooks(files, messages);
-    admin::TfrmAddUsers window(db.Db(), messages, progress, workbooks.AsEditor());
-    db.Folder().WriteFile("in/users.csv", "用户名,密码\nnew1,p1\n,\n");
-    files.AnswerNext(db.Folder().Folder() + "in/users.csv");
+TEST_F(AdminTest, DataEditOpensTheSheetEditorOnTheImportSheetAndKeepsItOnCancel) {
+    ui::testing::TFakeSheetEditor sheets;
+    QWidget anchor;
+    anchor.setGeometry(40, 50, 800, 600);
+    admin::TfrmAddUsers window(db.Db(), messages, progress, admin::ImportSheetEditor(sheets, anchor));
+    const core::Sheet typed({{"用户名", "密码"}, {"new1", "13800138000"}});
+    sheets.AnswerNext([&](const ui::SheetEditorRequest&) { return typed; });
     window.btnEdit->click();
-    ASSERT_EQ(window.grdSheet->rowCount(), 2) << "trailing empty row removed";
-    EXPECT_EQ(window.grdSheet->columnCount(), 2);
-    EXPECT_EQ(window.grdSheet->item(1, 0)->text(), QStringLiteral("new1"));
+    ASSERT_EQ(window.grdSheet->rowCount(), 2);
+    EXPECT_EQ(window.grdSheet->item(1, 1)->text(), QStringLiteral("13800138000"));
     EXPECT_TRUE(window.btnAddUsers->isEnabled());
-    // The next dialog starts in the chosen file's folder; an unreadable file is reported and the
-    // sheet stays as it was.
-    db.Folder().WriteFile("in/users.txt", "x");
-    files.AnswerNext(db.Folder().Folder() + "in/users.txt");
+    EXPECT_TRUE(window.btnClear->isEnabled());
+    // The editor opens on the sheet as the grid holds it, over the anchor, numbers kept as text.
+    window.grdSheet->item(1, 0)->setText(QStringLiteral("changed"));
     window.btnEdit->click();
-    EXPECT_EQ(files.openRequests.back().folder + "/", db.Folder().Folder() + "in/");
-    EXPECT_FALSE(messages.Texts().empty());
-    EXPECT_EQ(window.grdSheet->item(1, 0)->text(), QStringLiteral("new1"));
-    // Cancel changes nothing either.
-    window.btnEdit->click();
+    ASSERT_EQ(sheets.requests.size(), 2u);
+    const auto& request = sheets.requests.back();
+    EXPECT_EQ(request.sheet.Cell(1, 0), "changed");
+    EXPECT_EQ(request.format.textNumberFormat, "@");
+    ASSERT_TRUE(request.placement.has_value());
+    EXPECT_EQ(request.placement->width, anchor.frameGeometry().width());
+    // That second call was cancelled: the grid keeps what it had.
+    EXPECT_EQ(window.grdSheet->item(1, 0)->text(), QStringLiteral("changed"));
     EXPECT_EQ(window.grdSheet->rowCount(), 2);
 }

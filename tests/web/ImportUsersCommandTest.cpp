@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "app/server/ImportUsersCommand.h"
-#include "core/DatabaseKey.h"
 #include "core/Gbk.h"
 #include "core/InstanceLock.h"
 #include "tests/support/HttpTestClient.h"
@@ -24,9 +23,6 @@ constexpr const char* Header =
 
 class ImportUsersCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv(core::DatabaseKeyVariable, testsupport::TestKey, 1); }
-    void TearDown() override { unsetenv(core::DatabaseKeyVariable); }
-
     int Run(const std::string& csv, const std::string& fileName = "users.csv") {
         database.Folder().WriteFile(fileName, csv);
         app::ServerOptions options;
@@ -34,7 +30,7 @@ protected:
         options.importUsersFile = database.Folder().Folder() + fileName;
         out.str("");
         err.str("");
-        return app::RunImportUsers(options, out, err);
+        return app::RunImportUsers(options, testsupport::TestKey, out, err);
     }
     std::int64_t Users() { return database.Db().Connection().GetTableInt("SELECT COUNT(*) FROM User"); }
 
@@ -60,7 +56,7 @@ TEST_F(ImportUsersCommandTest, RefusesFilesItCannotUse) {
     app::ServerOptions options;
     options.home = database.Folder().Folder();
     options.importUsersFile = database.Folder().Folder() + "missing.csv";
-    EXPECT_EQ(app::RunImportUsers(options, out, err), 2);
+    EXPECT_EQ(app::RunImportUsers(options, testsupport::TestKey, out, err), 2);
     EXPECT_NE(err.str().find("missing.csv"), std::string::npos);
     EXPECT_EQ(Run("not a workbook", "users.txt"), 1);
     EXPECT_EQ(Run("PK\x03\x04 broken", "users.xlsx"), 1);

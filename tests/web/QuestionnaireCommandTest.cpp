@@ -14,11 +14,7 @@ namespace {
 
 class QuestionnaireCommandTest : public ::testing::Test {
 protected:
-    QuestionnaireCommandTest() {
-        setenv("QUESTIONNAIRE_DB_KEY", testsupport::TestKey, 1);
-        core::AddDemoQuestionnaire(m_database.Db().Connection());
-    }
-    ~QuestionnaireCommandTest() override { unsetenv("QUESTIONNAIRE_DB_KEY"); }
+    QuestionnaireCommandTest() { core::AddDemoQuestionnaire(m_database.Db().Connection()); }
 
     // Runs the command line and returns its exit status; what it printed goes to m_out and m_err.
     int Run(std::vector<std::string> arguments) {
@@ -26,8 +22,8 @@ protected:
         const app::ServerOptions options = app::ParseServerOptions(arguments);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int status =
-            options.publish ? app::RunPublish(options) : app::RunQuestionnaireFileCommand(options);
+        const int status = options.publish ? app::RunPublish(options, testsupport::TestKey)
+                                           : app::RunQuestionnaireFileCommand(options, testsupport::TestKey);
         m_out = testing::internal::GetCapturedStdout();
         m_err = testing::internal::GetCapturedStderr();
         return status;

@@ -1,6 +1,7 @@
 #include "web/http/RequestDecoder.h"
 
 #include "core/Gbk.h"
+#include "core/TextHelpers.h"
 
 namespace web {
 
@@ -27,20 +28,8 @@ std::string GbkText(std::string_view bytes) {
     }
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiLower(text[i]) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
+    return text.size() >= prefix.size() && core::EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view StripAbsoluteForm(std::string_view target) {
