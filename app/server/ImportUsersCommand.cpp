@@ -25,7 +25,7 @@ core::admin::TImportProgress TenthsOn(std::ostream& err) {
     return [&err, lastTenth = -1](int done, int total) mutable {
         const int users = total - 1;
         if (done > users) {
-            err << "saving " << users << " users" << std::endl;
+            err << "saving " << users << (users == 1 ? " user" : " users") << std::endl;
             return;
         }
         const int tenth = users > 0 ? done * 10 / users : 10;
