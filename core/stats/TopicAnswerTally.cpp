@@ -1,6 +1,8 @@
 #include "core/stats/TopicAnswerTally.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <list>
 #include <mutex>
 
@@ -27,6 +29,47 @@ constexpr std::size_t MaxPackedBytes = 7;
 
 std::uint64_t LengthMark(std::size_t size) {
     return (std::uint64_t{size} + 1) << 56;
+}
+
+std::uint64_t PackedKey(std::string_view item) {
+    std::uint64_t key = LengthMark(item.size());
+    for (std::size_t i = 0; i < item.size(); ++i) {
+        key |= std::uint64_t{static_cast<unsigned char>(item[i])} << (8 * i);
+    }
+    return key;
+}
+
+struct ListItem {
+    std::size_t size = 0;
+    std::uint64_t key = 0;  // PackedKey, or 0 for an item longer than MaxPackedBytes
+    bool last = false;
+};
+
+// The item of a list that starts at `start`. Where 8 bytes remain, one load finds a separator
+// among them and gives the packed bytes without a branch per byte (a letter, a few letters and
+// commas: nearly every item).
+ListItem ReadItem(std::string_view list, std::size_t start) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t LowBits = 0x0101010101010101ull;
+        constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+        if (list.size() - start >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, list.data() + start, sizeof word);
+            const std::uint64_t x = word ^ (LowBits * static_cast<unsigned char>(ListSeparator));
+            // The lowest byte that was the separator has its high bit set (the classic zero-byte test).
+            const std::uint64_t separators = (x - LowBits) & ~x & HighBits;
+            if (separators != 0) {
+                const std::size_t size = static_cast<std::size_t>(std::countr_zero(separators)) / 8;
+                const std::uint64_t bytes = size == 0 ? 0 : word & (~std::uint64_t{0} >> (64 - 8 * size));
+                return {size, bytes | LengthMark(size), false};
+            }
+        }
+    }
+    const std::size_t separator = list.find(ListSeparator, start);
+    const std::size_t end = separator == std::string_view::npos ? list.size() : separator;
+    const std::size_t size = end - start;
+    return {size, size <= MaxPackedBytes ? PackedKey(list.substr(start, size)) : 0,
+            separator == std::string_view::npos};
 }
 
 // Fibonacci hashing: the high bits of the product mix all bytes of the key.
@@ -119,26 +162,29 @@ void TopicAnswerTally::AddList(std::string_view list) {
     if (IsBlank(list)) {
         return;
     }
-    // One pass over the bytes splits the list and packs each short item on the way.
-    std::size_t position = 0;
-    std::size_t start = 0;
-    std::uint64_t packed = 0;
-    for (std::size_t end = 0;; ++end) {
-        if (end < list.size() && list[end] != ListSeparator) {
-            const std::size_t offset = end - start;
-            if (offset < MaxPackedBytes) {
-                packed |= std::uint64_t{static_cast<unsigned char>(list[end])} << (8 * offset);
-            }
-            continue;
+    for (std::size_t start = 0, position = 0;; ++position) {
+        const ListItem item = ReadItem(list, start);
+        if (!CountKnownPacked(position, item.key)) {
+            Add(position, list.substr(start, item.size), item.key);
         }
-        const std::size_t size = end - start;
-        Add(position++, list.substr(start, size), size <= MaxPackedBytes ? packed | LengthMark(size) : 0);
-        if (end == list.size()) {
+        if (item.last) {
             return;
         }
-        start = end + 1;
-        packed = 0;
+        start += item.size + 1;
     }
+}
+
+bool TopicAnswerTally::CountKnownPacked(std::size_t index, std::uint64_t key) {
+    if (key == 0 || index >= m_positions.size() || m_positions[index].slotKeys.empty()) {
+        return false;
+    }
+    Position& position = m_positions[index];
+    const std::size_t slot = SlotOf(key, position.slotKeys.size() - 1);
+    if (position.slotKeys[slot] != key) {
+        return false;
+    }
+    ++position.items[position.slotItems[slot]].times;
+    return true;
 }
 
 void TopicAnswerTally::Add(std::size_t index, std::string_view item, std::uint64_t key) {

@@ -44,6 +44,8 @@ private:
         std::size_t packedItems = 0;
         std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> longItems;
     };
+    // The common case, kept small to be inlined: a packed item found in its first slot.
+    bool CountKnownPacked(std::size_t index, std::uint64_t key);
     void Add(std::size_t index, std::string_view item, std::uint64_t key);
     void AddLong(Position& position, std::string_view item);
     void AddPacked(Position& position, std::string_view item, std::uint64_t key);

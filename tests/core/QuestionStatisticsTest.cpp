@@ -255,10 +255,12 @@ TEST_F(StoredAnswerChangesTest, ManyDistinctLongAndChineseItemsAreCountedExactly
             Post(m_topic, "x" + std::to_string(i) + "`B");
         }
         Post(m_topic, "A`C");
-        Post(m_topic, "A, very long item");
+        Post(m_topic, "A, very long item`C");
+        Post(m_topic, "ABCDEFG`B");  // the longest item told by its packed bytes
+        Post(m_topic, "ABCDEFGH");   // one byte more, no item after it
         Post(m_topic, "乣`B");
         Post(m_topic, "B");
-        posted += 44;
+        posted += 46;
     }
     const auto first = core::LoadQuestionStatistics(m_fixture.Connection(), m_topic, m_question, "");
     EXPECT_EQ(first.counts.perChoice, (std::vector<std::int64_t>{3, 3, 0}));
@@ -267,7 +269,7 @@ TEST_F(StoredAnswerChangesTest, ManyDistinctLongAndChineseItemsAreCountedExactly
     ASSERT_EQ(all.counts.size(), 2u);
     EXPECT_EQ(all.counts[0].perChoice, first.counts.perChoice);
     EXPECT_EQ(all.counts[0].notChosen, first.counts.notChosen);
-    EXPECT_EQ(all.counts[1].perChoice, (std::vector<std::int64_t>{0, 123, 3}));
+    EXPECT_EQ(all.counts[1].perChoice, (std::vector<std::int64_t>{0, 126, 6}));
     EXPECT_EQ(core::LoadQuestionStatistics(m_fixture.Connection(), m_topic, secondId, "").counts.perChoice,
               all.counts[1].perChoice);
 }
