@@ -1,8 +1,9 @@
 // Statistics benchmark: one topic with many stored answers, and the statistics a window or a
 // report computes over it, side by side with a raw read of the same rows (sqlite3 C API):
 //   - question statistics of one question (the last of the answer list)  vs  the raw read of the
-//     topic's answers;
-//   - the counts of all questions in one pass (the questions report);
+//     topic's answers: first after a write to the database (the topic's answers are read), then
+//     of another question while nothing changed (the tally of the answers is reused);
+//   - the counts of all questions in one pass (the questions report), in the same two ways;
 //   - the server, topic and user summary sheets;
 //   - questionnaire-server --report questions, as a separate process.
 // Usage: stats_bench [answers] [questions]
@@ -51,6 +52,17 @@ double Seconds(const std::function<void()>& work) {
 double Best(int runs, const std::function<void()>& work) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
+        best = std::min(best, Seconds(work));
+    }
+    return best;
+}
+
+// The same, with `change` run untimed before each run: a write that makes the statistics read the
+// stored answers again instead of reusing what they read before.
+double BestAfterChange(int runs, const std::function<void()>& change, const std::function<void()>& work) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        change();
         best = std::min(best, Seconds(work));
     }
     return best;
@@ -211,18 +223,38 @@ int main(int argc, char** argv) {
     core::TSqliteConnection connection(paths.DatabasePath(), 1000, BenchKey, "Mutex_Questionnaire");
     const std::int64_t lastQuestion =
         connection.GetTableInt("SELECT QuestionID FROM Question ORDER BY MNo DESC, SNo DESC LIMIT 1");
+    const std::int64_t firstQuestion =
+        connection.GetTableInt("SELECT QuestionID FROM Question ORDER BY MNo, SNo LIMIT 1");
+    // A write that changes no figure, as any post or edit would make the statistics read again.
+    const auto change = [&] {
+        connection.Execute("UPDATE Topic SET Note = Note WHERE TopicID = ?", {topic});
+    };
     std::printf("| what | best of 3 | note |\n|---|---|---|\n");
     RawAnswerRead(paths.DatabasePath(), topic);
     // Each time is taken before its figures are printed (arguments have no order of evaluation).
     core::QuestionStatistics statistics;
-    double seconds =
-        Best(3, [&] { statistics = core::LoadQuestionStatistics(connection, topic, lastQuestion, ""); });
-    std::printf("| question statistics of the last question | %.3f s | %lld chosen, %lld not chosen |\n",
-                seconds, static_cast<long long>(statistics.counts.chosen),
-                static_cast<long long>(statistics.counts.notChosen));
+    double seconds = BestAfterChange(
+        3, change, [&] { statistics = core::LoadQuestionStatistics(connection, topic, lastQuestion, ""); });
+    std::printf(
+        "| question statistics of the last question, first after a write | %.3f s | %lld chosen, %lld not "
+        "chosen |\n",
+        seconds, static_cast<long long>(statistics.counts.chosen),
+        static_cast<long long>(statistics.counts.notChosen));
+    seconds =
+        Best(3, [&] { statistics = core::LoadQuestionStatistics(connection, topic, firstQuestion, ""); });
+    std::printf(
+        "| question statistics of the first question, answers unchanged | %.3f s | %lld chosen, %lld not "
+        "chosen |\n",
+        seconds, static_cast<long long>(statistics.counts.chosen),
+        static_cast<long long>(statistics.counts.notChosen));
     core::Report report;
+    seconds = BestAfterChange(3, change, [&] { report = core::QuestionsReport(connection, topic); });
+    std::printf(
+        "| all %d questions counted in one pass (questions report), first after a write | %.3f s | %zu rows "
+        "|\n",
+        questions, seconds, report.sheet.RowCount());
     seconds = Best(3, [&] { report = core::QuestionsReport(connection, topic); });
-    std::printf("| all %d questions counted in one pass (questions report) | %.3f s | %zu rows |\n",
+    std::printf("| all %d questions counted (questions report), answers unchanged | %.3f s | %zu rows |\n",
                 questions, seconds, report.sheet.RowCount());
     core::SummarySheet sheet;
     seconds = Best(3, [&] { core::BuildTopicSheet(connection, topic, sheet); });

@@ -142,14 +142,17 @@ END;
 )SQL";
 
 // Lookups by owner: the page cache reads questions and parts per questionnaire, the triggers and the
-// statistics find participations per topic and user, evaluations per participation.
+// statistics find participations per topic and user, evaluations per participation. The evaluation
+// index holds the score too, so a topic's average, best and worst score read no table rows; it
+// replaces the index on the participation alone that earlier files have.
 constexpr const char* SchemaIndexes = R"SQL(
 CREATE INDEX IF NOT EXISTS IX_Question_Questionnaire ON Question (QuestionnaireID, MNo, SNo);
 CREATE INDEX IF NOT EXISTS IX_QuestionPart_Questionnaire ON QuestionPart (QuestionnaireID);
 CREATE INDEX IF NOT EXISTS IX_Topic_Questionnaire ON Topic (QuestionnaireID);
 CREATE INDEX IF NOT EXISTS IX_JoinUser_Topic ON JoinUser (TopicID, UserID);
 CREATE INDEX IF NOT EXISTS IX_JoinUser_User ON JoinUser (UserID);
-CREATE INDEX IF NOT EXISTS IX_UserEvaluation_JoinUser ON UserEvaluation (JoinUserID);
+CREATE INDEX IF NOT EXISTS IX_UserEvaluation_JoinUserScore ON UserEvaluation (JoinUserID, Score);
+DROP INDEX IF EXISTS IX_UserEvaluation_JoinUser;
 )SQL";
 
 constexpr const char* SeedRows = R"SQL(

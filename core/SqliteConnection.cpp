@@ -5,6 +5,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -97,6 +98,11 @@ SqlCell ReadCell(sqlite3_stmt* statement, int column, ValueKind kind) {
     return cell;
 }
 
+std::uint64_t NextConnectionSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 struct StatementOwner {
     sqlite3_stmt* statement;
     ~StatementOwner() { sqlite3_finalize(statement); }
@@ -118,7 +124,11 @@ private:
 
 TSqliteConnection::TSqliteConnection(const std::string& path, int busyTimeoutMs, const std::string& key,
                                      const std::string& lockName, TLogFile* failureLog)
-    : m_path(path), m_busyTimeoutMs(busyTimeoutMs), m_lockName(lockName), m_failureLog(failureLog) {
+    : m_path(path),
+      m_serial(NextConnectionSerial()),
+      m_busyTimeoutMs(busyTimeoutMs),
+      m_lockName(lockName),
+      m_failureLog(failureLog) {
     if (!lockName.empty()) {
         m_lock = std::make_unique<std::recursive_mutex>();
     }
@@ -329,6 +339,26 @@ std::unique_ptr<TSqliteTable> TSqliteConnection::GetTable(std::string_view sql, 
     return std::make_unique<TSqliteTable>(std::move(names), std::move(kinds), std::move(cells));
 }
 
+void TSqliteConnection::ForEachRow(std::string_view sql, const SqlParams& params,
+                                   const std::function<void(TSqliteRow&)>& visit) {
+    StatementLock lock(*this);
+    StatementOwner owner{Prepare(sql, params)};
+    TSqliteRow row(owner.statement);
+    for (;;) {
+        const int rc = sqlite3_step(owner.statement);
+        if (rc == SQLITE_DONE) {
+            return;
+        }
+        if (rc == SQLITE_BUSY) {
+            throw SqliteError("SQLite is Busy \"" + std::string(sql) + "\"");
+        }
+        if (rc != SQLITE_ROW) {
+            Fail(rc, sql);
+        }
+        visit(row);
+    }
+}
+
 std::int64_t TSqliteConnection::GetTableInt(std::string_view sql, const SqlParams& params) {
     auto table = GetTable(sql, params);
     return table->RowCount() == 0 || table->ColumnCount() == 0 ? 0 : table->FieldAsInteger(0);
@@ -357,6 +387,12 @@ void TSqliteConnection::Rollback() {
 
 std::int64_t TSqliteConnection::LastInsertRowId() const {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+TChangeStamp TSqliteConnection::ChangeStamp() {
+    StatementLock lock(*this);
+    const std::int64_t otherCommits = GetTableInt("PRAGMA data_version;");
+    return {m_serial, m_db ? sqlite3_total_changes(m_db) : 0, otherCommits};
 }
 
 void TSqliteConnection::LogFailure(const std::string& message) noexcept {

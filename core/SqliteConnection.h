@@ -3,6 +3,7 @@
 // UTF-8 (callers) and GBK (the file). Every failure is a SqliteError with one message text.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/LogFile.h"
+#include "core/SqliteRow.h"
 #include "core/SqliteTable.h"
 
 struct sqlite3;
@@ -30,6 +32,16 @@ public:
 // A bound parameter: NULL, integer, floating number or UTF-8 text.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;
+
+// What the file held when a figure was computed from it: equal stamps of one connection mean that
+// nothing was written in between, by this connection or by any other (another thread's or
+// process's connection). A connection opened again (after a restore) never repeats a stamp.
+struct TChangeStamp {
+    std::uint64_t connection = 0;   // serial number of the connection in the process
+    std::int64_t ownChanges = 0;    // rows this connection inserted, updated or deleted
+    std::int64_t otherCommits = 0;  // SQLite's data version: moves on commits of other connections
+    bool operator==(const TChangeStamp&) const = default;
+};
 
 class TSqliteConnection {
 public:
@@ -52,6 +64,10 @@ public:
     void ExecuteScript(std::string_view sql);
     // Runs a SELECT to its end.
     std::unique_ptr<TSqliteTable> GetTable(std::string_view sql, const SqlParams& params = {});
+    // Runs a SELECT and hands each row to `visit` as it is stepped, holding no more than one row:
+    // for reads of many rows whose values are used once (the statistics of a large topic).
+    void ForEachRow(std::string_view sql, const SqlParams& params,
+                    const std::function<void(TSqliteRow&)>& visit);
     // First column of the first row; 0 / empty when there is no row.
     std::int64_t GetTableInt(std::string_view sql, const SqlParams& params = {});
     std::string GetTableString(std::string_view sql, const SqlParams& params = {});
@@ -62,6 +78,8 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
     std::int64_t LastInsertRowId() const;
+    // Read inside the transaction that reads the figures, so a write after it shows as a change.
+    TChangeStamp ChangeStamp();
 
     const std::string& LockName() const { return m_lockName; }
     const std::string& Path() const { return m_path; }
@@ -83,6 +101,7 @@ private:
     class StatementLock;
 
     std::string m_path;
+    std::uint64_t m_serial;
     int m_busyTimeoutMs;
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;

@@ -15,37 +15,37 @@ int ChoiceCounter::ValidPosition(std::string_view letter) const {
     return position >= 0 && static_cast<std::size_t>(position) < m_counts.perChoice.size() ? position : -1;
 }
 
-void ChoiceCounter::Count(std::string_view item) {
+void ChoiceCounter::Count(std::string_view item, std::int64_t times) {
     switch (m_type) {
         case 1:
-            CountSingle(item, true);
+            CountSingle(item, true, times);
             break;
         case 2:
-            CountMultiple(item);
+            CountMultiple(item, times);
             break;
         case 3:
-            CountSingle(item, false);
+            CountSingle(item, false, times);
             break;
         default:
             break;
     }
 }
 
-void ChoiceCounter::CountSingle(std::string_view item, bool classify) {
+void ChoiceCounter::CountSingle(std::string_view item, bool classify, std::int64_t times) {
     const int position = ValidPosition(item);
     if (position < 0) {
-        ++m_counts.notChosen;
+        m_counts.notChosen += times;
         return;
     }
-    ++m_counts.perChoice[static_cast<std::size_t>(position)];
-    ++m_counts.chosen;
+    m_counts.perChoice[static_cast<std::size_t>(position)] += times;
+    m_counts.chosen += times;
     if (classify && !m_answer.empty()) {
         // The stored answer is upper case; a lower-case letter was not what the page sends.
-        ++(item == m_answer ? m_counts.correct : m_counts.wrong);
+        (item == m_answer ? m_counts.correct : m_counts.wrong) += times;
     }
 }
 
-void ChoiceCounter::CountMultiple(std::string_view item) {
+void ChoiceCounter::CountMultiple(std::string_view item, std::int64_t times) {
     std::vector<std::string_view> picks;
     for (std::size_t start = 0;;) {
         const std::size_t comma = item.find(',', start);
@@ -63,38 +63,21 @@ void ChoiceCounter::CountMultiple(std::string_view item) {
     for (std::string_view pick : picks) {
         const int position = ValidPosition(pick);
         if (position >= 0) {
-            ++m_counts.perChoice[static_cast<std::size_t>(position)];
+            m_counts.perChoice[static_cast<std::size_t>(position)] += times;
             anyValid = true;
         }
     }
-    ++(anyValid ? m_counts.chosen : m_counts.notChosen);
+    (anyValid ? m_counts.chosen : m_counts.notChosen) += times;
     if (m_answer.empty() || item.empty()) {
         return;
     }
     for (std::string_view pick : picks) {
         if (m_answer.find(pick) == std::string::npos) {
-            ++m_counts.wrong;
+            m_counts.wrong += times;
             return;
         }
     }
-    ++(picks.size() == m_correctLetterCount ? m_counts.correct : m_counts.missed);
-}
-
-bool AnswerItem(std::string_view list, std::size_t index, std::string_view& item) {
-    std::size_t start = 0;
-    for (std::size_t skipped = 0; skipped < index; ++skipped) {
-        const std::size_t separator = list.find(ListSeparator, start);
-        if (separator == std::string_view::npos) {
-            return false;
-        }
-        start = separator + 1;
-    }
-    if (start == 0 && index == 0 && Trim(list).empty()) {
-        return false;  // a blank list has no items
-    }
-    const std::size_t end = list.find(ListSeparator, start);
-    item = list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    return true;
+    (picks.size() == m_correctLetterCount ? m_counts.correct : m_counts.missed) += times;
 }
 
 }  // namespace core

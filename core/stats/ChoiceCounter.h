@@ -26,13 +26,13 @@ public:
     // answer: the question's stored Answer text.
     ChoiceCounter(int type, std::size_t choiceCount, std::string answer);
 
-    // One answer item as stored: a letter, or letters joined by commas.
-    void Count(std::string_view item);
+    // One answer item as stored (a letter, or letters joined by commas), given `times` times.
+    void Count(std::string_view item, std::int64_t times = 1);
     const ChoiceCounts& Counts() const { return m_counts; }
 
 private:
-    void CountSingle(std::string_view item, bool classify);
-    void CountMultiple(std::string_view item);
+    void CountSingle(std::string_view item, bool classify, std::int64_t times);
+    void CountMultiple(std::string_view item, std::int64_t times);
     int ValidPosition(std::string_view letter) const;
 
     int m_type;
@@ -40,9 +40,5 @@ private:
     std::size_t m_correctLetterCount;
     ChoiceCounts m_counts;
 };
-
-// Item `index` of a stored answer list (items joined by the list separator); false when the list
-// has fewer items.
-bool AnswerItem(std::string_view list, std::size_t index, std::string_view& item);
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "core/stats/GlobalStatistics.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/stats/StatsFormat.h"
 
@@ -73,6 +74,21 @@ std::string ScoreText(TSqliteConnection& connection, std::int64_t questionnaireI
     return text;
 }
 
+// Participations of men and of women. They are counted per user first, so each user's row is
+// read once however often the user took part.
+std::pair<std::int64_t, std::int64_t> ParticipationsBySex(TSqliteConnection& connection,
+                                                          std::int64_t topicId) {
+    const auto rows = connection.GetTable(
+        "SELECT u.Sex, SUM(g.Times) FROM (SELECT UserID, COUNT(*) AS Times FROM JoinUser WHERE TopicID = ? "
+        "GROUP BY UserID) g JOIN User u ON u.UserID = g.UserID WHERE u.Sex IN (?, ?) GROUP BY u.Sex",
+        {topicId, "男", "女"});
+    std::pair<std::int64_t, std::int64_t> counts{0, 0};
+    for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
+        (rows->FieldAsString(0) == "男" ? counts.first : counts.second) = rows->FieldAsInteger(1);
+    }
+    return counts;
+}
+
 std::string ParticipationText(TSqliteConnection& connection, std::int64_t topicId) {
     const SqlParams id{topicId};
     const std::int64_t all = connection.GetTableInt("SELECT COUNT(*) FROM JoinUser WHERE TopicID = ?", id);
@@ -83,12 +99,9 @@ std::string ParticipationText(TSqliteConnection& connection, std::int64_t topicI
     const std::int64_t registered =
         connection.GetTableInt("SELECT COUNT(*) FROM JoinUser WHERE TopicID = ? AND UserID <> 0", id);
     if (registered > 0) {
-        const std::string bySex =
-            "SELECT COUNT(*) FROM JoinUser j JOIN User u ON u.UserID = j.UserID WHERE j.TopicID = ? AND "
-            "u.Sex = ?";
-        text += "，注册用户人数【" + std::to_string(registered) + "】男【" +
-                Count(connection, bySex, {topicId, "男"}) + "】女【" +
-                Count(connection, bySex, {topicId, "女"}) + "】";
+        const auto [men, women] = ParticipationsBySex(connection, topicId);
+        text += "，注册用户人数【" + std::to_string(registered) + "】男【" + std::to_string(men) + "】女【" +
+                std::to_string(women) + "】";
     }
     const std::int64_t anonymous =
         connection.GetTableInt("SELECT COUNT(*) FROM JoinUser WHERE TopicID = ? AND UserID = 0", id);

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/Encodings.h"
+#include "core/stats/TopicAnswerTally.h"
+
 namespace core {
 
 namespace {
@@ -39,13 +41,6 @@ QuestionRecord ReadQuestion(const TSqliteTable& row) {
         question.correctLetters = ReadList(question.answer);
     }
     return question;
-}
-
-std::unique_ptr<TSqliteTable> StoredAnswers(TSqliteConnection& connection, std::int64_t topicId) {
-    return connection.GetTable(
-        "SELECT e.Answer FROM UserEvaluation e JOIN JoinUser j ON j.JoinUserID = e.JoinUserID WHERE "
-        "j.TopicID = ?",
-        {topicId});
 }
 
 std::string ChoiceControl(const QuestionRecord& question, std::size_t position) {
@@ -174,13 +169,9 @@ QuestionStatistics LoadQuestionStatistics(TSqliteConnection& connection, std::in
         ++question.answerPosition;
     }
     ChoiceCounter counter(question.type, question.choices.size(), question.answer);
-    const auto answers = StoredAnswers(connection, topicId);
-    std::string_view item;
-    for (answers->MoveFirst(); !answers->Eof(); answers->Next()) {
-        const std::string list = answers->FieldAsString(0);
-        if (AnswerItem(list, question.answerPosition, item)) {
-            counter.Count(item);
-        }
+    const auto tally = ReadTopicAnswerTally(connection, topicId);
+    for (const TallyItem& item : tally->ItemsAt(question.answerPosition)) {
+        counter.Count(item.text, item.times);
     }
     transaction.Commit();
     result.counts = counter.Counts();
@@ -204,20 +195,10 @@ TopicQuestionStatistics CountTopicQuestions(TSqliteConnection& connection, std::
         counters.emplace_back(question.type, question.choices.size(), question.answer);
         result.questions.push_back(std::move(question));
     }
-    const auto answers = StoredAnswers(connection, topicId);
-    for (answers->MoveFirst(); !answers->Eof(); answers->Next()) {
-        const std::string list = answers->FieldAsString(0);
-        if (Trim(list).empty()) {
-            continue;  // a blank list has no items
-        }
-        std::string_view rest = list;
-        for (std::size_t i = 0; i < counters.size(); ++i) {
-            const std::size_t separator = rest.find(ListSeparator);
-            counters[i].Count(rest.substr(0, separator));
-            if (separator == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(separator + 1);
+    const auto tally = ReadTopicAnswerTally(connection, topicId);
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        for (const TallyItem& item : tally->ItemsAt(i)) {
+            counters[i].Count(item.text, item.times);
         }
     }
     transaction.Commit();

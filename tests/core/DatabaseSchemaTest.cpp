@@ -130,6 +130,20 @@ TEST(DatabaseVersion, CurrentDatabaseIsLeftAloneButGainsMissingIndexes) {
               6);
 }
 
+TEST(DatabaseVersion, EarlierEvaluationIndexGivesWayToTheOneWithTheScore) {
+    TestDatabase database;
+    auto& connection = database.Db().Connection();
+    connection.ExecuteScript(
+        "DROP INDEX IX_UserEvaluation_JoinUserScore;"
+        "CREATE INDEX IX_UserEvaluation_JoinUser ON UserEvaluation (JoinUserID);");
+    FakeAdminPrompt prompt;
+    EXPECT_EQ(core::CheckDatabaseVersion(database.Db(), database.Location(), prompt),
+              StartDecision::Continue);
+    EXPECT_EQ(connection.GetTableString("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' "
+                                        "AND tbl_name = 'UserEvaluation';"),
+              "IX_UserEvaluation_JoinUserScore");
+}
+
 TEST(DatabaseVersion, IndexesThatCannotBeWrittenAreLoggedAndTheStartGoesOn) {
     TestDatabase database;
     database.Db().Connection().Execute("DROP INDEX IX_Question_Questionnaire;");

@@ -94,6 +94,24 @@ TEST_F(GlobalStatisticsTest, TopicSheetOfAScoredQuestionnaire) {
     EXPECT_EQ(sheet.rows[6].value, " 平均分【90.17】最高分【100】最低分【80】满分人数【1】");
 }
 
+TEST_F(GlobalStatisticsTest, TopicSheetCountsEveryParticipationOfAUserBySex) {
+    const auto questionnaire = m_fixture.AddQuestionnaire(100);
+    m_fixture.AddQuestion(questionnaire, MakeQuestion(1, 0, 100));
+    const auto topic = m_fixture.AddTopic(questionnaire);
+    const auto other = m_fixture.AddTopic(questionnaire);
+    const auto man = m_fixture.AddUser("m", "男");
+    const auto woman = m_fixture.AddUser("w", "女");
+    const auto unstated = m_fixture.AddUser("u");
+    for (const auto user : {man, man, man, woman, unstated}) {
+        m_fixture.AddSubmission(topic, user, Scored(50));
+    }
+    m_fixture.AddSubmission(other, woman, Scored(50));
+
+    core::SummarySheet sheet;
+    core::BuildTopicSheet(m_fixture.Connection(), topic, sheet);
+    EXPECT_EQ(Value(sheet, "完成问卷"), " 答卷人数【5】，注册用户人数【5】男【3】女【1】");
+}
+
 TEST_F(GlobalStatisticsTest, TopicSheetOfAnUnscoredQuestionnaire) {
     const auto questionnaire = m_fixture.AddQuestionnaire(0);
     const auto part = m_fixture.AddPart(questionnaire, "一");

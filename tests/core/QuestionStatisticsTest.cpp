@@ -1,9 +1,12 @@
-// Tests of the question statistics: counting classes, charts, question view and caption.
+// Tests of the question statistics: counting classes, charts, question view and caption, and counts
+// that follow every change of the stored answers.
 
 #include <gtest/gtest.h>
 
+#include "core/SqliteConnection.h"
 #include "core/stats/QuestionStatistics.h"
 #include "tests/support/StatsFixture.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
@@ -164,6 +167,111 @@ TEST_F(QuestionStatisticsTest, EachQuestionCountsItsOwnItemWhateverItsNumber) {
     EXPECT_EQ(all.questions[0].id, partlessQuestion);
     EXPECT_EQ(all.counts[0].perChoice, second.counts.perChoice);
     EXPECT_EQ(all.counts[1].perChoice, first.counts.perChoice);
+}
+
+// A single choice question (A correct, of A B C) in a topic; stored answers are its one item.
+class StoredAnswerChangesTest : public ::testing::Test {
+protected:
+    StoredAnswerChangesTest() {
+        const auto questionnaire = m_fixture.AddQuestionnaire(100);
+        StatsQuestion question = MakeQuestion(1, 0, 10);
+        question.answer = "A";
+        m_question = m_fixture.AddQuestion(questionnaire, question);
+        m_topic = m_fixture.AddTopic(questionnaire);
+    }
+
+    std::int64_t Post(std::int64_t topic, const std::string& answer, std::int64_t user = 0) {
+        StatsSubmission submission;
+        submission.answer = answer;
+        return m_fixture.AddSubmission(topic, user, submission);
+    }
+
+    std::vector<std::int64_t> PerChoice(std::int64_t topic) {
+        return core::LoadQuestionStatistics(m_fixture.Connection(), topic, m_question, "").counts.perChoice;
+    }
+
+    testsupport::StatsFixture m_fixture;
+    std::int64_t m_question = 0;
+    std::int64_t m_topic = 0;
+};
+
+TEST_F(StoredAnswerChangesTest, EveryChangeOfTheStoredAnswersShowsInTheNextCount) {
+    using Counts = std::vector<std::int64_t>;
+    Post(m_topic, "A");
+    const auto repost = Post(m_topic, "B");
+    EXPECT_EQ(PerChoice(m_topic), (Counts{1, 1, 0}));
+    EXPECT_EQ(PerChoice(m_topic), (Counts{1, 1, 0})) << "counted again with nothing changed";
+
+    Post(m_topic, "C");
+    EXPECT_EQ(PerChoice(m_topic), (Counts{1, 1, 1})) << "a new post";
+    core::TSqliteConnection& connection = m_fixture.Connection();
+    connection.Execute("UPDATE UserEvaluation SET Answer = 'A' WHERE JoinUserID = ?", {repost});
+    EXPECT_EQ(PerChoice(m_topic), (Counts{2, 0, 1})) << "a repost over the same participation";
+    connection.Execute("DELETE FROM UserEvaluation WHERE JoinUserID = ?", {repost});
+    connection.Execute("DELETE FROM JoinUser WHERE JoinUserID = ?", {repost});
+    EXPECT_EQ(PerChoice(m_topic), (Counts{1, 0, 1})) << "a deleted participation";
+    {
+        // The web service of another program writes through its own connection to the file.
+        core::TSqliteConnection other(m_fixture.Database().Location().path, 1000, testsupport::TestKey);
+        other.Execute("UPDATE UserEvaluation SET Answer = 'B'");
+    }
+    EXPECT_EQ(PerChoice(m_topic), (Counts{0, 2, 0})) << "a write by another connection";
+    const auto user = m_fixture.AddUser("u1");
+    Post(m_topic, "C", user);
+    EXPECT_EQ(PerChoice(m_topic), (Counts{0, 2, 1})) << "a post of a registered user";
+    connection.Execute("DELETE FROM User WHERE UserID = ?", {user});
+    EXPECT_EQ(PerChoice(m_topic), (Counts{0, 2, 0})) << "a deleted user takes the participation along";
+}
+
+TEST_F(StoredAnswerChangesTest, SmallAndLargeTopicsCountAlike) {
+    // A topic with few of the stored answers has its rows looked up; one with most of them is
+    // read in one pass over the answer table.
+    const auto small = m_fixture.AddTopic(
+        m_fixture.Connection().GetTableInt("SELECT QuestionnaireID FROM Topic WHERE TopicID = ?", {m_topic}));
+    for (int i = 0; i < 12; ++i) {
+        Post(m_topic, i % 3 == 0 ? "A" : "B");
+    }
+    Post(small, "C");
+    Post(small, "A");
+    Post(m_topic, " ");  // a blank list has no items
+    EXPECT_EQ(PerChoice(m_topic), (std::vector<std::int64_t>{4, 8, 0}));
+    EXPECT_EQ(PerChoice(small), (std::vector<std::int64_t>{1, 0, 1}));
+    const auto counts = core::LoadQuestionStatistics(m_fixture.Connection(), m_topic, m_question, "").counts;
+    EXPECT_EQ(counts.notChosen, 0);
+    EXPECT_EQ(counts.correct, 4);
+}
+
+TEST_F(StoredAnswerChangesTest, ManyDistinctLongAndChineseItemsAreCountedExactly) {
+    // Free text posted in place of letters: more distinct items than a choice question has,
+    // items too long to pack, and a character whose second GBK byte is the list separator.
+    StatsQuestion second = MakeQuestion(1, 0, 10);
+    second.sno = 2;
+    const auto secondId = m_fixture.AddQuestion(
+        m_fixture.Connection().GetTableInt("SELECT QuestionnaireID FROM Topic WHERE TopicID = ?", {m_topic}),
+        second);
+    std::int64_t posted = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            Post(m_topic, "x" + std::to_string(i) + "`B");
+        }
+        Post(m_topic, "A`C");
+        Post(m_topic, "A, very long item`C");
+        Post(m_topic, "ABCDEFG`B");  // the longest item told by its packed bytes
+        Post(m_topic, "ABCDEFGH");   // one byte more, no item after it
+        Post(m_topic, "乣`B");
+        Post(m_topic, "B");
+        posted += 46;
+    }
+    const auto first = core::LoadQuestionStatistics(m_fixture.Connection(), m_topic, m_question, "");
+    EXPECT_EQ(first.counts.perChoice, (std::vector<std::int64_t>{3, 3, 0}));
+    EXPECT_EQ(first.counts.notChosen, posted - 6);
+    const auto all = core::CountTopicQuestions(m_fixture.Connection(), m_topic);
+    ASSERT_EQ(all.counts.size(), 2u);
+    EXPECT_EQ(all.counts[0].perChoice, first.counts.perChoice);
+    EXPECT_EQ(all.counts[0].notChosen, first.counts.notChosen);
+    EXPECT_EQ(all.counts[1].perChoice, (std::vector<std::int64_t>{0, 126, 6}));
+    EXPECT_EQ(core::LoadQuestionStatistics(m_fixture.Connection(), m_topic, secondId, "").counts.perChoice,
+              all.counts[1].perChoice);
 }
 
 TEST_F(QuestionStatisticsTest, MissingQuestionLeavesEverythingEmpty) {

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/SqliteConnection.h"
 #include "core/SqliteDB.h"
@@ -115,6 +117,40 @@ TEST_F(SqliteConnectionTest, ValueKindsFollowTheDeclaredTypes) {
     table->Next();
     EXPECT_TRUE(table->Eof());
     EXPECT_EQ(ErrorOf([&] { table->FieldAsString(0); }), "Table is at End of File");
+}
+
+TEST_F(SqliteConnectionTest, StreamedRowsGiveTextAsUtf8AndNullAsEmpty) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    connection.Execute("CREATE TABLE T (I INTEGER, V TEXT);");
+    connection.Execute("INSERT INTO T VALUES (1, 'A`B,C'), (2, '甲`乙'), (NULL, NULL);");
+    std::vector<std::string> rows;
+    connection.ForEachRow("SELECT I, V FROM T WHERE I IS NULL OR I >= ? ORDER BY I", {std::int64_t{1}},
+                          [&](core::TSqliteRow& row) {
+                              rows.push_back((row.IsNull(0) ? "null" : std::to_string(row.Integer(0))) + "=" +
+                                             std::string(row.Text(1)));
+                          });
+    EXPECT_EQ(rows, (std::vector<std::string>{"null=", "1=A`B,C", "2=甲`乙"}));
+    EXPECT_THROW(connection.ForEachRow("SELECT Missing FROM T", {}, [](core::TSqliteRow&) {}), SqliteError);
+}
+
+TEST_F(SqliteConnectionTest, ChangeStampMovesOnEveryWriteByAnyConnection) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    connection.Execute("CREATE TABLE T (V TEXT);");
+    const core::TChangeStamp start = connection.ChangeStamp();
+    connection.GetTable("SELECT * FROM T;");
+    EXPECT_EQ(connection.ChangeStamp(), start) << "a read is no change";
+    connection.Execute("INSERT INTO T VALUES ('own');");
+    const core::TChangeStamp afterOwnWrite = connection.ChangeStamp();
+    EXPECT_NE(afterOwnWrite, start);
+    {
+        TSqliteConnection other(Path(), 1000, TestKey);
+        other.Execute("UPDATE T SET V = 'other';");
+    }
+    const core::TChangeStamp afterOtherWrite = connection.ChangeStamp();
+    EXPECT_NE(afterOtherWrite, afterOwnWrite);
+    // A connection opened again on the file (as after a restore) never repeats an earlier stamp.
+    TSqliteConnection reopened(Path(), 1000, TestKey);
+    EXPECT_NE(reopened.ChangeStamp().connection, afterOtherWrite.connection);
 }
 
 TEST_F(SqliteConnectionTest, FieldLookupErrors) {
