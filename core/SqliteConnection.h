@@ -3,6 +3,7 @@
 // UTF-8 (callers) and GBK (the file). Every failure is a SqliteError with one message text.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -52,6 +53,10 @@ public:
     void ExecuteScript(std::string_view sql);
     // Runs a SELECT to its end.
     std::unique_ptr<TSqliteTable> GetTable(std::string_view sql, const SqlParams& params = {});
+    // Runs a SELECT and hands each row to onRow as a table that holds only that row, read as
+    // GetTable reads it; a large result is never held whole.
+    void ForEachRow(std::string_view sql, const SqlParams& params,
+                    const std::function<void(const TSqliteTable& row)>& onRow);
     // First column of the first row; 0 / empty when there is no row.
     std::int64_t GetTableInt(std::string_view sql, const SqlParams& params = {});
     std::string GetTableString(std::string_view sql, const SqlParams& params = {});
@@ -62,6 +67,9 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
     std::int64_t LastInsertRowId() const;
+    // Hands back the memory of the cached pages no statement is using; they are read from the file
+    // again when needed. For after a one-off read of many rows that will not be read again soon.
+    void ReleaseCacheMemory();
 
     const std::string& LockName() const { return m_lockName; }
     const std::string& Path() const { return m_path; }
@@ -78,6 +86,8 @@ private:
     void Close() noexcept;
     void ReplaceWithExport(const std::string& key);
     sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
+    // Steps a SELECT: true with a row to read, false at its end; throws on a failure.
+    bool StepRow(sqlite3_stmt* statement, std::string_view sql);
     [[noreturn]] void Fail(int code, std::string_view sql) const;
 
     class StatementLock;

@@ -45,8 +45,8 @@ std::string FirstValueIgnoringCase(const std::vector<HttpParameter>& parameters,
 // plus "TopicID", "TopicIndex", "IP" and a little room for what a browser adds.
 std::size_t PostParameterLimit(const TTopic& topic) {
     std::size_t limit = 16;
-    for (const TQuestion& question : topic.Questions) {
-        limit += core::ReadOptions(question.Content).size() + 1;
+    for (const TGradedQuestion& question : topic.Questions) {
+        limit += question.OptionCount + 1;
     }
     return limit;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,10 @@ public:
 
 private:
     void BuildFixedPages();
+    void ReadActiveTopics();
+    std::unordered_map<std::int64_t, std::string> ReadActiveScores();
+    void BuildActiveTopicPages(const std::unordered_map<std::int64_t, std::string>& scores,
+                               std::vector<bool>& built);
     void FillTopic(TTopic& topic, const core::TSqliteTable& row);
     void BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows);
     static TCachedPage MakeCachedPage(std::string utf8);

@@ -1,5 +1,8 @@
 #include "web/TopicPageBuilder.h"
 
+#include <map>
+#include <optional>
+
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
@@ -25,54 +28,83 @@ TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine) : m_engine(en
 
 TTopicPageBuilder::TRows TTopicPageBuilder::ReadRows(core::TSqliteConnection& connection,
                                                      std::int64_t questionnaireId) {
-    std::map<std::int64_t, TRows> rows;
-    const core::SqlParams byQuestionnaire{questionnaireId};
-    ReadParts(*connection.GetTable(std::string(PartColumns) + "WHERE QuestionnaireID = ?" + PartOrder,
-                                   byQuestionnaire),
-              rows);
-    ReadQuestions(
-        *connection.GetTable(std::string(QuestionColumns) + "WHERE QuestionnaireID = ?" + QuestionOrder,
-                             byQuestionnaire),
-        rows);
-    return std::move(rows[questionnaireId]);
+    TRows found;
+    ReadQuestionnaires(connection, "WHERE QuestionnaireID = ?", {questionnaireId},
+                       [&found](std::int64_t, TRows& rows) { found = std::move(rows); });
+    return found;
 }
 
-std::map<std::int64_t, TTopicPageBuilder::TRows> TTopicPageBuilder::ReadActiveRows(
-    core::TSqliteConnection& connection) {
-    std::map<std::int64_t, TRows> rows;
-    ReadParts(*connection.GetTable(std::string(PartColumns) + OfActiveTopics + PartOrder), rows);
-    ReadQuestions(*connection.GetTable(std::string(QuestionColumns) + OfActiveTopics + QuestionOrder), rows);
-    return rows;
+void TTopicPageBuilder::ReadActiveRows(core::TSqliteConnection& connection,
+                                       const TQuestionnaireHandler& onQuestionnaire) {
+    ReadQuestionnaires(connection, OfActiveTopics, {}, onQuestionnaire);
 }
 
-void TTopicPageBuilder::ReadParts(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows) {
-    for (; !table.Eof(); table.Next()) {
-        rows[table.FieldAsInteger(0)].Parts.push_back(
-            {table.FieldAsInteger(1), table.FieldAsString(2), table.FieldAsString(3)});
+// The parts are few and all held; the questions come in QuestionnaireID order, so each
+// questionnaire is handed on as soon as its last question is read.
+void TTopicPageBuilder::ReadQuestionnaires(core::TSqliteConnection& connection, const std::string& where,
+                                           const core::SqlParams& params,
+                                           const TQuestionnaireHandler& onQuestionnaire) {
+    std::map<std::int64_t, std::vector<TMNO>> parts;
+    connection.ForEachRow(std::string(PartColumns) + where + PartOrder, params,
+                          [&parts](const core::TSqliteTable& row) {
+                              parts[row.FieldAsInteger(0)].push_back(
+                                  {row.FieldAsInteger(1), row.FieldAsString(2), row.FieldAsString(3)});
+                          });
+    TRows current;
+    std::optional<std::int64_t> currentId;
+    auto handOn = [&] {
+        if (const auto found = parts.find(*currentId); found != parts.end()) {
+            current.Parts = std::move(found->second);
+            parts.erase(found);
+        }
+        onQuestionnaire(*currentId, current);
+        current = TRows();
+    };
+    connection.ForEachRow(std::string(QuestionColumns) + where + QuestionOrder, params,
+                          [&](const core::TSqliteTable& row) {
+                              const std::int64_t questionnaireId = row.FieldAsInteger(0);
+                              if (currentId && *currentId != questionnaireId) {
+                                  handOn();
+                              }
+                              currentId = questionnaireId;
+                              current.Questions.push_back(ReadQuestion(row));
+                          });
+    if (currentId) {
+        handOn();
+    }
+    // Questionnaires with parts but no questions.
+    for (auto& [questionnaireId, itsParts] : parts) {
+        TRows rows;
+        rows.Parts = std::move(itsParts);
+        onQuestionnaire(questionnaireId, rows);
     }
 }
 
-void TTopicPageBuilder::ReadQuestions(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows) {
-    for (; !table.Eof(); table.Next()) {
-        TQuestion question;
-        question.QuestionID = table.FieldAsInteger(1);
-        question.QuestionType = TQuestionnaire::QuestionTypeCode(table.FieldAsInteger(2));
-        question.SpecialAnswer = static_cast<int>(table.FieldAsInteger(3));
-        question.Required = static_cast<int>(table.FieldAsInteger(4));
-        question.Title = table.FieldAsString(5);
-        question.Intro = table.FieldAsString(6);
-        question.Content = table.FieldAsString(7);
-        question.MNO = table.FieldAsInteger(8);
-        question.SNO = table.FieldAsString(9);
-        question.Answer = table.FieldAsString(10);
-        question.Score = table.FieldAsDouble(11);
-        question.SubScore = table.FieldAsString(12);
-        rows[table.FieldAsInteger(0)].Questions.push_back(std::move(question));
-    }
+TQuestion TTopicPageBuilder::ReadQuestion(const core::TSqliteTable& row) {
+    TQuestion question;
+    question.QuestionID = row.FieldAsInteger(1);
+    question.QuestionType = TQuestionnaire::QuestionTypeCode(row.FieldAsInteger(2));
+    question.SpecialAnswer = static_cast<int>(row.FieldAsInteger(3));
+    question.Required = static_cast<int>(row.FieldAsInteger(4));
+    question.Title = row.FieldAsString(5);
+    question.Intro = row.FieldAsString(6);
+    question.Content = row.FieldAsString(7);
+    question.MNO = row.FieldAsInteger(8);
+    question.SNO = row.FieldAsString(9);
+    question.Answer = row.FieldAsString(10);
+    question.Score = row.FieldAsDouble(11);
+    question.SubScore = row.FieldAsString(12);
+    return question;
 }
 
 std::string TTopicPageBuilder::Build(TTopic& topic, const TRows& rows) {
-    topic.Questions = rows.Questions;
+    // Titles, introductions and options are on the page once it is built: the cache keeps only what
+    // grading a post reads.
+    topic.Questions.clear();
+    for (const TQuestion& question : rows.Questions) {
+        topic.Questions.Add(question);
+    }
+    topic.Questions.ShrinkToFit();
     std::vector<TMNO> parts(1);  // part 0: the questions outside any part, without a heading
     parts.insert(parts.end(), rows.Parts.begin(), rows.Parts.end());
 
@@ -87,7 +119,7 @@ std::string TTopicPageBuilder::Build(TTopic& topic, const TRows& rows) {
         if (part.QuestionPartID != 0) {
             AppendPartHeading(part);
         }
-        for (const TQuestion& question : topic.Questions) {
+        for (const TQuestion& question : rows.Questions) {
             if (question.MNO == part.QuestionPartID) {
                 AppendQuestion(question);
             }
