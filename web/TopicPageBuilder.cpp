@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
@@ -22,9 +23,19 @@ constexpr const char* QuestionOrder = " ORDER BY QuestionnaireID, MNO, SNO, Ques
 constexpr const char* OfActiveTopics =
     "WHERE QuestionnaireID IN (SELECT QuestionnaireID FROM Topic WHERE Active = 1)";
 
+// Appends the pieces one after the other; a page is built of many small pieces, and chains of
+// operator+ would make a string for each step.
+template <typename... Pieces>
+void Append(std::string& text, const Pieces&... pieces) {
+    (text.append(std::string_view(pieces)), ...);
+}
+
 }  // namespace
 
-TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine) : m_engine(engine) {}
+TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine)
+    : m_engine(engine),
+      m_requiredPictures{engine.TemplateUrl("Required1.gif"), engine.TemplateUrl("Required2.gif"),
+                         engine.TemplateUrl("Required3.gif")} {}
 
 TTopicPageBuilder::TRows TTopicPageBuilder::ReadRows(core::TSqliteConnection& connection,
                                                      std::int64_t questionnaireId) {
@@ -144,51 +155,49 @@ void TTopicPageBuilder::AppendQuestion(const TQuestion& question) {
     const std::string choiceField = "QuestionID-" + id;
     const std::string textField = "SpecialAnswer-" + id;
 
-    m_body += question.SNO + "、" + question.Title;
+    Append(m_body, question.SNO, "、", question.Title);
     if (question.Required >= 1 && question.Required <= 3) {
-        m_body += " <img src=\"" +
-                  m_engine.TemplateUrl("Required" + std::to_string(question.Required) + ".gif") +
-                  "\" border=0>";
+        Append(m_body, " <img src=\"", m_requiredPictures[question.Required - 1], "\" border=0>");
         if (core::RequiresChoice(question.Required)) {
-            m_checks += "if(validate_checkbox(\"" + choiceField + "\",\"第【" + question.SNO +
-                        "】题必选\")==false){document.getElementById(\"" + choiceField +
-                        "\").focus();return false;};\r\n";
+            Append(m_checks, "if(validate_checkbox(\"", choiceField, "\",\"第【", question.SNO,
+                   "】题必选\")==false){document.getElementById(\"", choiceField,
+                   "\").focus();return false;};\r\n");
         }
     }
     m_body += "<br>";
     if (!question.Intro.empty()) {
-        m_body += question.Intro + "<br>";
+        Append(m_body, question.Intro, "<br>");
     }
     AppendOptions(question, choiceField);
     if (question.SpecialAnswer == 1) {
-        m_body += "<br><textarea rows=\"2\" cols=\"80\" id=\"" + textField + "\" name=\"" + textField +
-                  "\"></textarea>";
+        Append(m_body, "<br><textarea rows=\"2\" cols=\"80\" id=\"", textField, "\" name=\"", textField,
+               "\"></textarea>");
         if (core::RequiresFreeText(question.Required)) {
-            m_checks += "if(validate_text(\"" + textField + "\",\"第【" + question.SNO +
-                        "】题必填\")==false){document.getElementById(\"" + textField +
-                        "\").focus();return false;};\r\n";
+            Append(m_checks, "if(validate_text(\"", textField, "\",\"第【", question.SNO,
+                   "】题必填\")==false){document.getElementById(\"", textField,
+                   "\").focus();return false;};\r\n");
         }
     }
     m_body += "<br><br>";
 }
 
 void TTopicPageBuilder::AppendOptions(const TQuestion& question, const std::string& fieldName) {
+    const char* input = nullptr;
+    if (question.QuestionType == 1 || question.QuestionType == 3) {
+        input = "<input type=\"radio\" value=\"";
+    } else if (question.QuestionType == 2) {
+        input = "<input type=\"checkbox\" value=\"";
+    }
     const core::TSArray options = core::ReadOptions(question.Content);
     for (std::size_t k = 0; k < options.size(); ++k) {
-        const std::string letter = core::OptionLetter(static_cast<int>(k));
-        const char* input = nullptr;
-        if (question.QuestionType == 1 || question.QuestionType == 3) {
-            input = "<input type=\"radio\" value=\"";
-        } else if (question.QuestionType == 2) {
-            input = "<input type=\"checkbox\" value=\"";
-        }
         if (input == nullptr) {
-            m_body += options[k] + "  ";
+            Append(m_body, options[k], "  ");
             continue;
         }
+        const std::string letter = core::OptionLetter(static_cast<int>(k));
         // All inputs of one question share one id, so a failed check can focus the first.
-        m_body += input + letter + "\" id=\"" + fieldName + "\" name=\"" + fieldName + "\">" + letter + "." +
-                  options[k] + " ";
+        Append(m_body, input, letter, "\" id=\"", fieldName, "\" name=\"", fieldName, "\">", letter, ".",
+               options[k], " ");
     }
 }
 

@@ -53,6 +53,7 @@ private:
     const TQuestionnaire& m_engine;
     std::string m_body;
     std::string m_checks;
+    const std::string m_requiredPictures[3];  // the pictures of Required 1 to 3
 };
 
 }  // namespace web
