@@ -292,10 +292,11 @@ int main(int argc, char** argv) {
             sink += core::Utf8ToGbk(engine.BuildTopicList(i % pageCount + 1)).size();
         }
     });
-    const std::string& cachedPage = engine.Topics().empty() ? std::string() : engine.Topics()[0].Page.Gbk;
+    const std::string_view cachedPage =
+        engine.Topics().empty() ? std::string_view() : engine.Topics()[0].Page.Gbk;
     const double copyPage = Seconds([&] {
         for (int i = 0; i < listPages; ++i) {
-            std::string copy = cachedPage;
+            std::string copy(cachedPage);
             sink += copy.size();
         }
     });

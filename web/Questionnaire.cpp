@@ -138,6 +138,7 @@ std::string TQuestionnaire::LoadTemplate(TTemplateStore& store, const std::strin
 
 void TQuestionnaire::BuildPages() {
     m_topics.clear();
+    m_pageStore.Clear();
     m_pageCount = 0;
     BuildFixedPages();
     std::vector<bool> built;
@@ -272,7 +273,7 @@ void TQuestionnaire::BuildTopicPage(TTopic& topic) {
 void TQuestionnaire::BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows) {
     // Only the bytes that are sent are kept: the UTF-8 text of every questionnaire page would double
     // the cache's memory and nothing reads it.
-    topic.Page = {std::string(), core::Utf8ToGbk(TTopicPageBuilder(*this).Build(topic, rows))};
+    topic.Page = {{}, m_pageStore.Add(core::Utf8ToGbk(TTopicPageBuilder(*this).Build(topic, rows)))};
 }
 
 std::string TQuestionnaire::BuildTopicList(int pageNumber) const {

@@ -20,6 +20,7 @@
 #include "web/BuildProgress.h"
 #include "web/CachedPage.h"
 #include "web/LoginState.h"
+#include "web/PageStore.h"
 #include "web/Topic.h"
 #include "web/TopicPageBuilder.h"
 #include "web/http/HttpServerControl.h"
@@ -166,6 +167,7 @@ private:
     std::map<std::string, std::string, std::less<>> m_templates;
     std::string m_topicsTemplateGbk;
     std::vector<TTopic> m_topics;
+    TPageStore m_pageStore;  // the bytes of the topics' pages
     TCachedPage m_aboutPage;
     TCachedPage m_helpPage;
     TCachedPage m_loginPage;

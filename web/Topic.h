@@ -28,7 +28,7 @@ struct TTopic {
     std::string Content;
     std::string Evaluation;
     std::string Score;  // "0" means not graded
-    TCachedPage Page;
+    TStoredPage Page;
     std::string CanRepost;
     std::string MarkByHand;
     std::string CreateDate;
