@@ -239,12 +239,19 @@ const GbkTable& TheGbkTable() {
 }
 
 // One character (already decoded) through iconv, for those beyond the table.
-void AppendThroughIconv(OutBuffer& out, std::string_view utf8Character, char32_t codePoint) {
-    iconv_t cd = Utf8ToGbkHandle();
+std::string ThroughIconv(std::string_view utf8Character, char32_t codePoint) {
+    OutBuffer out(16);
     const char* in = utf8Character.data();
     std::size_t inLeft = utf8Character.size();
-    if (Convert(cd, in, inLeft, out, 8) != 0)
+    if (Convert(Utf8ToGbkHandle(), in, inLeft, out, 8) != 0)
         AppendCharRef(out, codePoint);
+    return out.Take();
+}
+
+std::string CharRef(char32_t codePoint) {
+    OutBuffer out(16);
+    AppendCharRef(out, codePoint);
+    return out.Take();
 }
 
 }  // namespace
@@ -255,12 +262,15 @@ std::string Utf8ToGbk(std::string_view utf8) {
         return std::string(utf8);
 
     const GbkTable& table = TheGbkTable();
-    OutBuffer out(utf8.size() + 16);
-    out.Append(utf8.data(), prefix);
+    // Appended to a reserved string: a buffer sized first would clear every byte of a large page
+    // once more before it is written.
+    std::string out;
+    out.reserve(utf8.size() + 16);
+    out.append(utf8.data(), prefix);
     for (std::size_t at = prefix; at < utf8.size();) {
         const std::size_t ascii = AsciiPrefix(utf8.substr(at));
         if (ascii > 0) {
-            out.Append(utf8.data() + at, ascii);
+            out.append(utf8.data() + at, ascii);
             at += ascii;
             continue;
         }
@@ -269,24 +279,24 @@ std::string Utf8ToGbk(std::string_view utf8) {
         char32_t codePoint = 0;
         const std::size_t length = DecodeUtf8(utf8.substr(at), codePoint);
         if (length == 0) {
-            out.Push('?');
+            out += '?';
             ++at;
             continue;
         }
         const std::uint16_t code = codePoint < 0x10000 ? table.Code(codePoint) : 0;
         if (code >= 0x100) {
-            const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-            out.Append(pair, 2);
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xFF);
         } else if (code != 0) {
-            out.Push(static_cast<char>(code));
+            out += static_cast<char>(code);
         } else if (codePoint >= 0x10000) {
-            AppendThroughIconv(out, utf8.substr(at, length), codePoint);
+            out += ThroughIconv(utf8.substr(at, length), codePoint);
         } else {
-            AppendCharRef(out, codePoint);
+            out += CharRef(codePoint);
         }
         at += length;
     }
-    return out.Take();
+    return out;
 }
 
 // The conversion as iconv does it alone; the table-driven one above must give the same bytes.
