@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,6 +61,19 @@ double Seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// User and system time of the whole process: on a shared machine steadier than the wall-clock.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 long PeakRssKb() {
@@ -176,7 +190,11 @@ int MeasureServiceStart(const core::ProgramPaths& paths, core::TLogFile& log, lo
     const long openedRss = CurrentRssKb();
     web::TWebService service(db, paths, BenchKey, log);
     bool started = false;
+    const long faultsBefore = MinorFaults();
+    const double cpuBefore = CpuSeconds();
     const double start = Seconds([&] { started = service.Start("127.0.0.1", 0); });
+    const double startCpu = CpuSeconds() - cpuBefore;
+    const long startFaults = MinorFaults() - faultsBefore;
     if (!started) {
         std::printf("the service did not start\n");
         return 1;
@@ -192,11 +210,15 @@ int MeasureServiceStart(const core::ProgramPaths& paths, core::TLogFile& log, lo
     const double pagesMb = static_cast<double>(pageBytes) / 1e6;
     const double heldMb = static_cast<double>(startRss - openedRss) / 1024;
     std::printf("\nservice start, %zu topics\n", service.Engine().Topics().size());
-    std::printf("  TWebService::Start                  : %8.3f s\n", start);
+    std::printf("  TWebService::Start                  : %8.3f s wall-clock, %.3f s CPU time\n", start,
+                startCpu);
+    std::printf("  page faults during the start        : %8ld\n", startFaults);
     std::printf("  cached page bytes (topics + lists)  : %8.1f MB\n", pagesMb);
     std::printf("  RSS before fill / db open / started : %ld / %ld / %ld KB\n", baseRss, openedRss, startRss);
     std::printf("  held by the started service        : %8.1f MB = %.2f x the page bytes\n", heldMb,
                 heldMb / (pagesMb > 0 ? pagesMb : 1));
+    std::printf("  of which SQLite's own memory        : %8.1f MB\n",
+                static_cast<double>(sqlite3_memory_used()) / 1e6);
     std::printf("  peak RSS                            : %ld KB\n", PeakRssKb());
     service.Stop();
     return 0;
@@ -270,10 +292,11 @@ int main(int argc, char** argv) {
             sink += core::Utf8ToGbk(engine.BuildTopicList(i % pageCount + 1)).size();
         }
     });
-    const std::string& cachedPage = engine.Topics().empty() ? std::string() : engine.Topics()[0].Page.Gbk;
+    const std::string_view cachedPage =
+        engine.Topics().empty() ? std::string_view() : engine.Topics()[0].Page.Gbk;
     const double copyPage = Seconds([&] {
         for (int i = 0; i < listPages; ++i) {
-            std::string copy = cachedPage;
+            std::string copy(cachedPage);
             sink += copy.size();
         }
     });

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace core {
 
@@ -176,9 +177,130 @@ std::string GbkToUtf8Impl(std::string_view gbk, bool lenient, Decoding decoding 
     return out.Take();
 }
 
+// The GBK bytes of every character of the Basic Multilingual Plane, asked of iconv once per
+// process: 0 for a character GBK cannot hold, below 0x100 one byte, else two (high byte first).
+// Converting through the table gives what iconv gives, character by character (GBK keeps no
+// state), at a fraction of iconv's cost per character, which the page cache pays for every page.
+class GbkTable {
+public:
+    GbkTable() : m_codes(0x10000, 0) {
+        IconvHandle handle("GBK", "UTF-8");
+        iconv_t cd = handle.Get("UTF-8 to GBK");
+        for (char32_t codePoint = 0x80; codePoint < 0x10000; ++codePoint) {
+            if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+                continue;
+            char utf8[3];
+            std::size_t utf8Length = 2;
+            if (codePoint < 0x800) {
+                utf8[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+                utf8[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            } else {
+                utf8[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+                utf8[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+                utf8[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+                utf8Length = 3;
+            }
+            m_codes[codePoint] = Ask(cd, utf8, utf8Length);
+        }
+        for (char32_t codePoint = 0; codePoint < 0x80; ++codePoint)
+            m_codes[codePoint] = static_cast<std::uint16_t>(codePoint);
+    }
+
+    // 0 when GBK cannot hold the character.
+    std::uint16_t Code(char32_t codePoint) const { return m_codes[codePoint]; }
+
+private:
+    static std::uint16_t Ask(iconv_t cd, const char* utf8, std::size_t length) {
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char gbk[8];
+        char* in = const_cast<char*>(utf8);
+        char* out = gbk;
+        std::size_t inLeft = length;
+        std::size_t outLeft = sizeof gbk;
+        if (::iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+            return 0;
+        const auto bytes = reinterpret_cast<const unsigned char*>(gbk);
+        switch (out - gbk) {
+            case 1:
+                return bytes[0];
+            case 2:
+                return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+            default:
+                return 0;  // not a GBK form this table can hold: converted the slow way
+        }
+    }
+
+    std::vector<std::uint16_t> m_codes;
+};
+
+const GbkTable& TheGbkTable() {
+    static const GbkTable table;
+    return table;
+}
+
+// One character (already decoded) through iconv, for those beyond the table.
+std::string ThroughIconv(std::string_view utf8Character, char32_t codePoint) {
+    OutBuffer out(16);
+    const char* in = utf8Character.data();
+    std::size_t inLeft = utf8Character.size();
+    if (Convert(Utf8ToGbkHandle(), in, inLeft, out, 8) != 0)
+        AppendCharRef(out, codePoint);
+    return out.Take();
+}
+
+std::string CharRef(char32_t codePoint) {
+    OutBuffer out(16);
+    AppendCharRef(out, codePoint);
+    return out.Take();
+}
+
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
+    const std::size_t prefix = AsciiPrefix(utf8);
+    if (prefix == utf8.size())
+        return std::string(utf8);
+
+    const GbkTable& table = TheGbkTable();
+    // Appended to a reserved string: a buffer sized first would clear every byte of a large page
+    // once more before it is written.
+    std::string out;
+    out.reserve(utf8.size() + 16);
+    out.append(utf8.data(), prefix);
+    for (std::size_t at = prefix; at < utf8.size();) {
+        const std::size_t ascii = AsciiPrefix(utf8.substr(at));
+        if (ascii > 0) {
+            out.append(utf8.data() + at, ascii);
+            at += ascii;
+            continue;
+        }
+        // A character GBK cannot hold becomes "&#NNNN;", bytes that are not UTF-8 "?" each, as
+        // where iconv stops on them.
+        char32_t codePoint = 0;
+        const std::size_t length = DecodeUtf8(utf8.substr(at), codePoint);
+        if (length == 0) {
+            out += '?';
+            ++at;
+            continue;
+        }
+        const std::uint16_t code = codePoint < 0x10000 ? table.Code(codePoint) : 0;
+        if (code >= 0x100) {
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xFF);
+        } else if (code != 0) {
+            out += static_cast<char>(code);
+        } else if (codePoint >= 0x10000) {
+            out += ThroughIconv(utf8.substr(at, length), codePoint);
+        } else {
+            out += CharRef(codePoint);
+        }
+        at += length;
+    }
+    return out;
+}
+
+// The conversion as iconv does it alone; the table-driven one above must give the same bytes.
+std::string Utf8ToGbkThroughIconv(std::string_view utf8) {
     const std::size_t prefix = AsciiPrefix(utf8);
     if (prefix == utf8.size())
         return std::string(utf8);

@@ -15,6 +15,9 @@ public:
 // UTF-8 to GBK. Characters GBK cannot hold become "&#NNNN;" (decimal code point), as browsers
 // do when they submit a GBK form. Invalid UTF-8 bytes become "?".
 std::string Utf8ToGbk(std::string_view utf8);
+// The same through iconv alone, character run by character run; Utf8ToGbk gives the same bytes
+// faster. For tests that hold the two side by side.
+std::string Utf8ToGbkThroughIconv(std::string_view utf8);
 
 // GBK to UTF-8. Bytes that are not valid GBK throw GbkError.
 std::string GbkToUtf8(std::string_view gbk);

@@ -103,6 +103,24 @@ std::uint64_t NextConnectionSerial() {
     return ++last;
 }
 
+std::vector<std::string> ColumnNames(sqlite3_stmt* statement) {
+    std::vector<std::string> names;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        names.push_back(GbkToUtf8Lenient(sqlite3_column_name(statement, i)));
+    }
+    return names;
+}
+
+// The kinds of the row the statement is on, by declared type where there is one.
+std::vector<ValueKind> ColumnKinds(sqlite3_stmt* statement) {
+    std::vector<ValueKind> kinds;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        kinds.push_back(
+            KindOfDeclaredType(sqlite3_column_decltype(statement, i), sqlite3_column_type(statement, i)));
+    }
+    return kinds;
+}
+
 struct StatementOwner {
     sqlite3_stmt* statement;
     ~StatementOwner() { sqlite3_finalize(statement); }
@@ -306,28 +324,12 @@ std::unique_ptr<TSqliteTable> TSqliteConnection::GetTable(std::string_view sql, 
     StatementOwner owner{Prepare(sql, params)};
     sqlite3_stmt* statement = owner.statement;
     const int columnCount = sqlite3_column_count(statement);
-    std::vector<std::string> names;
+    std::vector<std::string> names = ColumnNames(statement);
     std::vector<ValueKind> kinds;
     std::vector<SqlCell> cells;
-    for (int i = 0; i < columnCount; ++i) {
-        names.push_back(GbkToUtf8Lenient(sqlite3_column_name(statement, i)));
-    }
-    for (;;) {
-        const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE) {
-            break;
-        }
-        if (rc == SQLITE_BUSY) {
-            throw SqliteError("SQLite is Busy \"" + std::string(sql) + "\"");
-        }
-        if (rc != SQLITE_ROW) {
-            Fail(rc, sql);
-        }
+    while (StepRow(statement, sql)) {
         if (kinds.empty()) {
-            for (int i = 0; i < columnCount; ++i) {
-                kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i),
-                                                   sqlite3_column_type(statement, i)));
-            }
+            kinds = ColumnKinds(statement);
         }
         for (int i = 0; i < columnCount; ++i) {
             cells.push_back(ReadCell(statement, i, kinds[i]));
@@ -344,19 +346,50 @@ void TSqliteConnection::ForEachRow(std::string_view sql, const SqlParams& params
     StatementLock lock(*this);
     StatementOwner owner{Prepare(sql, params)};
     TSqliteRow row(owner.statement);
-    for (;;) {
-        const int rc = sqlite3_step(owner.statement);
-        if (rc == SQLITE_DONE) {
-            return;
-        }
-        if (rc == SQLITE_BUSY) {
-            throw SqliteError("SQLite is Busy \"" + std::string(sql) + "\"");
-        }
-        if (rc != SQLITE_ROW) {
-            Fail(rc, sql);
-        }
+    while (StepRow(owner.statement, sql)) {
         visit(row);
     }
+}
+
+void TSqliteConnection::ForEachTableRow(std::string_view sql, const SqlParams& params,
+                                        const std::function<void(const TSqliteTable& row)>& onRow) {
+    StatementLock lock(*this);
+    StatementOwner owner{Prepare(sql, params)};
+    sqlite3_stmt* statement = owner.statement;
+    std::unique_ptr<TSqliteTable> row;
+    while (StepRow(statement, sql)) {
+        const int columnCount = sqlite3_column_count(statement);
+        std::vector<SqlCell> cells;
+        cells.reserve(static_cast<std::size_t>(columnCount));
+        if (row == nullptr) {
+            // The kinds of the first row hold for the whole result, as in GetTable.
+            std::vector<ValueKind> kinds = ColumnKinds(statement);
+            for (int i = 0; i < columnCount; ++i) {
+                cells.push_back(ReadCell(statement, i, kinds[i]));
+            }
+            row = std::make_unique<TSqliteTable>(ColumnNames(statement), std::move(kinds), std::move(cells));
+        } else {
+            for (int i = 0; i < columnCount; ++i) {
+                cells.push_back(ReadCell(statement, i, row->ColumnKind(i)));
+            }
+            row->ReplaceRow(std::move(cells));
+        }
+        onRow(*row);
+    }
+}
+
+bool TSqliteConnection::StepRow(sqlite3_stmt* statement, std::string_view sql) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    if (rc == SQLITE_BUSY) {
+        throw SqliteError("SQLite is Busy \"" + std::string(sql) + "\"");
+    }
+    if (rc != SQLITE_ROW) {
+        Fail(rc, sql);
+    }
+    return true;
 }
 
 std::int64_t TSqliteConnection::GetTableInt(std::string_view sql, const SqlParams& params) {
@@ -393,6 +426,13 @@ TChangeStamp TSqliteConnection::ChangeStamp() {
     StatementLock lock(*this);
     const std::int64_t otherCommits = GetTableInt("PRAGMA data_version;");
     return {m_serial, m_db ? sqlite3_total_changes(m_db) : 0, otherCommits};
+}
+
+void TSqliteConnection::ReleaseCacheMemory() {
+    StatementLock lock(*this);
+    if (m_db != nullptr) {
+        sqlite3_db_release_memory(m_db);
+    }
 }
 
 void TSqliteConnection::LogFailure(const std::string& message) noexcept {

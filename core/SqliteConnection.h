@@ -68,6 +68,10 @@ public:
     // for reads of many rows whose values are used once (the statistics of a large topic).
     void ForEachRow(std::string_view sql, const SqlParams& params,
                     const std::function<void(TSqliteRow&)>& visit);
+    // As ForEachRow, with each row as a table that holds only that row, read as GetTable reads it
+    // (fields by name, values by declared type); a large result is never held whole.
+    void ForEachTableRow(std::string_view sql, const SqlParams& params,
+                         const std::function<void(const TSqliteTable& row)>& onRow);
     // First column of the first row; 0 / empty when there is no row.
     std::int64_t GetTableInt(std::string_view sql, const SqlParams& params = {});
     std::string GetTableString(std::string_view sql, const SqlParams& params = {});
@@ -80,6 +84,9 @@ public:
     std::int64_t LastInsertRowId() const;
     // Read inside the transaction that reads the figures, so a write after it shows as a change.
     TChangeStamp ChangeStamp();
+    // Hands back the memory of the cached pages no statement is using; they are read from the file
+    // again when needed. For after a one-off read of many rows that will not be read again soon.
+    void ReleaseCacheMemory();
 
     const std::string& LockName() const { return m_lockName; }
     const std::string& Path() const { return m_path; }
@@ -96,6 +103,8 @@ private:
     void Close() noexcept;
     void ReplaceWithExport(const std::string& key);
     sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
+    // Steps a SELECT: true with a row to read, false at its end; throws on a failure.
+    bool StepRow(sqlite3_stmt* statement, std::string_view sql);
     [[noreturn]] void Fail(int code, std::string_view sql) const;
 
     class StatementLock;

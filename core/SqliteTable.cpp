@@ -16,6 +16,12 @@ TSqliteTable::TSqliteTable(std::vector<std::string> columnNames, std::vector<Val
     m_rowCount = m_columnNames.empty() ? 0 : static_cast<int>(m_cells.size() / m_columnNames.size());
 }
 
+void TSqliteTable::ReplaceRow(std::vector<SqlCell> cells) {
+    m_cells = std::move(cells);
+    m_rowCount = m_columnNames.empty() ? 0 : static_cast<int>(m_cells.size() / m_columnNames.size());
+    m_row = 0;
+}
+
 void TSqliteTable::Next() {
     if (!Eof()) {
         ++m_row;

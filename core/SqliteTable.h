@@ -48,6 +48,10 @@ public:
     std::string FieldAsString(std::string_view name) const { return FieldAsString(FieldIndex(name)); }
 
 private:
+    friend class TSqliteConnection;
+    // Holds the next row of a result read row by row in place of the current one.
+    void ReplaceRow(std::vector<SqlCell> cells);
+
     const SqlCell& Cell(int column) const;
 
     std::vector<std::string> m_columnNames;

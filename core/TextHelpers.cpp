@@ -319,20 +319,17 @@ void ReplaceAll(std::string& text, std::string_view pattern, std::string_view re
     if (hits.empty())
         return;
 
-    // Second pass: one buffer of the final length.
+    // Second pass: one buffer of the final length, appended to rather than sized first, which
+    // would clear every byte of a large page once more before it is written.
     std::string result;
-    result.resize(text.size() - hits.size() * pattern.size() + hits.size() * replacement.size());
-    char* out = result.data();
+    result.reserve(text.size() - hits.size() * pattern.size() + hits.size() * replacement.size());
     std::size_t from = 0;
     for (const std::size_t at : hits) {
-        std::memcpy(out, begin + from, at - from);
-        out += at - from;
-        if (!replacement.empty())
-            std::memcpy(out, replacement.data(), replacement.size());
-        out += replacement.size();
+        result.append(begin + from, at - from);
+        result.append(replacement);
         from = at + pattern.size();
     }
-    std::memcpy(out, begin + from, text.size() - from);
+    result.append(begin + from, text.size() - from);
     text = std::move(result);
 }
 

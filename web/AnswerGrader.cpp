@@ -19,32 +19,32 @@ double ReadOneNumber(std::string_view text) {
 
 }  // namespace
 
-double TAnswerGrader::Grade(const TQuestion& question, std::string_view letters) {
+double TAnswerGrader::Grade(const TGradingRule& rule, std::string_view letters) {
     if (letters.empty()) {
         return 0;
     }
-    switch (question.QuestionType) {
+    switch (rule.QuestionType) {
         case 1:
-            return letters == question.Answer ? question.Score : 0;
+            return letters == rule.Answer ? rule.Score : 0;
         case 2:
-            return GradeMultipleChoice(question, letters);
+            return GradeMultipleChoice(rule, letters);
         case 3:
-            return GradeSpecialSingleChoice(question, letters);
+            return GradeSpecialSingleChoice(rule, letters);
         default:
             return 0;
     }
 }
 
-double TAnswerGrader::GradeSpecialSingleChoice(const TQuestion& question, std::string_view letters) {
-    if (question.SubScore.empty()) {
+double TAnswerGrader::GradeSpecialSingleChoice(const TGradingRule& rule, std::string_view letters) {
+    if (rule.SubScore.empty()) {
         return 0;
     }
-    const core::TFArray scores = core::ReadScores(question.SubScore);
+    const core::TFArray scores = core::ReadScores(rule.SubScore);
     const int index = core::LetterIndex(letters);
     return index >= 0 && index < static_cast<int>(scores.size()) ? scores[index] : 0;
 }
 
-double TAnswerGrader::GradeMultipleChoice(const TQuestion& question, std::string_view letters) {
+double TAnswerGrader::GradeMultipleChoice(const TGradingRule& rule, std::string_view letters) {
     // A letter holding the list separator is found inside any Answer of two or more letters and
     // would pass for a correct choice; a browser never sends one.
     for (const std::string& letter : core::ReadChoiceLetters(letters)) {
@@ -52,25 +52,25 @@ double TAnswerGrader::GradeMultipleChoice(const TQuestion& question, std::string
             return 0;
         }
     }
-    switch (core::JudgeMultipleChoice(letters, question.Answer)) {
+    switch (core::JudgeMultipleChoice(letters, rule.Answer)) {
         case core::ChoiceVerdict::Correct:
-            return question.Score;
+            return rule.Score;
         case core::ChoiceVerdict::Partial:
-            return ReadOneNumber(question.SubScore);
+            return ReadOneNumber(rule.SubScore);
         case core::ChoiceVerdict::Wrong:
             break;
     }
     return 0;
 }
 
-std::string TAnswerGrader::Mark(const TQuestion& question, double score) {
-    if (question.QuestionType == 3 || question.Score <= 0) {
+std::string TAnswerGrader::Mark(const TGradingRule& rule, double score) {
+    if (rule.QuestionType == 3 || rule.Score <= 0) {
         return {};
     }
     if (score == 0) {
         return "(<font color=red>×</font>)";
     }
-    if (score < question.Score) {
+    if (score < rule.Score) {
         return "(-)";
     }
     return "(<font color=green>√</font>)";

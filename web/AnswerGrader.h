@@ -8,20 +8,35 @@
 
 namespace web {
 
+// What grading reads of a question; the texts belong to whoever holds the question.
+struct TGradingRule {
+    int QuestionType = 0;  // QuestionTypeCode
+    std::string_view Answer;
+    double Score = 0;
+    std::string_view SubScore;
+};
+
 class TAnswerGrader {
 public:
     // The score of the submitted letters ("A" or, for multiple choice, "A,C" in received order).
     // Empty letters score 0. Throws std::invalid_argument when a SubScore number that is needed
     // does not read.
-    static double Grade(const TQuestion& question, std::string_view letters);
+    static double Grade(const TGradingRule& rule, std::string_view letters);
+    static double Grade(const TQuestion& question, std::string_view letters) {
+        return Grade(RuleOf(question), letters);
+    }
 
     // The right/wrong mark of the answer line; empty for special single choice and for a question
     // without a positive score.
-    static std::string Mark(const TQuestion& question, double score);
+    static std::string Mark(const TGradingRule& rule, double score);
+    static std::string Mark(const TQuestion& question, double score) { return Mark(RuleOf(question), score); }
 
 private:
-    static double GradeSpecialSingleChoice(const TQuestion& question, std::string_view letters);
-    static double GradeMultipleChoice(const TQuestion& question, std::string_view letters);
+    static TGradingRule RuleOf(const TQuestion& question) {
+        return {question.QuestionType, question.Answer, question.Score, question.SubScore};
+    }
+    static double GradeSpecialSingleChoice(const TGradingRule& rule, std::string_view letters);
+    static double GradeMultipleChoice(const TGradingRule& rule, std::string_view letters);
 };
 
 }  // namespace web

@@ -45,8 +45,8 @@ std::string FirstValueIgnoringCase(const std::vector<HttpParameter>& parameters,
 // plus "TopicID", "TopicIndex", "IP" and a little room for what a browser adds.
 std::size_t PostParameterLimit(const TTopic& topic) {
     std::size_t limit = 16;
-    for (const TQuestion& question : topic.Questions) {
-        limit += core::ReadOptions(question.Content).size() + 1;
+    for (const TGradedQuestion& question : topic.Questions) {
+        limit += question.OptionCount + 1;
     }
     return limit;
 }
@@ -241,27 +241,25 @@ std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& req
 
 void TDispatcher::PreparePages() {
     // The engine's own pages are referred to, not copied: its cache lives as long as the server runs.
-    auto cached = [](const std::string& page) {
-        return std::shared_ptr<const std::string>(std::shared_ptr<const void>(), &page);
-    };
     m_topicPages.clear();
     for (const TTopic& topic : m_engine.Topics()) {
-        m_topicPages.push_back(Decorate(cached(topic.Page.Gbk)));
+        m_topicPages.push_back(Decorate(topic.Page.Gbk));
     }
     m_listPages.clear();
     const int listPages = std::max(1, m_engine.PageCount());
     for (int page = 1; page <= listPages; ++page) {
         m_listPages.push_back(PrepareListPage(page));
     }
-    m_aboutPage = Decorate(cached(m_engine.AboutPage().Gbk));
-    m_helpPage = Decorate(cached(m_engine.HelpPage().Gbk));
+    m_aboutPage = Decorate(m_engine.AboutPage().Gbk);
+    m_helpPage = Decorate(m_engine.HelpPage().Gbk);
 }
 
 // A topic whose CreateDate cannot be read (typed in a table browser, say) fails its list page
 // only: the service still starts, that page answers 500, and the log names the topic once.
 TDecoratedPage TDispatcher::PrepareListPage(int page) const {
     try {
-        return Decorate(std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page)));
+        auto list = std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page));
+        return Decorate(*list, list);
     } catch (const std::exception& error) {
         const int first = (page - 1) * m_engine.PageSize();
         const auto& topics = m_engine.Topics();
@@ -280,16 +278,17 @@ TDecoratedPage TDispatcher::PrepareListPage(int page) const {
     }
 }
 
-TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) const {
+TDecoratedPage TDispatcher::Decorate(std::string_view source, std::shared_ptr<const void> owner) const {
     TDecoratedPage page;
-    page.source = std::move(source);
+    page.source = source;
+    page.owner = std::move(owner);
     const std::pair<const std::string*, TDecoratedPage::Slot> placeholders[] = {
         {&TQuestionnaire::NavigationPlaceholderGbk(), TDecoratedPage::Slot::Navigation},
         {&TQuestionnaire::VersionPlaceholderGbk(), TDecoratedPage::Slot::Version},
     };
     for (const auto& [placeholder, slot] : placeholders) {
-        for (std::size_t at = page.source->find(*placeholder); at != std::string::npos;
-             at = page.source->find(*placeholder, at + placeholder->size())) {
+        for (std::size_t at = page.source.find(*placeholder); at != std::string_view::npos;
+             at = page.source.find(*placeholder, at + placeholder->size())) {
             page.places.push_back({at, placeholder->size(), slot});
         }
     }
@@ -299,7 +298,7 @@ TDecoratedPage TDispatcher::Decorate(std::shared_ptr<const std::string> source) 
 }
 
 std::vector<std::string_view> TDispatcher::Assemble(const TDecoratedPage& page, bool userNavigation) const {
-    const std::string_view source(*page.source);
+    const std::string_view source = page.source;
     std::vector<std::string_view> pieces;
     pieces.reserve(2 * page.places.size() + 1);
     std::size_t done = 0;
@@ -338,7 +337,7 @@ HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecora
         return HttpResponse::Text(500, core::Utf8ToGbk(page.failure));
     }
     HttpResponse response;
-    response.SetPieces(Assemble(page, ShowsUserNavigation(request)), page.source);
+    response.SetPieces(Assemble(page, ShowsUserNavigation(request)), page.owner);
     return response;
 }
 

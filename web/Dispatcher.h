@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/LogFile.h"
@@ -34,8 +35,9 @@ struct TDecoratedPage {
         std::size_t length;  // of the placeholder
         Slot slot;
     };
-    std::shared_ptr<const std::string> source;
-    std::vector<Place> places;  // by offset
+    std::string_view source;
+    std::shared_ptr<const void> owner;  // keeps source alive when the cache does not
+    std::vector<Place> places;          // by offset
     // Why the page could not be built (UTF-8): it is answered with status 500 and this text.
     std::string failure;
 };
@@ -75,7 +77,7 @@ private:
     // The pieces of a prepared page with the fragments of a guest or a user in its places.
     std::vector<std::string_view> Assemble(const TDecoratedPage& page, bool userNavigation) const;
     HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
-    TDecoratedPage Decorate(std::shared_ptr<const std::string> source) const;
+    TDecoratedPage Decorate(std::string_view source, std::shared_ptr<const void> owner = nullptr) const;
     TDecoratedPage PrepareListPage(int page) const;
     // "#顶部导航#" and "#版本#" filled in for a guest or a logged-in user.
     std::string FillPlaceholders(std::string gbkPage, bool userNavigation) const;

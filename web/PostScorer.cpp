@@ -161,12 +161,12 @@ std::optional<std::vector<TUserAnswer>> TPostScorer::CollectAnswers(const TTopic
     answers.reserve(topic.Questions.size());
     std::unordered_map<std::string, std::size_t> choiceFields;
     std::unordered_map<std::string, std::size_t> textFields;
-    for (const TQuestion& question : topic.Questions) {
+    for (const TGradedQuestion& question : topic.Questions) {
         const std::string id = std::to_string(question.QuestionID);
         choiceFields.emplace("questionid-" + id, answers.size());
         textFields.emplace("specialanswer-" + id, answers.size());
-        answers.push_back({question.QuestionID, question.SNO, "", "", 0});
-        valuesLeft.push_back(core::ReadOptions(question.Content).size());
+        answers.push_back({question.QuestionID, std::string(topic.Questions.Sno(question)), "", "", 0});
+        valuesLeft.push_back(question.OptionCount);
     }
     for (const auto& [name, value] : parameters) {
         const std::string field = core::LowerAscii(name);
@@ -195,7 +195,8 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
     TEvaluation evaluation;
     if (graded) {
         for (std::size_t i = 0; i < answers.size(); ++i) {
-            answers[i].Score = TAnswerGrader::Grade(topic.Questions[i], answers[i].Answer);
+            answers[i].Score =
+                TAnswerGrader::Grade(topic.Questions.Rule(topic.Questions[i]), answers[i].Answer);
             evaluation.total += answers[i].Score;
         }
     }
@@ -211,7 +212,7 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
         answerItems.push_back(AnswerItem(answer.Answer));
         answerLine += answer.SNO + "、" + (answer.Answer.empty() ? "?" : core::HtmlEscape(answer.Answer));
         if (graded) {
-            answerLine += TAnswerGrader::Mark(topic.Questions[i], answer.Score);
+            answerLine += TAnswerGrader::Mark(topic.Questions.Rule(topic.Questions[i]), answer.Score);
             scoreItems.push_back(core::FormatNumber(answer.Score));
         }
         answerLine += "&nbsp;&nbsp;";

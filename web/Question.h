@@ -1,5 +1,6 @@
 #pragma once
-// One question of a cached topic, as the questionnaire page and the scoring see it.
+// One question as read to build a topic's questionnaire page; the cache keeps only what grading a
+// post needs of it (TGradedQuestions).
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,11 @@
 #include "web/Questionnaire.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
@@ -24,6 +26,14 @@ constexpr const char* ActiveTopicsSql =
     "q.Title AS QuestionnaireTitle, q.Content AS Content, q.Evaluation AS Evaluation "
     "FROM Topic t JOIN Questionnaire q ON q.QuestionnaireID = t.QuestionnaireID "
     "WHERE t.Active = 1 ORDER BY t.CreateDate DESC, t.TopicID DESC";
+// In key order, which needs no sort: a score that cannot be read fails at its own row, after the
+// scores before it were read.
+constexpr const char* ActiveScoresSql =
+    "SELECT QuestionnaireID, Score FROM Questionnaire "
+    "WHERE QuestionnaireID IN (SELECT QuestionnaireID FROM Topic WHERE Active = 1)";
+constexpr const char* ActiveTopicCountSql =
+    "SELECT COUNT(*) FROM Topic t JOIN Questionnaire q ON q.QuestionnaireID = t.QuestionnaireID "
+    "WHERE t.Active = 1";
 
 std::string WithBreaks(std::string text) {
     core::ReplaceAll(text, "\r\n", "<br>");
@@ -128,29 +138,20 @@ std::string TQuestionnaire::LoadTemplate(TTemplateStore& store, const std::strin
 
 void TQuestionnaire::BuildPages() {
     m_topics.clear();
+    m_pageStore.Clear();
     m_pageCount = 0;
     BuildFixedPages();
+    std::vector<bool> built;
     try {
         core::TTransaction transaction(m_db.Connection());
-        const auto rows = m_db.Connection().GetTable(ActiveTopicsSql);
         if (m_progress != nullptr) {
-            m_progress->Show(0, rows->RowCount() + 1);
+            m_progress->Show(0, static_cast<int>(m_db.Connection().GetTableInt(ActiveTopicCountSql)) + 1);
             m_progress->Step();
         }
-        const auto questionnaires = TTopicPageBuilder::ReadActiveRows(m_db.Connection());
-        const TTopicPageBuilder::TRows noRows;
-        m_topics.reserve(rows->RowCount());
-        for (; !rows->Eof(); rows->Next()) {
-            TTopic topic;
-            topic.Index = static_cast<int>(m_topics.size());
-            FillTopic(topic, *rows);
-            const auto found = questionnaires.find(topic.QuestionnaireID);
-            BuildTopicPage(topic, found == questionnaires.end() ? noRows : found->second);
-            m_topics.push_back(std::move(topic));
-            if (m_progress != nullptr) {
-                m_progress->Step();
-            }
-        }
+        ReadActiveTopics();
+        built.assign(m_topics.size(), false);
+        // A topic whose score could not be read is not built, so the topics before it are served.
+        BuildActiveTopicPages(ReadActiveScores(), built);
         transaction.Commit();
         if (m_progress != nullptr) {
             m_progress->Step();
@@ -158,12 +159,75 @@ void TQuestionnaire::BuildPages() {
     } catch (const std::exception& error) {
         m_log.Log(error.what());
     }
+    // After a failure only the topics up to the first one without a page stay: the index of a topic
+    // is in its page and in the links to it, so none may be left out in between.
+    const auto firstMissing = std::find(built.begin(), built.end(), false);
+    m_topics.resize(static_cast<std::size_t>(firstMissing - built.begin()));
     // Counted from the topics actually cached: after a failed build the list must not offer
     // pages that have no topics.
     const int topicCount = static_cast<int>(m_topics.size());
     m_pageCount = topicCount / m_pageSize + (topicCount % m_pageSize != 0 ? 1 : 0);
     if (m_progress != nullptr) {
         m_progress->Hide();
+    }
+}
+
+void TQuestionnaire::ReadActiveTopics() {
+    m_db.Connection().ForEachTableRow(ActiveTopicsSql, {}, [this](const core::TSqliteTable& row) {
+        TTopic topic;
+        topic.Index = static_cast<int>(m_topics.size());
+        FillTopic(topic, row);
+        m_topics.push_back(std::move(topic));
+    });
+}
+
+// The scores of the active topics' questionnaires, "0" for none (not graded). In one query rather
+// than one per topic, which made the start of a large cache slow; when a score cannot be read, the
+// ones read before it are returned.
+std::unordered_map<std::int64_t, std::string> TQuestionnaire::ReadActiveScores() {
+    std::unordered_map<std::int64_t, std::string> scores;
+    try {
+        m_db.Connection().ForEachTableRow(ActiveScoresSql, {}, [&scores](const core::TSqliteTable& row) {
+            const std::string score = core::Trim(row.FieldAsString(1));
+            scores[row.FieldAsInteger(0)] = score.empty() ? std::string("0") : score;
+        });
+    } catch (const std::exception& error) {
+        m_log.Log(error.what());
+    }
+    return scores;
+}
+
+// Pages are built questionnaire by questionnaire as their rows arrive, so the rows of all questions
+// are never held at once; the topics of one questionnaire share its rows.
+void TQuestionnaire::BuildActiveTopicPages(const std::unordered_map<std::int64_t, std::string>& scores,
+                                           std::vector<bool>& built) {
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> waiting;
+    for (std::size_t i = 0; i < m_topics.size(); ++i) {
+        const auto score = scores.find(m_topics[i].QuestionnaireID);
+        if (score != scores.end()) {
+            m_topics[i].Score = score->second;
+            waiting[m_topics[i].QuestionnaireID].push_back(i);
+        }
+    }
+    auto build = [&](std::int64_t questionnaireId, const TTopicPageBuilder::TRows& rows) {
+        const auto found = waiting.find(questionnaireId);
+        if (found == waiting.end()) {
+            return;
+        }
+        for (const std::size_t i : found->second) {
+            BuildTopicPage(m_topics[i], rows);
+            built[i] = true;
+            if (m_progress != nullptr) {
+                m_progress->Step();
+            }
+        }
+        waiting.erase(found);
+    };
+    TTopicPageBuilder::ReadActiveRows(m_db.Connection(), build);
+    // Questionnaires without any parts or questions.
+    const TTopicPageBuilder::TRows noRows;
+    while (!waiting.empty()) {
+        build(waiting.begin()->first, noRows);
     }
 }
 
@@ -189,12 +253,11 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.Note = row.FieldAsString("Note");
     topic.NoteScript = core::EscapeForScript(topic.Note);
     topic.TopicType = TopicTypeCode(row.FieldAsInteger("TopicTypeID"));
-    topic.Verified = IsVerifiedTopic(std::to_string(topic.TopicID));
+    // Read from the row rather than asked per topic: a query per topic made the start of a large
+    // cache slow.
+    topic.Verified = topic.TopicType == 2;
     topic.Content = WithBreaks(row.FieldAsString("Content"));
     topic.Evaluation = WithBreaks(row.FieldAsString("Evaluation"));
-    const std::string score = core::Trim(m_db.Connection().GetTableString(
-        "SELECT Score FROM Questionnaire WHERE QuestionnaireID = ?", {topic.QuestionnaireID}));
-    topic.Score = score.empty() ? std::string("0") : score;
     topic.CanRepost = row.FieldAsString("CanRepost");
     topic.MarkByHand = row.FieldAsString("MarkByHand");
     topic.CreateDate = row.FieldAsString("CreateDate");
@@ -210,13 +273,7 @@ void TQuestionnaire::BuildTopicPage(TTopic& topic) {
 void TQuestionnaire::BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows) {
     // Only the bytes that are sent are kept: the UTF-8 text of every questionnaire page would double
     // the cache's memory and nothing reads it.
-    topic.Page = {std::string(), core::Utf8ToGbk(TTopicPageBuilder(*this).Build(topic, rows))};
-    // A question's title and introduction are on the page now; grading reads neither, and for a
-    // large cache they would hold as much memory again as a good part of the pages.
-    for (TQuestion& question : topic.Questions) {
-        std::string().swap(question.Title);
-        std::string().swap(question.Intro);
-    }
+    topic.Page = {{}, m_pageStore.Add(core::Utf8ToGbk(TTopicPageBuilder(*this).Build(topic, rows)))};
 }
 
 std::string TQuestionnaire::BuildTopicList(int pageNumber) const {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "web/BuildProgress.h"
 #include "web/CachedPage.h"
 #include "web/LoginState.h"
+#include "web/PageStore.h"
 #include "web/Topic.h"
 #include "web/TopicPageBuilder.h"
 #include "web/http/HttpServerControl.h"
@@ -134,6 +136,10 @@ public:
 
 private:
     void BuildFixedPages();
+    void ReadActiveTopics();
+    std::unordered_map<std::int64_t, std::string> ReadActiveScores();
+    void BuildActiveTopicPages(const std::unordered_map<std::int64_t, std::string>& scores,
+                               std::vector<bool>& built);
     void FillTopic(TTopic& topic, const core::TSqliteTable& row);
     void BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows);
     static TCachedPage MakeCachedPage(std::string utf8);
@@ -161,6 +167,7 @@ private:
     std::map<std::string, std::string, std::less<>> m_templates;
     std::string m_topicsTemplateGbk;
     std::vector<TTopic> m_topics;
+    TPageStore m_pageStore;  // the bytes of the topics' pages
     TCachedPage m_aboutPage;
     TCachedPage m_helpPage;
     TCachedPage m_loginPage;

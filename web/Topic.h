@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "web/CachedPage.h"
-#include "web/Question.h"
+#include "web/GradedQuestions.h"
 
 namespace web {
 
@@ -24,11 +24,11 @@ struct TTopic {
     std::string NoteScript;
     int TopicType = 0;  // TopicTypeCode: 1 anonymous, 2 verified, 0 other
     bool Verified = false;
-    std::vector<TQuestion> Questions;  // in the stored answer order: MNO, then SNO
+    TGradedQuestions Questions;  // in the stored answer order: MNO, then SNO
     std::string Content;
     std::string Evaluation;
     std::string Score;  // "0" means not graded
-    TCachedPage Page;
+    TStoredPage Page;
     std::string CanRepost;
     std::string MarkByHand;
     std::string CreateDate;

@@ -1,5 +1,9 @@
 #include "web/TopicPageBuilder.h"
 
+#include <map>
+#include <optional>
+#include <string_view>
+
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
@@ -19,60 +23,99 @@ constexpr const char* QuestionOrder = " ORDER BY QuestionnaireID, MNO, SNO, Ques
 constexpr const char* OfActiveTopics =
     "WHERE QuestionnaireID IN (SELECT QuestionnaireID FROM Topic WHERE Active = 1)";
 
+// Appends the pieces one after the other; a page is built of many small pieces, and chains of
+// operator+ would make a string for each step.
+template <typename... Pieces>
+void Append(std::string& text, const Pieces&... pieces) {
+    (text.append(std::string_view(pieces)), ...);
+}
+
 }  // namespace
 
-TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine) : m_engine(engine) {}
+TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine)
+    : m_engine(engine),
+      m_requiredPictures{engine.TemplateUrl("Required1.gif"), engine.TemplateUrl("Required2.gif"),
+                         engine.TemplateUrl("Required3.gif")} {}
 
 TTopicPageBuilder::TRows TTopicPageBuilder::ReadRows(core::TSqliteConnection& connection,
                                                      std::int64_t questionnaireId) {
-    std::map<std::int64_t, TRows> rows;
-    const core::SqlParams byQuestionnaire{questionnaireId};
-    ReadParts(*connection.GetTable(std::string(PartColumns) + "WHERE QuestionnaireID = ?" + PartOrder,
-                                   byQuestionnaire),
-              rows);
-    ReadQuestions(
-        *connection.GetTable(std::string(QuestionColumns) + "WHERE QuestionnaireID = ?" + QuestionOrder,
-                             byQuestionnaire),
-        rows);
-    return std::move(rows[questionnaireId]);
+    TRows found;
+    ReadQuestionnaires(connection, "WHERE QuestionnaireID = ?", {questionnaireId},
+                       [&found](std::int64_t, TRows& rows) { found = std::move(rows); });
+    return found;
 }
 
-std::map<std::int64_t, TTopicPageBuilder::TRows> TTopicPageBuilder::ReadActiveRows(
-    core::TSqliteConnection& connection) {
-    std::map<std::int64_t, TRows> rows;
-    ReadParts(*connection.GetTable(std::string(PartColumns) + OfActiveTopics + PartOrder), rows);
-    ReadQuestions(*connection.GetTable(std::string(QuestionColumns) + OfActiveTopics + QuestionOrder), rows);
-    return rows;
+void TTopicPageBuilder::ReadActiveRows(core::TSqliteConnection& connection,
+                                       const TQuestionnaireHandler& onQuestionnaire) {
+    ReadQuestionnaires(connection, OfActiveTopics, {}, onQuestionnaire);
 }
 
-void TTopicPageBuilder::ReadParts(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows) {
-    for (; !table.Eof(); table.Next()) {
-        rows[table.FieldAsInteger(0)].Parts.push_back(
-            {table.FieldAsInteger(1), table.FieldAsString(2), table.FieldAsString(3)});
+// The parts are few and all held; the questions come in QuestionnaireID order, so each
+// questionnaire is handed on as soon as its last question is read.
+void TTopicPageBuilder::ReadQuestionnaires(core::TSqliteConnection& connection, const std::string& where,
+                                           const core::SqlParams& params,
+                                           const TQuestionnaireHandler& onQuestionnaire) {
+    std::map<std::int64_t, std::vector<TMNO>> parts;
+    connection.ForEachTableRow(std::string(PartColumns) + where + PartOrder, params,
+                               [&parts](const core::TSqliteTable& row) {
+                                   parts[row.FieldAsInteger(0)].push_back(
+                                       {row.FieldAsInteger(1), row.FieldAsString(2), row.FieldAsString(3)});
+                               });
+    TRows current;
+    std::optional<std::int64_t> currentId;
+    auto handOn = [&] {
+        if (const auto found = parts.find(*currentId); found != parts.end()) {
+            current.Parts = std::move(found->second);
+            parts.erase(found);
+        }
+        onQuestionnaire(*currentId, current);
+        current = TRows();
+    };
+    connection.ForEachTableRow(std::string(QuestionColumns) + where + QuestionOrder, params,
+                               [&](const core::TSqliteTable& row) {
+                                   const std::int64_t questionnaireId = row.FieldAsInteger(0);
+                                   if (currentId && *currentId != questionnaireId) {
+                                       handOn();
+                                   }
+                                   currentId = questionnaireId;
+                                   current.Questions.push_back(ReadQuestion(row));
+                               });
+    if (currentId) {
+        handOn();
+    }
+    // Questionnaires with parts but no questions.
+    for (auto& [questionnaireId, itsParts] : parts) {
+        TRows rows;
+        rows.Parts = std::move(itsParts);
+        onQuestionnaire(questionnaireId, rows);
     }
 }
 
-void TTopicPageBuilder::ReadQuestions(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows) {
-    for (; !table.Eof(); table.Next()) {
-        TQuestion question;
-        question.QuestionID = table.FieldAsInteger(1);
-        question.QuestionType = TQuestionnaire::QuestionTypeCode(table.FieldAsInteger(2));
-        question.SpecialAnswer = static_cast<int>(table.FieldAsInteger(3));
-        question.Required = static_cast<int>(table.FieldAsInteger(4));
-        question.Title = table.FieldAsString(5);
-        question.Intro = table.FieldAsString(6);
-        question.Content = table.FieldAsString(7);
-        question.MNO = table.FieldAsInteger(8);
-        question.SNO = table.FieldAsString(9);
-        question.Answer = table.FieldAsString(10);
-        question.Score = table.FieldAsDouble(11);
-        question.SubScore = table.FieldAsString(12);
-        rows[table.FieldAsInteger(0)].Questions.push_back(std::move(question));
-    }
+TQuestion TTopicPageBuilder::ReadQuestion(const core::TSqliteTable& row) {
+    TQuestion question;
+    question.QuestionID = row.FieldAsInteger(1);
+    question.QuestionType = TQuestionnaire::QuestionTypeCode(row.FieldAsInteger(2));
+    question.SpecialAnswer = static_cast<int>(row.FieldAsInteger(3));
+    question.Required = static_cast<int>(row.FieldAsInteger(4));
+    question.Title = row.FieldAsString(5);
+    question.Intro = row.FieldAsString(6);
+    question.Content = row.FieldAsString(7);
+    question.MNO = row.FieldAsInteger(8);
+    question.SNO = row.FieldAsString(9);
+    question.Answer = row.FieldAsString(10);
+    question.Score = row.FieldAsDouble(11);
+    question.SubScore = row.FieldAsString(12);
+    return question;
 }
 
 std::string TTopicPageBuilder::Build(TTopic& topic, const TRows& rows) {
-    topic.Questions = rows.Questions;
+    // Titles, introductions and options are on the page once it is built: the cache keeps only what
+    // grading a post reads.
+    topic.Questions.clear();
+    for (const TQuestion& question : rows.Questions) {
+        topic.Questions.Add(question);
+    }
+    topic.Questions.ShrinkToFit();
     std::vector<TMNO> parts(1);  // part 0: the questions outside any part, without a heading
     parts.insert(parts.end(), rows.Parts.begin(), rows.Parts.end());
 
@@ -87,7 +130,7 @@ std::string TTopicPageBuilder::Build(TTopic& topic, const TRows& rows) {
         if (part.QuestionPartID != 0) {
             AppendPartHeading(part);
         }
-        for (const TQuestion& question : topic.Questions) {
+        for (const TQuestion& question : rows.Questions) {
             if (question.MNO == part.QuestionPartID) {
                 AppendQuestion(question);
             }
@@ -112,51 +155,49 @@ void TTopicPageBuilder::AppendQuestion(const TQuestion& question) {
     const std::string choiceField = "QuestionID-" + id;
     const std::string textField = "SpecialAnswer-" + id;
 
-    m_body += question.SNO + "、" + question.Title;
+    Append(m_body, question.SNO, "、", question.Title);
     if (question.Required >= 1 && question.Required <= 3) {
-        m_body += " <img src=\"" +
-                  m_engine.TemplateUrl("Required" + std::to_string(question.Required) + ".gif") +
-                  "\" border=0>";
+        Append(m_body, " <img src=\"", m_requiredPictures[question.Required - 1], "\" border=0>");
         if (core::RequiresChoice(question.Required)) {
-            m_checks += "if(validate_checkbox(\"" + choiceField + "\",\"第【" + question.SNO +
-                        "】题必选\")==false){document.getElementById(\"" + choiceField +
-                        "\").focus();return false;};\r\n";
+            Append(m_checks, "if(validate_checkbox(\"", choiceField, "\",\"第【", question.SNO,
+                   "】题必选\")==false){document.getElementById(\"", choiceField,
+                   "\").focus();return false;};\r\n");
         }
     }
     m_body += "<br>";
     if (!question.Intro.empty()) {
-        m_body += question.Intro + "<br>";
+        Append(m_body, question.Intro, "<br>");
     }
     AppendOptions(question, choiceField);
     if (question.SpecialAnswer == 1) {
-        m_body += "<br><textarea rows=\"2\" cols=\"80\" id=\"" + textField + "\" name=\"" + textField +
-                  "\"></textarea>";
+        Append(m_body, "<br><textarea rows=\"2\" cols=\"80\" id=\"", textField, "\" name=\"", textField,
+               "\"></textarea>");
         if (core::RequiresFreeText(question.Required)) {
-            m_checks += "if(validate_text(\"" + textField + "\",\"第【" + question.SNO +
-                        "】题必填\")==false){document.getElementById(\"" + textField +
-                        "\").focus();return false;};\r\n";
+            Append(m_checks, "if(validate_text(\"", textField, "\",\"第【", question.SNO,
+                   "】题必填\")==false){document.getElementById(\"", textField,
+                   "\").focus();return false;};\r\n");
         }
     }
     m_body += "<br><br>";
 }
 
 void TTopicPageBuilder::AppendOptions(const TQuestion& question, const std::string& fieldName) {
+    const char* input = nullptr;
+    if (question.QuestionType == 1 || question.QuestionType == 3) {
+        input = "<input type=\"radio\" value=\"";
+    } else if (question.QuestionType == 2) {
+        input = "<input type=\"checkbox\" value=\"";
+    }
     const core::TSArray options = core::ReadOptions(question.Content);
     for (std::size_t k = 0; k < options.size(); ++k) {
-        const std::string letter = core::OptionLetter(static_cast<int>(k));
-        const char* input = nullptr;
-        if (question.QuestionType == 1 || question.QuestionType == 3) {
-            input = "<input type=\"radio\" value=\"";
-        } else if (question.QuestionType == 2) {
-            input = "<input type=\"checkbox\" value=\"";
-        }
         if (input == nullptr) {
-            m_body += options[k] + "  ";
+            Append(m_body, options[k], "  ");
             continue;
         }
+        const std::string letter = core::OptionLetter(static_cast<int>(k));
         // All inputs of one question share one id, so a failed check can focus the first.
-        m_body += input + letter + "\" id=\"" + fieldName + "\" name=\"" + fieldName + "\">" + letter + "." +
-                  options[k] + " ";
+        Append(m_body, input, letter, "\" id=\"", fieldName, "\" name=\"", fieldName, "\">", letter, ".",
+               options[k], " ");
     }
 }
 

@@ -3,7 +3,7 @@
 // of questions in the stored answer order, during the cache build.
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,19 +25,26 @@ public:
 
     explicit TTopicPageBuilder(const TQuestionnaire& engine);
 
+    // Gets the rows of one questionnaire; it may take them.
+    using TQuestionnaireHandler = std::function<void(std::int64_t questionnaireId, TRows& rows)>;
+
     // The rows of one questionnaire. Throws SqliteError.
     static TRows ReadRows(core::TSqliteConnection& connection, std::int64_t questionnaireId);
-    // The rows of every questionnaire that has an active topic, in one ordered pass over each table:
-    // the tables have no index on QuestionnaireID, so a query per topic would scan them once per
-    // topic. Throws SqliteError.
-    static std::map<std::int64_t, TRows> ReadActiveRows(core::TSqliteConnection& connection);
+    // The rows of every questionnaire that has an active topic and any parts or questions, one
+    // questionnaire at a time, in one ordered pass over each table: the tables have no index on
+    // QuestionnaireID, so a query per topic would scan them once per topic, and the questions of a
+    // large cache held all at once would take more memory than its pages. Throws SqliteError.
+    static void ReadActiveRows(core::TSqliteConnection& connection,
+                               const TQuestionnaireHandler& onQuestionnaire);
 
     // Sets topic.Questions from rows and returns the finished page (UTF-8).
     std::string Build(TTopic& topic, const TRows& rows);
 
 private:
-    static void ReadParts(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows);
-    static void ReadQuestions(core::TSqliteTable& table, std::map<std::int64_t, TRows>& rows);
+    static void ReadQuestionnaires(core::TSqliteConnection& connection, const std::string& where,
+                                   const core::SqlParams& params,
+                                   const TQuestionnaireHandler& onQuestionnaire);
+    static TQuestion ReadQuestion(const core::TSqliteTable& row);
     void AppendPartHeading(const TMNO& part);
     void AppendQuestion(const TQuestion& question);
     void AppendOptions(const TQuestion& question, const std::string& fieldName);
@@ -46,6 +53,7 @@ private:
     const TQuestionnaire& m_engine;
     std::string m_body;
     std::string m_checks;
+    const std::string m_requiredPictures[3];  // the pictures of Required 1 to 3
 };
 
 }  // namespace web

@@ -33,6 +33,18 @@ std::string ReadPemFile(const core::ProgramPaths& paths, const std::string& name
     return text.str();
 }
 
+// From here on the polling threads take and free buffers of a page's size for every request. Left
+// to itself, the allocator hands freed memory at the top of a thread's heap back to the system once
+// it passes 128 KB and maps buffers above that size afresh each time; on a busy server that meant a
+// madvise call every dozen requests and every page of the buffers faulted in again, which cost more
+// than the requests. Freed memory is kept up to these bounds instead.
+void KeepFreedMemory() {
+    constexpr int TrimThreshold = 16 * 1024 * 1024;
+    constexpr int MmapThreshold = 4 * 1024 * 1024;
+    ::mallopt(M_TRIM_THRESHOLD, TrimThreshold);
+    ::mallopt(M_MMAP_THRESHOLD, MmapThreshold);
+}
+
 std::string VersionHtml() {
     return "<font style=\"font-family:宋体;font-size:9pt;\">" + core::VersionLabel() + "</font>";
 }
@@ -87,8 +99,12 @@ bool TWebService::Start(const std::string& ip, int port) {
         return false;
     }
     // Building the cache leaves much freed memory behind (each page's text in the making, the rows
-    // read); hand it back, so what stays resident is what the running service holds.
+    // read, and the database pages of every question in the connection's page cache, which the
+    // service does not read again); hand it back, so what stays resident is what the running
+    // service holds.
+    m_engine->Database().Connection().ReleaseCacheMemory();
     ::malloc_trim(0);
+    KeepFreedMemory();
     return true;
 }
 

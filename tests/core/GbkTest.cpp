@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,47 @@ TEST(GbkUtf8ToGbk, ManyUnencodableCharactersGrowTheBuffer) {
         expected += "&#128512;\xB5\xA5";
     }
     EXPECT_EQ(core::Utf8ToGbk(utf8), expected);
+}
+
+// The UTF-8 form of one character.
+std::string Utf8Of(char32_t codePoint) {
+    std::string text;
+    if (codePoint < 0x80) {
+        text += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        text += static_cast<char>(0xC0 | (codePoint >> 6));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        text += static_cast<char>(0xE0 | (codePoint >> 12));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (codePoint >> 18));
+        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return text;
+}
+
+// The table the conversion goes through is read from iconv; every character of the Basic
+// Multilingual Plane, some beyond it and bytes that are not UTF-8 must come out as iconv gives them.
+TEST(GbkUtf8ToGbk, AgreesWithIconvOnEveryCharacter) {
+    std::string all;
+    for (char32_t codePoint = 1; codePoint < 0x10000; ++codePoint) {
+        if (codePoint < 0xD800 || codePoint > 0xDFFF) {
+            all += Utf8Of(codePoint);
+        }
+    }
+    for (char32_t codePoint : {0x10000u, 0x1F600u, 0x20000u, 0x10FFFFu}) {
+        all += Utf8Of(codePoint);
+    }
+    all += "a\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\x80\xE4\xB8";
+    const std::string fast = core::Utf8ToGbk(all);
+    const std::string slow = core::Utf8ToGbkThroughIconv(all);
+    ASSERT_EQ(fast.size(), slow.size());
+    EXPECT_TRUE(fast == slow) << "first difference at byte "
+                              << std::mismatch(fast.begin(), fast.end(), slow.begin()).first - fast.begin();
 }
 
 TEST(GbkUtf8ToGbk, OutputIsValidGbk) {

@@ -1,6 +1,6 @@
 // The service under requests sent to wear it down: guests' navigation, database routes off the
-// polling thread, error lines bounded, sessions that floods cannot push out, request heads that
-// must arrive in time and connections that run short, and HTTPS. Everything through a running server.
+// polling thread, error lines bounded, sessions that floods cannot push out, request heads and bodies
+// that must arrive in time and connections that run short, and HTTPS. Everything through a running server.
 
 #include <gtest/gtest.h>
 #include <strings.h>
@@ -184,6 +184,38 @@ TEST_F(ServiceDefenceTest, ATricklingRequestHeadIsClosedAtItsDeadline) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(kept.Request("GET", "/Topics.htm").status, 200);
     EXPECT_TRUE(kept.WaitClosed(2500));
+}
+
+// The idle time-out restarts with every byte, so before the body deadline a post trickled a byte at
+// a time held its connection for as long as its Content-Length allowed.
+TEST_F(ServiceDefenceTest, ATrickledBodyIsClosedAtItsDeadlineWhileAFairOneGetsThrough) {
+    options.limits.bodyDeadlineSeconds = 1;
+    options.limits.bodyBytesPerSecond = 1000;
+    options.limits.idleTimeoutSeconds = 30;
+    Start();
+    const std::string head =
+        "POST /PostQuestionnaire HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: ";
+    HttpTestClient slow(port, 5000);
+    slow.SendRaw(head + "200\r\n\r\nx=");
+    const auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (int i = 0; i < 40 && !closed; ++i) {
+        slow.SendRaw("a");
+        closed = slow.WaitClosed(100);
+    }
+    EXPECT_TRUE(closed) << "a body sent byte by byte kept its connection";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+
+    // 4,000 bytes over 2 s: past the first second, but each second's bytes buy another second.
+    HttpTestClient fair(port, 5000);
+    const std::string body = "x=" + std::string(3998, 'a');
+    fair.SendRaw(head + "4000\r\n\r\n");
+    for (std::size_t at = 0; at < body.size(); at += 500) {
+        fair.SendRaw(body.substr(at, 500));
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_EQ(fair.ReadResponse().status, 302);
 }
 
 TEST_F(ServiceDefenceTest, WhenConnectionsRunShortWaitingOnesAreClosedFirst) {

@@ -10,6 +10,13 @@ namespace web {
 ConnectionWatch::Connection::Connection(int fd, TimePoint now)
     : m_fd(fd), m_waitingSince(now.time_since_epoch().count()) {}
 
+void ConnectionWatch::Connection::HeadReceived(TimePoint now) {
+    m_bodyBytes.store(0, std::memory_order_relaxed);
+    m_receivingSince.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+    m_receiving.store(true, std::memory_order_release);
+    m_waiting.store(false, std::memory_order_relaxed);
+}
+
 void ConnectionWatch::Connection::Answered(TimePoint now) {
     m_waitingSince.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     m_waiting.store(true, std::memory_order_release);
@@ -86,7 +93,13 @@ std::size_t ConnectionWatch::Sweep(TimePoint now) {
     const std::size_t shutBefore = m_shutCount;
     std::vector<std::pair<TimePoint::rep, Connection*>> waiting;
     for (Connection* connection : m_connections) {
-        if (connection->m_shut || !connection->m_waiting.load(std::memory_order_acquire)) {
+        if (connection->m_shut) {
+            continue;
+        }
+        if (!connection->m_waiting.load(std::memory_order_acquire)) {
+            if (BodyTooSlow(*connection, now)) {
+                ShutLocked(*connection);
+            }
             continue;
         }
         const TimePoint::rep since = connection->m_waitingSince.load(std::memory_order_relaxed);
@@ -106,6 +119,20 @@ std::size_t ConnectionWatch::Sweep(TimePoint now) {
         }
     }
     return m_shutCount - shutBefore;
+}
+
+bool ConnectionWatch::BodyTooSlow(const Connection& connection, TimePoint now) const {
+    if (!connection.m_receiving.load(std::memory_order_acquire)) {
+        return false;
+    }
+    auto allowed = std::chrono::duration_cast<TimePoint::duration>(m_options.bodyDeadline);
+    if (m_options.bodyBytesPerSecond > 0) {
+        const std::size_t bytes = connection.m_bodyBytes.load(std::memory_order_relaxed);
+        allowed += std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(
+            static_cast<double>(bytes) / static_cast<double>(m_options.bodyBytesPerSecond)));
+    }
+    const TimePoint since{TimePoint::duration(connection.m_receivingSince.load(std::memory_order_relaxed))};
+    return now - since > allowed;
 }
 
 void ConnectionWatch::ShutLocked(Connection& connection) {

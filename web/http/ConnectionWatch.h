@@ -1,8 +1,9 @@
 #pragma once
-// Watches the open connections of the server for two things its idle time-out cannot see: a request
-// head that is still not complete after a fixed time (a client trickling one byte at a time restarts
-// an idle time-out for ever), and a server running short of connections, where the connections that
-// wait for a request are closed first, longest waiting first. Closing means shutting the socket down:
+// Watches the open connections of the server for what its idle time-out cannot see: a request head
+// that is still not complete after a fixed time (a client trickling one byte at a time restarts an
+// idle time-out for ever), a request body that comes slower than a least rate, and a server running
+// short of connections, where the connections that wait for a request are closed first, longest
+// waiting first. Closing means shutting the socket down:
 // the server then sees the end of the stream and closes the connection itself.
 
 #include <atomic>
@@ -23,6 +24,11 @@ public:
         // From the connection's start, or the end of its last answer, until its next request head is
         // complete (a kept-alive connection waits for its next request under the same deadline).
         std::chrono::milliseconds headDeadline{10000};
+        // From the end of the head until the body is complete, extended by a second for every
+        // bodyBytesPerSecond bytes received: a slow line still gets a large body through, a body
+        // trickled byte by byte is cut off. 0 bytes per second: no extension.
+        std::chrono::milliseconds bodyDeadline{20000};
+        std::size_t bodyBytesPerSecond = 500;
         // Above this many open connections the waiting ones are closed, longest waiting first ...
         std::size_t shortAbove = 0;  // 0: never
         // ... until no more than this many are open.
@@ -34,8 +40,13 @@ public:
     class Connection {
     public:
         explicit Connection(int fd, TimePoint now);
-        // The request head is complete: the deadline no longer applies to this request.
-        void HeadReceived() { m_waiting.store(false, std::memory_order_relaxed); }
+        // The request head is complete: the head deadline no longer applies to this request, the
+        // body deadline runs from now.
+        void HeadReceived(TimePoint now);
+        // Bytes of the body have arrived.
+        void BodyReceived(std::size_t bytes) { m_bodyBytes.fetch_add(bytes, std::memory_order_relaxed); }
+        // The body is complete (or there was none): the request is now the server's to answer.
+        void BodyComplete() { m_receiving.store(false, std::memory_order_relaxed); }
         // The answer is sent: the connection now waits for its next request.
         void Answered(TimePoint now);
 
@@ -44,6 +55,9 @@ public:
         const int m_fd;
         std::atomic<bool> m_waiting{true};
         std::atomic<TimePoint::rep> m_waitingSince;
+        std::atomic<bool> m_receiving{false};
+        std::atomic<TimePoint::rep> m_receivingSince{0};
+        std::atomic<std::size_t> m_bodyBytes{0};
         bool m_shut = false;  // under the watch's lock
     };
 
@@ -66,6 +80,7 @@ public:
 
 private:
     void ShutLocked(Connection& connection);
+    bool BodyTooSlow(const Connection& connection, TimePoint now) const;
 
     const Options m_options;
     mutable std::mutex m_mutex;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -37,6 +38,8 @@ constexpr const char* ServerName = "墨禾问卷在线服务器";
 constexpr std::size_t MaxErrorTextBytes = 300;
 // Descriptors kept back from the connections for the database, the log, files sent and the threads.
 constexpr rlim_t ReservedDescriptors = 256;
+// Bytes of page copies that responses in flight may hold together (see PiecesResponse).
+constexpr std::size_t MaxCopiedBytesInFlight = 64 * 1024 * 1024;
 
 // The state of one request across the calls libmicrohttpd makes for it.
 struct RequestContext {
@@ -173,8 +176,20 @@ void ReleasePiecesOwner(void* cls) {
     delete static_cast<std::shared_ptr<const void>*>(cls);
 }
 
+// A page's pieces copied into one buffer, counted against the bytes all such copies may hold.
+struct CopiedPieces {
+    std::string bytes;
+    std::atomic<std::size_t>* bytesInFlight;
+};
+
+void ReleaseCopiedPieces(void* cls) {
+    auto* copy = static_cast<CopiedPieces*>(cls);
+    copy->bytesInFlight->fetch_sub(copy->bytes.size(), std::memory_order_relaxed);
+    delete copy;
+}
+
 // The pieces as one response; the library copies the list, not the bytes.
-MHD_Response* PiecesResponse(const HttpResponse& response) {
+MHD_Response* IovecResponse(const HttpResponse& response) {
     std::vector<MHD_IoVec> buffers;
     buffers.reserve(response.Pieces().size());
     for (std::string_view piece : response.Pieces()) {
@@ -187,6 +202,35 @@ MHD_Response* PiecesResponse(const HttpResponse& response) {
         buffers.data(), static_cast<unsigned>(buffers.size()), &ReleasePiecesOwner, owner);
     if (created == nullptr) {
         delete owner;
+    }
+    return created;
+}
+
+// libmicrohttpd writes the header of an iovec response on its own, ahead of the body: two writes
+// and two TCP segments for every page, which a connection per request pays in full. Copied into one
+// buffer, the page goes out with its header in one write. The copies in flight are bounded, so that
+// many clients reading slowly cannot make them grow without end: beyond the bound a page goes out
+// in pieces again, which hold no memory of their own.
+MHD_Response* PiecesResponse(const HttpResponse& response, std::atomic<std::size_t>& bytesInFlight) {
+    std::size_t total = 0;
+    for (std::string_view piece : response.Pieces()) {
+        total += piece.size();
+    }
+    if (bytesInFlight.load(std::memory_order_relaxed) + total > MaxCopiedBytesInFlight) {
+        return IovecResponse(response);
+    }
+    auto copy = std::make_unique<CopiedPieces>();
+    copy->bytes.reserve(total);
+    for (std::string_view piece : response.Pieces()) {
+        copy->bytes.append(piece);
+    }
+    copy->bytesInFlight = &bytesInFlight;
+    bytesInFlight.fetch_add(total, std::memory_order_relaxed);
+    MHD_Response* created = MHD_create_response_from_buffer_with_free_callback_cls(
+        total, copy->bytes.data(), &ReleaseCopiedPieces, copy.get());
+    CopiedPieces* owned = copy.release();
+    if (created == nullptr) {
+        ReleaseCopiedPieces(owned);
     }
     return created;
 }
@@ -259,6 +303,7 @@ struct HttpServer::Impl {
     TlsCredentials tls;
     bool https = false;  // of the running daemon; read by requests without the control lock
     int boundPort = 0;
+    std::atomic<std::size_t> copiedBytesInFlight{0};
 
     void Start();
     void Stop();
@@ -292,6 +337,8 @@ void HttpServer::Impl::Start() {
     // When nine in ten connections are taken, waiting ones are closed until eight in ten are.
     ConnectionWatch::Options watchOptions;
     watchOptions.headDeadline = std::chrono::seconds(limits.headDeadlineSeconds);
+    watchOptions.bodyDeadline = std::chrono::seconds(limits.bodyDeadlineSeconds);
+    watchOptions.bodyBytesPerSecond = limits.bodyBytesPerSecond;
     watchOptions.shortAbove = connectionLimit / 10 * 9;
     watchOptions.relievedAt = connectionLimit / 10 * 8;
     watch = std::make_unique<ConnectionWatch>(watchOptions);
@@ -320,7 +367,11 @@ void HttpServer::Impl::Start() {
         {MHD_OPTION_NOTIFY_COMPLETED, function(&Impl::Completed), this},
         {MHD_OPTION_NOTIFY_CONNECTION, function(&Impl::NotifyConnection), this},
     };
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    // Turbo: a new connection is read at once instead of after a round through epoll, and is only
+    // added to the epoll set when it has to wait; a connection is closed without a shutdown first.
+    // A page on a new connection then costs three system calls fewer (epoll add and delete, shutdown).
+    unsigned flags =
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG | MHD_USE_TURBO;
     if (tls.Enabled()) {
         flags |= MHD_USE_TLS;
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(tls.certificatePem.c_str())});
@@ -432,7 +483,7 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
         case RequestContext::Phase::New:
             context.phase = RequestContext::Phase::Receiving;
             if (context.connection != nullptr) {
-                context.connection->HeadReceived();
+                context.connection->HeadReceived(std::chrono::steady_clock::now());
             }
             if (std::optional<int> status = RefusalOfHead(context, connection, method, version)) {
                 // Answering now closes the connection, which is right for a request refused before
@@ -444,6 +495,9 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
         case RequestContext::Phase::Receiving:
             if (*uploadSize != 0) {
                 return Receive(context, uploadData, uploadSize);
+            }
+            if (context.connection != nullptr) {
+                context.connection->BodyComplete();
             }
             if (context.bodyBytesSeen > limits.maxBodyBytes) {
                 return Refuse(context, connection, 413);
@@ -489,6 +543,9 @@ std::optional<int> HttpServer::Impl::RefusalOfHead(RequestContext& context, MHD_
 // again, then the answer is 413; a body beyond that gets the connection closed.
 MHD_Result HttpServer::Impl::Receive(RequestContext& context, const char* uploadData, size_t* uploadSize) {
     context.bodyBytesSeen += *uploadSize;
+    if (context.connection != nullptr) {
+        context.connection->BodyReceived(*uploadSize);
+    }
     if (context.bodyBytesSeen <= limits.maxBodyBytes) {
         context.body.append(uploadData, *uploadSize);
     } else {
@@ -600,7 +657,7 @@ MHD_Result HttpServer::Impl::Queue(MHD_Connection* connection, HttpResponse resp
             ::close(fd);
         }
     } else if (!response.Pieces().empty()) {
-        mhdResponse = PiecesResponse(response);
+        mhdResponse = PiecesResponse(response, copiedBytesInFlight);
     } else if (const std::shared_ptr<const std::string>& shared = response.SharedBody()) {
         // The response keeps the page alive until the library has sent it; nothing is copied.
         auto* owner = new std::shared_ptr<const std::string>(shared);

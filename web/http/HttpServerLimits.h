@@ -18,6 +18,10 @@ struct HttpServerLimits {
     // A request head must be complete this long after the connection opened or its last answer was
     // sent, however the bytes trickle in; a kept-alive connection idle this long is closed too.
     unsigned headDeadlineSeconds = 10;
+    // A request body must be complete this long after its head, plus a second for every
+    // bodyBytesPerSecond bytes of it received, however the bytes trickle in.
+    unsigned bodyDeadlineSeconds = 20;
+    unsigned bodyBytesPerSecond = 500;
     // A classroom of 60 browsers behind one NAT address opens up to 360 connections; a few addresses
     // must not be able to fill the server, so the total is far above what they may hold. Waiting
     // connections cost a descriptor and a little memory with epoll. The total is lowered to what the
