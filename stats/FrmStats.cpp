@@ -18,6 +18,7 @@
 #include "stats/FrmStatsIt.h"
 #include "stats/FrmStatsUser.h"
 #include "stats/FrmUserStats.h"
+#include "ui/QtSheetEditor.h"
 
 namespace stats {
 
@@ -348,8 +349,7 @@ void TfrmStats::ShowReport(const std::function<core::Report(core::TSqliteConnect
     request.title = report.title;
     request.sheet = report.sheet;
     request.format = report.format;
-    const QRect frame = window()->geometry();
-    request.placement = ui::SheetEditorPlacement{frame.left(), frame.top(), frame.width(), frame.height()};
+    request.placement = ui::PlacementOver(*window());
     m_context.services.sheets.Edit(request);
 }
 

@@ -6,6 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/QtSheetEditor.h"
+
 namespace stats {
 
 namespace {
@@ -91,9 +93,7 @@ void TSummarySheetForm::ac_EditExecute() {
     request.columnPixels = {100, 700};
     request.labelColumn = true;
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect frame = main->geometry();
-        request.placement =
-            ui::SheetEditorPlacement{frame.left(), frame.top(), frame.width(), frame.height()};
+        request.placement = ui::PlacementOver(*main);
     }
     m_context.services.sheets.Edit(request);
     setEnabled(true);

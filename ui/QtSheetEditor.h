@@ -10,6 +10,9 @@ class QWidget;
 
 namespace ui {
 
+// The editor over the given window: its left, top, width and height.
+SheetEditorPlacement PlacementOver(const QWidget& window);
+
 class TQtSheetEditor : public ISheetEditor {
 public:
     TQtSheetEditor(IFileDialogs& files, IMessageBox& messages, IModalRunner& modal, QWidget* parent = nullptr)
