@@ -39,16 +39,7 @@ StatsSubmission Submission(double score, const std::string& answer) {
 class StatsWindow : public guitest::ConsoleFixture {
 protected:
     stats::TfrmStats& Stats() {
-        form = std::make_unique<stats::TfrmStats>(
-            ui::TWindowContext{.paths = folder.Paths(),
-                               .databaseKey = testsupport::TestKey,
-                               .log = log,
-                               .database = database,
-                               .state = state,
-                               .services = {messages, progress, files, modal, sheets},
-                               .editors = editors.Editors(),
-                               .clock = clock.AsClock()},
-            [this] { return server; });
+        form = std::make_unique<stats::TfrmStats>(WindowContext(), [this] { return server; });
         form->resize(1000, 700);
         form->show();
         form->RefreshStatistics();

@@ -34,16 +34,20 @@ ConsoleFixture::~ConsoleFixture() {
     console.reset();
 }
 
+ui::TWindowContext ConsoleFixture::WindowContext() {
+    return {.paths = folder.Paths(),
+            .databaseKey = testsupport::TestKey,
+            .log = log,
+            .database = database,
+            .state = state,
+            .services = {messages, progress, files, modal, sheets},
+            .editors = editors.Editors(),
+            .clock = clock.AsClock()};
+}
+
 console::TfrmSettings& ConsoleFixture::Console(const core::ServiceConfig& config,
                                                std::vector<std::string> addresses) {
-    console::TConsoleContext context{.window = {.paths = folder.Paths(),
-                                                .databaseKey = testsupport::TestKey,
-                                                .log = log,
-                                                .database = database,
-                                                .state = state,
-                                                .services = {messages, progress, files, modal, sheets},
-                                                .editors = editors.Editors(),
-                                                .clock = clock.AsClock()},
+    console::TConsoleContext context{.window = WindowContext(),
                                      .service = service,
                                      .host = host,
                                      .config = config,

@@ -20,6 +20,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempProgramFolder.h"
 #include "ui/ProgramState.h"
+#include "ui/WindowContext.h"
 #include "ui/testing/FakeEditors.h"
 #include "ui/testing/FakeFileDialogs.h"
 #include "ui/testing/FakeMessageBox.h"
@@ -63,6 +64,9 @@ protected:
     // Creates the console (after rows and settings were prepared) and loads its lists.
     console::TfrmSettings& Console(const core::ServiceConfig& config = {},
                                    std::vector<std::string> addresses = {"192.168.1.5", "10.0.0.2"});
+
+    // What every window of these tests is given: the fixture's folder, database, fakes and clock.
+    ui::TWindowContext WindowContext();
 
     std::int64_t AddQuestionnaire(const std::string& title, std::int64_t categoryId = 1,
                                   std::optional<std::int64_t> id = std::nullopt,
