@@ -6,11 +6,26 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import { chromium } from 'playwright-core';
 
 export const chromiumArgs = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-quic',
 ];
+
+// Debian's chromium with a profile of its own in profileDir; extra options go to playwright.
+export async function openBrowserProfile(profileDir, extraOptions = {}) {
+  const context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: chromiumArgs,
+    timeout: 60000,
+    ...extraOptions,
+  });
+  context.setDefaultTimeout(15000);
+  context.setDefaultNavigationTimeout(15000);
+  return context;
+}
 
 // A program folder at home with the built template store and web files, and no database yet.
 export function prepareProgramFolder(programDir, home) {

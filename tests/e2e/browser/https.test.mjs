@@ -10,9 +10,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
 
-import { chromiumArgs, prepareProgramFolder, startServerProgram, stopServerProgram } from './harness.mjs';
+import { openBrowserProfile, prepareProgramFolder, startServerProgram, stopServerProgram } from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 assert.ok(programDir, 'QN_PROGRAM_DIR must be set');
@@ -34,15 +33,7 @@ before(async () => {
   ({ child: server, port } = await startServerProgram(programDir, home,
     ['--demo', '--tls-cert', cert, '--tls-key', key], 'https'));
 
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    ignoreHTTPSErrors: true,
-    args: chromiumArgs,
-    timeout: 60000,
-  });
-  context.setDefaultTimeout(15000);
-  context.setDefaultNavigationTimeout(15000);
+  context = await openBrowserProfile(path.join(work, 'profile'), { ignoreHTTPSErrors: true });
 });
 
 after(async () => {

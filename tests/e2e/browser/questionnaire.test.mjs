@@ -9,9 +9,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
 
-import { chromiumArgs, prepareProgramFolder, runSql, startServerProgram, stopServerProgram } from './harness.mjs';
+import { openBrowserProfile, prepareProgramFolder, runSql, startServerProgram, stopServerProgram } from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 const sqlTool = process.env.QN_E2E_SQL;
@@ -66,14 +65,7 @@ before(async () => {
   assert.deepEqual(Object.keys(questionIds).sort(), ['1', '2', '3', '4']);
   await startServer();
 
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: chromiumArgs,
-    timeout: 60000,
-  });
-  context.setDefaultTimeout(15000);
-  context.setDefaultNavigationTimeout(15000);
+  context = await openBrowserProfile(path.join(work, 'profile'));
 });
 
 after(async () => {
