@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace core {
@@ -177,6 +178,130 @@ std::string GbkToUtf8Impl(std::string_view gbk, bool lenient, Decoding decoding 
     return out.Take();
 }
 
+// The character of every GBK byte and byte pair, asked of iconv once per process: a lone byte from
+// 80 to FF that is a character on its own (the euro sign), and every pair that begins with such a
+// byte; 0 where iconv refuses. GBK keeps no state and no character is longer than two bytes, so
+// whether the bytes at one place are a character depends on those two bytes alone, and decoding
+// through the table gives what iconv gives, at a fraction of its cost per field; the cache and
+// the statistics decode every stored text field they read.
+class GbkDecodeTable {
+public:
+    GbkDecodeTable() : m_single(0x80, 0), m_pairs(0x80 * 0x100, 0) {
+        IconvHandle handle("UTF-8", "GBK");
+        iconv_t cd = handle.Get("GBK to UTF-8");
+        for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+            const char one[1] = {static_cast<char>(lead)};
+            m_single[lead - 0x80] = Ask(cd, one, 1);
+            if (m_single[lead - 0x80] != 0) {
+                continue;  // never the first byte of a pair
+            }
+            for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+                const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                m_pairs[(lead - 0x80) * 0x100 + trail] = Ask(cd, two, 2);
+            }
+        }
+    }
+
+    // The character of the byte at text[at] (at least 0x80) and its length in bytes; 0 when the
+    // bytes there are not GBK.
+    std::size_t Decode(std::string_view text, std::size_t at, char16_t& character) const {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        character = m_single[lead - 0x80];
+        if (character != 0) {
+            return 1;
+        }
+        if (at + 1 >= text.size()) {
+            return 0;
+        }
+        character = m_pairs[(lead - 0x80) * 0x100 + static_cast<unsigned char>(text[at + 1])];
+        return character != 0 ? 2 : 0;
+    }
+
+private:
+    // The one character the bytes make, when iconv reads them all and gives one character of the
+    // Basic Multilingual Plane; 0 otherwise.
+    static char16_t Ask(iconv_t cd, const char* gbk, std::size_t length) {
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char utf8[8];
+        char* in = const_cast<char*>(gbk);
+        char* out = utf8;
+        std::size_t inLeft = length;
+        std::size_t outLeft = sizeof utf8;
+        if (::iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+            return 0;
+        const std::string_view written(utf8, static_cast<std::size_t>(out - utf8));
+        char32_t codePoint = 0;
+        const std::size_t used = DecodeUtf8(written, codePoint);
+        if (used == 0 || used != written.size() || codePoint == 0 || codePoint > 0xFFFF)
+            return 0;
+        return static_cast<char16_t>(codePoint);
+    }
+
+    std::vector<char16_t> m_single;  // by byte - 0x80
+    std::vector<char16_t> m_pairs;   // by (first byte - 0x80) * 256 + second byte
+};
+
+const GbkDecodeTable& TheGbkDecodeTable() {
+    static const GbkDecodeTable table;
+    return table;
+}
+
+// Appends the UTF-8 bytes of a character of the Basic Multilingual Plane.
+char* PutUtf8(char* out, char16_t character) {
+    if (character < 0x80) {
+        *out++ = static_cast<char>(character);
+    } else if (character < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (character >> 6));
+        *out++ = static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xE0 | (character >> 12));
+        *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return out;
+}
+
+// GBK to UTF-8 through the table; nullopt at the first bytes that are not GBK, unless lenient,
+// where each such byte becomes U+FFFD as GbkToUtf8Impl makes it.
+std::optional<std::string> GbkToUtf8ThroughTable(std::string_view gbk, bool lenient) {
+    const GbkDecodeTable& table = TheGbkDecodeTable();
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2 + 16);
+    // Written to a small buffer first: appending a character at a time to the string would check
+    // its capacity for every byte.
+    char chunk[512];
+    char* put = chunk;
+    auto flush = [&] {
+        out.append(chunk, static_cast<std::size_t>(put - chunk));
+        put = chunk;
+    };
+    for (std::size_t at = 0; at < gbk.size();) {
+        if (put > chunk + sizeof chunk - 4) {
+            flush();
+        }
+        const auto byte = static_cast<unsigned char>(gbk[at]);
+        if (byte < 0x80) {
+            *put++ = static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        char16_t character = 0;
+        const std::size_t length = table.Decode(gbk, at, character);
+        if (length == 0) {
+            if (!lenient) {
+                return std::nullopt;
+            }
+            put = PutUtf8(put, u'\uFFFD');
+            ++at;
+            continue;
+        }
+        put = PutUtf8(put, character);
+        at += length;
+    }
+    flush();
+    return out;
+}
+
 // The GBK bytes of every character of the Basic Multilingual Plane, asked of iconv once per
 // process: 0 for a character GBK cannot hold, below 0x100 one byte, else two (high byte first).
 // Converting through the table gives what iconv gives, character by character (GBK keeps no
@@ -337,11 +462,23 @@ std::string Utf8ToGbkThroughIconv(std::string_view utf8) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-    return GbkToUtf8Impl(gbk, false);
+    const std::size_t prefix = AsciiPrefix(gbk);
+    if (prefix == gbk.size())
+        return std::string(gbk);
+    if (auto utf8 = GbkToUtf8ThroughTable(gbk, false))
+        return std::move(*utf8);
+    return GbkToUtf8Impl(gbk, false);  // throws, naming the place as iconv finds it
+}
+
+std::string GbkToUtf8ThroughIconv(std::string_view gbk, bool lenient) {
+    return GbkToUtf8Impl(gbk, lenient);
 }
 
 std::string GbkToUtf8Lenient(std::string_view gbk) {
-    return GbkToUtf8Impl(gbk, true);
+    const std::size_t prefix = AsciiPrefix(gbk);
+    if (prefix == gbk.size())
+        return std::string(gbk);
+    return std::move(*GbkToUtf8ThroughTable(gbk, true));
 }
 
 std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {

@@ -24,6 +24,9 @@ std::string GbkToUtf8(std::string_view gbk);
 
 // GBK to UTF-8 without failing: invalid bytes become U+FFFD. For stored data that must stay readable.
 std::string GbkToUtf8Lenient(std::string_view gbk);
+// Both through iconv alone; the two above give the same text faster. For tests that hold them
+// side by side.
+std::string GbkToUtf8ThroughIconv(std::string_view gbk, bool lenient);
 
 // What a browser sent from a GBK ("gb2312") page to UTF-8. Browsers decode and encode such pages
 // as GB18030, the superset of GBK (plus the single byte 80 for the euro sign), so this accepts

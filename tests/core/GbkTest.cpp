@@ -152,6 +152,41 @@ TEST(GbkUtf8ToGbk, AgreesWithIconvOnEveryCharacter) {
                               << std::mismatch(fast.begin(), fast.end(), slow.begin()).first - fast.begin();
 }
 
+// Decoding goes through a table read from iconv too: every byte pair (alone, after ASCII, and
+// followed by more text) and a long run of arbitrary bytes must decode as iconv decodes them,
+// strictly (the same text or an error) and leniently.
+TEST(GbkToUtf8, AgreesWithIconvOnEveryBytePair) {
+    auto same = [](const std::string& gbk) {
+        const std::string slow = core::GbkToUtf8ThroughIconv(gbk, true);
+        if (core::GbkToUtf8Lenient(gbk) != slow) {
+            return false;
+        }
+        try {
+            return core::GbkToUtf8(gbk) == core::GbkToUtf8ThroughIconv(gbk, false);
+        } catch (const core::GbkError&) {
+            EXPECT_THROW(core::GbkToUtf8ThroughIconv(gbk, false), core::GbkError) << gbk;
+            return true;
+        }
+    };
+    std::string all;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            all += pair;
+            ASSERT_TRUE(same(pair)) << std::hex << lead << " " << trail;
+            ASSERT_TRUE(same("a" + pair + "\xB5\xA5z")) << std::hex << lead << " " << trail;
+        }
+    }
+    EXPECT_TRUE(same(all));
+    std::string noise;
+    unsigned state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 16);
+    }
+    EXPECT_TRUE(same(noise));
+}
+
 TEST(GbkUtf8ToGbk, OutputIsValidGbk) {
     const std::string gbk = core::Utf8ToGbk("a\xFF单😀\xE5");
     EXPECT_NO_THROW(core::GbkToUtf8(gbk));
