@@ -16,6 +16,10 @@ std::int64_t TSqliteRow::Integer(int column) const {
     return sqlite3_column_int64(m_statement, column);
 }
 
+double TSqliteRow::Real(int column) const {
+    return sqlite3_column_double(m_statement, column);
+}
+
 std::string_view TSqliteRow::Text(int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     if (text == nullptr) {

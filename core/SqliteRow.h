@@ -19,6 +19,8 @@ public:
     bool IsNull(int column) const;
     // 0 for NULL.
     std::int64_t Integer(int column) const;
+    // 0 for NULL.
+    double Real(int column) const;
     // The value as UTF-8 text (empty for NULL), valid until the next call or the next row. ASCII
     // text, the common case of stored answer lists, is handed over without a copy.
     std::string_view Text(int column);

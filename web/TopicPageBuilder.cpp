@@ -56,11 +56,11 @@ void TTopicPageBuilder::ReadQuestionnaires(core::TSqliteConnection& connection, 
                                            const core::SqlParams& params,
                                            const TQuestionnaireHandler& onQuestionnaire) {
     std::map<std::int64_t, std::vector<TMNO>> parts;
-    connection.ForEachTableRow(std::string(PartColumns) + where + PartOrder, params,
-                               [&parts](const core::TSqliteTable& row) {
-                                   parts[row.FieldAsInteger(0)].push_back(
-                                       {row.FieldAsInteger(1), row.FieldAsString(2), row.FieldAsString(3)});
-                               });
+    connection.ForEachRow(std::string(PartColumns) + where + PartOrder, params,
+                          [&parts](core::TSqliteRow& row) {
+                              parts[row.Integer(0)].push_back(
+                                  {row.Integer(1), std::string(row.Text(2)), std::string(row.Text(3))});
+                          });
     TRows current;
     std::optional<std::int64_t> currentId;
     auto handOn = [&] {
@@ -71,15 +71,15 @@ void TTopicPageBuilder::ReadQuestionnaires(core::TSqliteConnection& connection, 
         onQuestionnaire(*currentId, current);
         current = TRows();
     };
-    connection.ForEachTableRow(std::string(QuestionColumns) + where + QuestionOrder, params,
-                               [&](const core::TSqliteTable& row) {
-                                   const std::int64_t questionnaireId = row.FieldAsInteger(0);
-                                   if (currentId && *currentId != questionnaireId) {
-                                       handOn();
-                                   }
-                                   currentId = questionnaireId;
-                                   current.Questions.push_back(ReadQuestion(row));
-                               });
+    connection.ForEachRow(std::string(QuestionColumns) + where + QuestionOrder, params,
+                          [&](core::TSqliteRow& row) {
+                              const std::int64_t questionnaireId = row.Integer(0);
+                              if (currentId && *currentId != questionnaireId) {
+                                  handOn();
+                              }
+                              currentId = questionnaireId;
+                              current.Questions.push_back(ReadQuestion(row));
+                          });
     if (currentId) {
         handOn();
     }
@@ -91,20 +91,22 @@ void TTopicPageBuilder::ReadQuestionnaires(core::TSqliteConnection& connection, 
     }
 }
 
-TQuestion TTopicPageBuilder::ReadQuestion(const core::TSqliteTable& row) {
+// Values are read as their columns are declared, as a result table reads them: SNO is a whole
+// number (a stored "1.5" reads as 1), Score a real number.
+TQuestion TTopicPageBuilder::ReadQuestion(core::TSqliteRow& row) {
     TQuestion question;
-    question.QuestionID = row.FieldAsInteger(1);
-    question.QuestionType = TQuestionnaire::QuestionTypeCode(row.FieldAsInteger(2));
-    question.SpecialAnswer = static_cast<int>(row.FieldAsInteger(3));
-    question.Required = static_cast<int>(row.FieldAsInteger(4));
-    question.Title = row.FieldAsString(5);
-    question.Intro = row.FieldAsString(6);
-    question.Content = row.FieldAsString(7);
-    question.MNO = row.FieldAsInteger(8);
-    question.SNO = row.FieldAsString(9);
-    question.Answer = row.FieldAsString(10);
-    question.Score = row.FieldAsDouble(11);
-    question.SubScore = row.FieldAsString(12);
+    question.QuestionID = row.Integer(1);
+    question.QuestionType = TQuestionnaire::QuestionTypeCode(row.Integer(2));
+    question.SpecialAnswer = static_cast<int>(row.Integer(3));
+    question.Required = static_cast<int>(row.Integer(4));
+    question.Title = row.Text(5);
+    question.Intro = row.Text(6);
+    question.Content = row.Text(7);
+    question.MNO = row.Integer(8);
+    question.SNO = row.IsNull(9) ? std::string() : std::to_string(row.Integer(9));
+    question.Answer = row.Text(10);
+    question.Score = row.Real(11);
+    question.SubScore = row.Text(12);
     return question;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/SqliteConnection.h"
+#include "core/SqliteRow.h"
 #include "web/MNO.h"
 #include "web/Topic.h"
 
@@ -44,7 +45,7 @@ private:
     static void ReadQuestionnaires(core::TSqliteConnection& connection, const std::string& where,
                                    const core::SqlParams& params,
                                    const TQuestionnaireHandler& onQuestionnaire);
-    static TQuestion ReadQuestion(const core::TSqliteTable& row);
+    static TQuestion ReadQuestion(core::TSqliteRow& row);
     void AppendPartHeading(const TMNO& part);
     void AppendQuestion(const TQuestion& question);
     void AppendOptions(const TQuestion& question, const std::string& fieldName);
