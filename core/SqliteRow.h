@@ -24,6 +24,9 @@ public:
     // The value as UTF-8 text (empty for NULL), valid until the next call or the next row. ASCII
     // text, the common case of stored answer lists, is handed over without a copy.
     std::string_view Text(int column);
+    // The text as stored (GBK), without converting it; empty for NULL. Valid until the next call
+    // or the next row.
+    std::string_view StoredText(int column) const;
 
 private:
     sqlite3_stmt* m_statement;

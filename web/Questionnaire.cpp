@@ -4,11 +4,13 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
+#include "web/HandOffQueue.h"
 #include "web/PostScorer.h"
 #include "web/TemplateStore.h"
 #include "web/TopicListBuilder.h"
@@ -31,6 +33,9 @@ constexpr const char* ActiveTopicsSql =
 constexpr const char* ActiveScoresSql =
     "SELECT QuestionnaireID, Score FROM Questionnaire "
     "WHERE QuestionnaireID IN (SELECT QuestionnaireID FROM Topic WHERE Active = 1)";
+// Questionnaires read and waiting for their pages at most: enough that neither thread of the
+// build waits for the other over an uneven stretch, few enough to hold little memory.
+constexpr std::size_t BuildQueueLength = 64;
 constexpr const char* ActiveTopicCountSql =
     "SELECT COUNT(*) FROM Topic t JOIN Questionnaire q ON q.QuestionnaireID = t.QuestionnaireID "
     "WHERE t.Active = 1";
@@ -198,7 +203,10 @@ std::unordered_map<std::int64_t, std::string> TQuestionnaire::ReadActiveScores()
 }
 
 // Pages are built questionnaire by questionnaire as their rows arrive, so the rows of all questions
-// are never held at once; the topics of one questionnaire share its rows.
+// are never held at once; the topics of one questionnaire share its rows. Reading the rows and
+// building the pages take about as long as each other, so the pages are built on a second thread
+// while this one, which holds the read transaction, goes on reading; BuildQueueLength
+// questionnaires wait between the two at most.
 void TQuestionnaire::BuildActiveTopicPages(const std::unordered_map<std::int64_t, std::string>& scores,
                                            std::vector<bool>& built) {
     std::unordered_map<std::int64_t, std::vector<std::size_t>> waiting;
@@ -209,25 +217,63 @@ void TQuestionnaire::BuildActiveTopicPages(const std::unordered_map<std::int64_t
             waiting[m_topics[i].QuestionnaireID].push_back(i);
         }
     }
-    auto build = [&](std::int64_t questionnaireId, const TTopicPageBuilder::TRows& rows) {
+    struct TWork {
+        std::vector<std::size_t> Topics;
+        TTopicPageBuilder::TStoredRows Rows;
+    };
+    THandOffQueue<TWork> queue(BuildQueueLength);
+    std::exception_ptr buildFailure;
+    // Only this thread writes the pages, the page store and the built marks until it is joined.
+    std::thread builder([&] {
+        try {
+            while (std::optional<TWork> work = queue.Pop()) {
+                const TTopicPageBuilder::TRows rows = work->Rows.Decode();
+                for (const std::size_t i : work->Topics) {
+                    BuildTopicPage(m_topics[i], rows);
+                    built[i] = true;
+                }
+            }
+        } catch (...) {
+            buildFailure = std::current_exception();
+            queue.Close();
+        }
+    });
+    struct TBuildStopped {};
+    auto handOver = [&](std::int64_t questionnaireId, TTopicPageBuilder::TStoredRows& rows) {
         const auto found = waiting.find(questionnaireId);
         if (found == waiting.end()) {
             return;
         }
-        for (const std::size_t i : found->second) {
-            BuildTopicPage(m_topics[i], rows);
-            built[i] = true;
-            if (m_progress != nullptr) {
-                m_progress->Step();
-            }
+        const std::size_t topicCount = found->second.size();
+        if (!queue.Push({std::move(found->second), std::move(rows)})) {
+            throw TBuildStopped{};
         }
         waiting.erase(found);
+        for (std::size_t i = 0; m_progress != nullptr && i < topicCount; ++i) {
+            m_progress->Step();
+        }
     };
-    TTopicPageBuilder::ReadActiveRows(m_db.Connection(), build);
-    // Questionnaires without any parts or questions.
-    const TTopicPageBuilder::TRows noRows;
-    while (!waiting.empty()) {
-        build(waiting.begin()->first, noRows);
+    std::exception_ptr readFailure;
+    try {
+        TTopicPageBuilder::ReadActiveRows(m_db.Connection(), handOver);
+        // Questionnaires without any parts or questions.
+        while (!waiting.empty()) {
+            TTopicPageBuilder::TStoredRows noRows;
+            handOver(waiting.begin()->first, noRows);
+        }
+    } catch (const TBuildStopped&) {
+        // The builder failed; its failure is the one to report.
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    // What was read before a failure is still built.
+    queue.Finish();
+    builder.join();
+    if (buildFailure) {
+        std::rethrow_exception(buildFailure);
+    }
+    if (readFailure) {
+        std::rethrow_exception(readFailure);
     }
 }
 

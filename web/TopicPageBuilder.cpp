@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/Encodings.h"
+#include "core/Gbk.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
 
@@ -41,7 +42,7 @@ TTopicPageBuilder::TRows TTopicPageBuilder::ReadRows(core::TSqliteConnection& co
                                                      std::int64_t questionnaireId) {
     TRows found;
     ReadQuestionnaires(connection, "WHERE QuestionnaireID = ?", {questionnaireId},
-                       [&found](std::int64_t, TRows& rows) { found = std::move(rows); });
+                       [&found](std::int64_t, TStoredRows& rows) { found = rows.Decode(); });
     return found;
 }
 
@@ -55,59 +56,102 @@ void TTopicPageBuilder::ReadActiveRows(core::TSqliteConnection& connection,
 void TTopicPageBuilder::ReadQuestionnaires(core::TSqliteConnection& connection, const std::string& where,
                                            const core::SqlParams& params,
                                            const TQuestionnaireHandler& onQuestionnaire) {
-    std::map<std::int64_t, std::vector<TMNO>> parts;
+    std::map<std::int64_t, TStoredRows> parts;
     connection.ForEachRow(std::string(PartColumns) + where + PartOrder, params,
-                          [&parts](core::TSqliteRow& row) {
-                              parts[row.Integer(0)].push_back(
-                                  {row.Integer(1), std::string(row.Text(2)), std::string(row.Text(3))});
-                          });
-    TRows current;
+                          [&parts](core::TSqliteRow& row) { parts[row.Integer(0)].AddPart(row); });
+    TStoredRows current;
     std::optional<std::int64_t> currentId;
-    auto handOn = [&] {
-        if (const auto found = parts.find(*currentId); found != parts.end()) {
-            current.Parts = std::move(found->second);
-            parts.erase(found);
-        }
-        onQuestionnaire(*currentId, current);
-        current = TRows();
-    };
     connection.ForEachRow(std::string(QuestionColumns) + where + QuestionOrder, params,
                           [&](core::TSqliteRow& row) {
                               const std::int64_t questionnaireId = row.Integer(0);
-                              if (currentId && *currentId != questionnaireId) {
-                                  handOn();
+                              if (currentId != questionnaireId) {
+                                  if (currentId) {
+                                      onQuestionnaire(*currentId, current);
+                                  }
+                                  // A questionnaire's rows begin with its parts, when it has any.
+                                  current = TStoredRows();
+                                  if (const auto found = parts.find(questionnaireId); found != parts.end()) {
+                                      current = std::move(found->second);
+                                      parts.erase(found);
+                                  }
+                                  currentId = questionnaireId;
                               }
-                              currentId = questionnaireId;
-                              current.Questions.push_back(ReadQuestion(row));
+                              current.AddQuestion(row);
                           });
     if (currentId) {
-        handOn();
+        onQuestionnaire(*currentId, current);
     }
     // Questionnaires with parts but no questions.
     for (auto& [questionnaireId, itsParts] : parts) {
-        TRows rows;
-        rows.Parts = std::move(itsParts);
-        onQuestionnaire(questionnaireId, rows);
+        onQuestionnaire(questionnaireId, itsParts);
     }
+}
+
+void TTopicPageBuilder::TStoredRows::AddPart(core::TSqliteRow& row) {
+    TStoredPart part;
+    part.QuestionPartID = row.Integer(1);
+    part.Title = Keep(row, 2);
+    part.Intro = Keep(row, 3);
+    m_parts.push_back(part);
 }
 
 // Values are read as their columns are declared, as a result table reads them: SNO is a whole
 // number (a stored "1.5" reads as 1), Score a real number.
-TQuestion TTopicPageBuilder::ReadQuestion(core::TSqliteRow& row) {
-    TQuestion question;
+void TTopicPageBuilder::TStoredRows::AddQuestion(core::TSqliteRow& row) {
+    TStoredQuestion question;
     question.QuestionID = row.Integer(1);
-    question.QuestionType = TQuestionnaire::QuestionTypeCode(row.Integer(2));
-    question.SpecialAnswer = static_cast<int>(row.Integer(3));
-    question.Required = static_cast<int>(row.Integer(4));
-    question.Title = row.Text(5);
-    question.Intro = row.Text(6);
-    question.Content = row.Text(7);
+    question.QuestionTypeID = row.Integer(2);
+    question.SpecialAnswer = row.Integer(3);
+    question.Required = row.Integer(4);
+    question.Title = Keep(row, 5);
+    question.Intro = Keep(row, 6);
+    question.Content = Keep(row, 7);
     question.MNO = row.Integer(8);
-    question.SNO = row.IsNull(9) ? std::string() : std::to_string(row.Integer(9));
-    question.Answer = row.Text(10);
+    if (!row.IsNull(9)) {
+        question.SNO = row.Integer(9);
+    }
+    question.Answer = Keep(row, 10);
     question.Score = row.Real(11);
-    question.SubScore = row.Text(12);
-    return question;
+    question.SubScore = Keep(row, 12);
+    m_questions.push_back(question);
+}
+
+TTopicPageBuilder::TStoredRows::TField TTopicPageBuilder::TStoredRows::Keep(core::TSqliteRow& row,
+                                                                            int column) {
+    const std::string_view stored = row.StoredText(column);
+    const TField field{m_text.size(), stored.size()};
+    m_text.append(stored);
+    return field;
+}
+
+std::string TTopicPageBuilder::TStoredRows::Text(TField field) const {
+    return core::GbkToUtf8Lenient(std::string_view(m_text).substr(field.Offset, field.Length));
+}
+
+TTopicPageBuilder::TRows TTopicPageBuilder::TStoredRows::Decode() const {
+    TRows rows;
+    rows.Parts.reserve(m_parts.size());
+    for (const TStoredPart& stored : m_parts) {
+        rows.Parts.push_back({stored.QuestionPartID, Text(stored.Title), Text(stored.Intro)});
+    }
+    rows.Questions.reserve(m_questions.size());
+    for (const TStoredQuestion& stored : m_questions) {
+        TQuestion question;
+        question.QuestionID = stored.QuestionID;
+        question.QuestionType = TQuestionnaire::QuestionTypeCode(stored.QuestionTypeID);
+        question.SpecialAnswer = static_cast<int>(stored.SpecialAnswer);
+        question.Required = static_cast<int>(stored.Required);
+        question.Title = Text(stored.Title);
+        question.Intro = Text(stored.Intro);
+        question.Content = Text(stored.Content);
+        question.MNO = stored.MNO;
+        question.SNO = stored.SNO ? std::to_string(*stored.SNO) : std::string();
+        question.Answer = Text(stored.Answer);
+        question.Score = stored.Score;
+        question.SubScore = Text(stored.SubScore);
+        rows.Questions.push_back(std::move(question));
+    }
+    return rows;
 }
 
 std::string TTopicPageBuilder::Build(TTopic& topic, const TRows& rows) {

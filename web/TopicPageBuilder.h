@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,53 @@ public:
         std::vector<TQuestion> Questions;
     };
 
+    // The rows of one questionnaire as read: numbers read, text fields still in the database's
+    // encoding, copied into one buffer. Reading takes no string per field, so the thread that
+    // reads the database does as little as it can; Decode makes the rows a page is built from.
+    class TStoredRows {
+    public:
+        // From a row of PartColumns / QuestionColumns.
+        void AddPart(core::TSqliteRow& row);
+        void AddQuestion(core::TSqliteRow& row);
+        TRows Decode() const;
+
+    private:
+        struct TField {
+            std::size_t Offset = 0;
+            std::size_t Length = 0;
+        };
+        struct TStoredPart {
+            std::int64_t QuestionPartID = 0;
+            TField Title;
+            TField Intro;
+        };
+        struct TStoredQuestion {
+            std::int64_t QuestionID = 0;
+            std::int64_t QuestionTypeID = 0;
+            std::int64_t SpecialAnswer = 0;
+            std::int64_t Required = 0;
+            std::int64_t MNO = 0;
+            std::optional<std::int64_t> SNO;
+            double Score = 0;
+            TField Title;
+            TField Intro;
+            TField Content;
+            TField Answer;
+            TField SubScore;
+        };
+
+        TField Keep(core::TSqliteRow& row, int column);
+        std::string Text(TField field) const;
+
+        std::string m_text;
+        std::vector<TStoredPart> m_parts;
+        std::vector<TStoredQuestion> m_questions;
+    };
+
     explicit TTopicPageBuilder(const TQuestionnaire& engine);
 
     // Gets the rows of one questionnaire; it may take them.
-    using TQuestionnaireHandler = std::function<void(std::int64_t questionnaireId, TRows& rows)>;
+    using TQuestionnaireHandler = std::function<void(std::int64_t questionnaireId, TStoredRows& rows)>;
 
     // The rows of one questionnaire. Throws SqliteError.
     static TRows ReadRows(core::TSqliteConnection& connection, std::int64_t questionnaireId);
@@ -45,7 +89,6 @@ private:
     static void ReadQuestionnaires(core::TSqliteConnection& connection, const std::string& where,
                                    const core::SqlParams& params,
                                    const TQuestionnaireHandler& onQuestionnaire);
-    static TQuestion ReadQuestion(core::TSqliteRow& row);
     void AppendPartHeading(const TMNO& part);
     void AppendQuestion(const TQuestion& question);
     void AppendOptions(const TQuestion& question, const std::string& fieldName);

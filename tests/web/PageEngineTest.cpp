@@ -234,6 +234,48 @@ TEST_F(PageEngineTest, FailedBuildKeepsTheTopicsBuiltBeforeAndCountsPagesFromThe
     EXPECT_NE(database.LogText().find("overflow"), std::string::npos);
 }
 
+// Pages are built on a second thread while the rows are read: a question row that cannot be read
+// stops the build there, and the pages of the questionnaires read before it are still served.
+TEST_F(PageEngineTest, QuestionRowThatCannotBeReadKeepsThePagesReadBeforeIt) {
+    const auto good = AddQuestionnaire("好问卷");
+    for (int i = 0; i < 3; ++i) {
+        AddQuestion(good, PageQuestionRow{});
+    }
+    for (int i = 0; i < 10; ++i) {
+        AddTopic(good, PageTopicRow{});
+    }
+    const auto bad = AddQuestionnaire("坏问卷");
+    AddQuestion(bad, PageQuestionRow{});
+    const auto badQuestion = AddQuestion(bad, PageQuestionRow{});
+    PageTopicRow oldest;
+    oldest.createDate = "2012-01-01 00:00:00";
+    AddTopic(bad, oldest);
+    // The view keeps the table's index, so its rows come one by one in questionnaire order: the
+    // bad questionnaire's first row hands the good questionnaire on, its second fails (abs of
+    // the smallest integer overflows).
+    auto& connection = database.Db().Connection();
+    connection.Execute("ALTER TABLE Question RENAME TO QuestionRows");
+    connection.Execute(
+        "CREATE VIEW Question AS SELECT QuestionID, QuestionnaireID, QuestionTypeID, SpecialAnswer, "
+        "Required, "
+        "MaxChoiceCount, Title, Intro, Content, Answer, MNo, SNo, "
+        "CASE WHEN QuestionID = " +
+        std::to_string(badQuestion) +
+        " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, SubScore " + "FROM QuestionRows");
+
+    StartEngine();
+
+    ASSERT_EQ(engine->Topics().size(), 10u);
+    for (const auto& topic : engine->Topics()) {
+        EXPECT_EQ(topic.QuestionnaireID, good);
+        EXPECT_EQ(topic.Questions.size(), 3u);
+        EXPECT_NE(topic.Page.Gbk.find("QuestionID-"), std::string_view::npos);
+    }
+    EXPECT_TRUE(server.active);
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_NE(database.LogText().find("overflow"), std::string::npos);
+}
+
 TEST_F(PageEngineTest, TopicAndQuestionTypeCodes) {
     const struct {
         std::int64_t value;
