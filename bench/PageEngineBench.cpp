@@ -250,7 +250,10 @@ int main(int argc, char** argv) {
     }
     const long baseRss = CurrentRssKb();
     if (argc > 5 && std::string(argv[5]) == "service") {
-        return MeasureServiceStart(paths, log, baseRss);
+        const int result = MeasureServiceStart(paths, log, baseRss);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        return result;
     }
 
     std::size_t rawBytes = 0;
