@@ -312,6 +312,7 @@ TEST_F(HttpServerTest, ConnectionsBeyondThePerAddressCapAreClosed) {
     EXPECT_EQ(first.Request("GET", "/").status, 200);
     EXPECT_EQ(second.Request("GET", "/").status, 200);
     HttpTestClient third(m_port);
+    third.SendRaw("G");  // the kernel hands a connection over with its first byte
     EXPECT_TRUE(third.WaitClosed(2000));
     EXPECT_EQ(first.Request("GET", "/").status, 200);
 }

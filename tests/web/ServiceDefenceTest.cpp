@@ -167,7 +167,10 @@ TEST_F(ServiceDefenceTest, ATricklingRequestHeadIsClosedAtItsDeadline) {
     options.limits.idleTimeoutSeconds = 30;
     Start();
     HttpTestClient slow(port, 5000);
+    // A head begun and then stalled (a connection that sends nothing at all stays with the kernel
+    // until its first byte and takes no place here).
     HttpTestClient idle(port, 5000);
+    idle.SendRaw("G");
     const std::string head = "GET /Topics.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
     const auto started = std::chrono::steady_clock::now();
     bool closed = false;
@@ -225,6 +228,7 @@ TEST_F(ServiceDefenceTest, WhenConnectionsRunShortWaitingOnesAreClosedFirst) {
     std::vector<std::unique_ptr<HttpTestClient>> waiting;
     for (int i = 0; i < 20; ++i) {
         waiting.push_back(std::make_unique<HttpTestClient>(port, 2000));
+        waiting.back()->SendRaw("G");
     }
     std::this_thread::sleep_for(600ms);
     HttpTestResponse list;

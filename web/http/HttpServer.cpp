@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -40,6 +41,9 @@ constexpr std::size_t MaxErrorTextBytes = 300;
 constexpr rlim_t ReservedDescriptors = 256;
 // Bytes of page copies that responses in flight may hold together (see PiecesResponse).
 constexpr std::size_t MaxCopiedBytesInFlight = 64 * 1024 * 1024;
+// How long the kernel holds a connection that has sent nothing yet before it is handed over
+// anyway (browsers open connections ahead of their requests).
+constexpr int DeferAcceptSeconds = 10;
 
 // The state of one request across the calls libmicrohttpd makes for it.
 struct RequestContext {
@@ -111,6 +115,12 @@ ListenSocket OpenListenSocket(const std::string& ip, int port, int backlog) {
     // A restart right after a stop must not fail on connections still in TIME_WAIT.
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A connection is handed over only once its first bytes are in: the request is then read at
+    // once, without first waiting for it in the epoll set, and connections that send nothing stay
+    // with the kernel instead of taking places of ours. Only advice: without it the server works
+    // the same.
+    int deferSeconds = DeferAcceptSeconds;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, backlog) != 0) {
         int error = errno;
         ::close(fd);
