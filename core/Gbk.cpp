@@ -178,6 +178,20 @@ std::string GbkToUtf8Impl(std::string_view gbk, bool lenient, Decoding decoding 
     return out.Take();
 }
 
+// One character's bytes through iconv, for the conversion tables: what it makes of them, or nullopt
+// when it does not take them all.
+std::optional<std::string> ConvertWhole(iconv_t cd, std::string_view bytes) {
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char converted[16];
+    char* in = const_cast<char*>(bytes.data());
+    char* out = converted;
+    std::size_t inLeft = bytes.size();
+    std::size_t outLeft = sizeof converted;
+    if (::iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        return std::nullopt;
+    return std::string(converted, static_cast<std::size_t>(out - converted));
+}
+
 // The character of every GBK byte and byte pair, asked of iconv once per process: a lone byte from
 // 80 to FF that is a character on its own (the euro sign), and every pair that begins with such a
 // byte; 0 where iconv refuses. GBK keeps no state and no character is longer than two bytes, so
@@ -221,15 +235,10 @@ private:
     // The one character the bytes make, when iconv reads them all and gives one character of the
     // Basic Multilingual Plane; 0 otherwise.
     static char16_t Ask(iconv_t cd, const char* gbk, std::size_t length) {
-        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char utf8[8];
-        char* in = const_cast<char*>(gbk);
-        char* out = utf8;
-        std::size_t inLeft = length;
-        std::size_t outLeft = sizeof utf8;
-        if (::iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        const std::optional<std::string> utf8 = ConvertWhole(cd, std::string_view(gbk, length));
+        if (!utf8)
             return 0;
-        const std::string_view written(utf8, static_cast<std::size_t>(out - utf8));
+        const std::string_view written(*utf8);
         char32_t codePoint = 0;
         const std::size_t used = DecodeUtf8(written, codePoint);
         if (used == 0 || used != written.size() || codePoint == 0 || codePoint > 0xFFFF)
@@ -336,16 +345,11 @@ public:
 
 private:
     static std::uint16_t Ask(iconv_t cd, const char* utf8, std::size_t length) {
-        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char gbk[8];
-        char* in = const_cast<char*>(utf8);
-        char* out = gbk;
-        std::size_t inLeft = length;
-        std::size_t outLeft = sizeof gbk;
-        if (::iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        const std::optional<std::string> gbk = ConvertWhole(cd, std::string_view(utf8, length));
+        if (!gbk)
             return 0;
-        const auto bytes = reinterpret_cast<const unsigned char*>(gbk);
-        switch (out - gbk) {
+        const auto bytes = reinterpret_cast<const unsigned char*>(gbk->data());
+        switch (gbk->size()) {
             case 1:
                 return bytes[0];
             case 2:

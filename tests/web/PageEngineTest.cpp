@@ -35,6 +35,31 @@ public:
 
 class PageEngineTest : public PageEngineFixture {
 protected:
+    struct GoodAndBad {
+        std::int64_t good = 0;
+        std::int64_t bad = 0;
+        std::int64_t lastBadQuestion = 0;
+    };
+    // Ten topics of a good questionnaire, then one older topic of a questionnaire the test breaks.
+    GoodAndBad AddGoodTopicsAndABadOne(int goodQuestions, int badQuestions) {
+        GoodAndBad made;
+        made.good = AddQuestionnaire("好问卷");
+        for (int i = 0; i < goodQuestions; ++i) {
+            AddQuestion(made.good, PageQuestionRow{});
+        }
+        for (int i = 0; i < 10; ++i) {
+            AddTopic(made.good, PageTopicRow{});
+        }
+        made.bad = AddQuestionnaire("坏问卷");
+        for (int i = 0; i < badQuestions; ++i) {
+            made.lastBadQuestion = AddQuestion(made.bad, PageQuestionRow{});
+        }
+        PageTopicRow oldest;
+        oldest.createDate = "2012-01-01 00:00:00";
+        AddTopic(made.bad, oldest);
+        return made;
+    }
+
     void AddActiveTopics(int count) {
         const auto questionnaire = AddQuestionnaire("问卷");
         for (int i = 0; i < count; ++i) {
@@ -205,16 +230,7 @@ TEST_F(PageEngineTest, ProgressRunsFromZeroToRowsPlusOneAndIsHiddenAfterwards) {
 }
 
 TEST_F(PageEngineTest, FailedBuildKeepsTheTopicsBuiltBeforeAndCountsPagesFromThem) {
-    const auto good = AddQuestionnaire("好问卷");
-    AddQuestion(good, PageQuestionRow{});
-    for (int i = 0; i < 10; ++i) {
-        AddTopic(good, PageTopicRow{});
-    }
-    const auto bad = AddQuestionnaire("坏问卷");
-    AddQuestion(bad, PageQuestionRow{});
-    PageTopicRow oldest;
-    oldest.createDate = "2012-01-01 00:00:00";
-    AddTopic(bad, oldest);
+    const GoodAndBad made = AddGoodTopicsAndABadOne(1, 1);
     // Reading the score of the last topic's questionnaire fails (abs of the smallest integer
     // overflows); the topics before it are built by then.
     auto& connection = database.Db().Connection();
@@ -222,7 +238,8 @@ TEST_F(PageEngineTest, FailedBuildKeepsTheTopicsBuiltBeforeAndCountsPagesFromThe
     connection.Execute(
         "CREATE VIEW Questionnaire AS SELECT QuestionnaireID, CategoryID, Title, Content, Evaluation, "
         "CASE WHEN QuestionnaireID = " +
-        std::to_string(bad) + " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, CreateDate " +
+        std::to_string(made.bad) +
+        " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, CreateDate " +
         "FROM QuestionnaireRows");
 
     StartEngine();
@@ -237,19 +254,7 @@ TEST_F(PageEngineTest, FailedBuildKeepsTheTopicsBuiltBeforeAndCountsPagesFromThe
 // Pages are built on a second thread while the rows are read: a question row that cannot be read
 // stops the build there, and the pages of the questionnaires read before it are still served.
 TEST_F(PageEngineTest, QuestionRowThatCannotBeReadKeepsThePagesReadBeforeIt) {
-    const auto good = AddQuestionnaire("好问卷");
-    for (int i = 0; i < 3; ++i) {
-        AddQuestion(good, PageQuestionRow{});
-    }
-    for (int i = 0; i < 10; ++i) {
-        AddTopic(good, PageTopicRow{});
-    }
-    const auto bad = AddQuestionnaire("坏问卷");
-    AddQuestion(bad, PageQuestionRow{});
-    const auto badQuestion = AddQuestion(bad, PageQuestionRow{});
-    PageTopicRow oldest;
-    oldest.createDate = "2012-01-01 00:00:00";
-    AddTopic(bad, oldest);
+    const GoodAndBad made = AddGoodTopicsAndABadOne(3, 2);
     // The view keeps the table's index, so its rows come one by one in questionnaire order: the
     // bad questionnaire's first row hands the good questionnaire on, its second fails (abs of
     // the smallest integer overflows).
@@ -257,17 +262,15 @@ TEST_F(PageEngineTest, QuestionRowThatCannotBeReadKeepsThePagesReadBeforeIt) {
     connection.Execute("ALTER TABLE Question RENAME TO QuestionRows");
     connection.Execute(
         "CREATE VIEW Question AS SELECT QuestionID, QuestionnaireID, QuestionTypeID, SpecialAnswer, "
-        "Required, "
-        "MaxChoiceCount, Title, Intro, Content, Answer, MNo, SNo, "
-        "CASE WHEN QuestionID = " +
-        std::to_string(badQuestion) +
-        " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, SubScore " + "FROM QuestionRows");
+        "Required, MaxChoiceCount, Title, Intro, Content, Answer, MNo, SNo, CASE WHEN QuestionID = " +
+        std::to_string(made.lastBadQuestion) +
+        " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, SubScore FROM QuestionRows");
 
     StartEngine();
 
     ASSERT_EQ(engine->Topics().size(), 10u);
     for (const auto& topic : engine->Topics()) {
-        EXPECT_EQ(topic.QuestionnaireID, good);
+        EXPECT_EQ(topic.QuestionnaireID, made.good);
         EXPECT_EQ(topic.Questions.size(), 3u);
         EXPECT_NE(topic.Page.Gbk.find("QuestionID-"), std::string_view::npos);
     }
