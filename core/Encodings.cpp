@@ -26,6 +26,10 @@ TSArray ReadOptions(std::string_view content) {
     return SplitList(content, ListSeparator);
 }
 
+std::size_t CountOptions(std::string_view content) {
+    return CountListItems(content, ListSeparator);
+}
+
 TSArray ReadList(std::string_view column) {
     return SplitList(column, ListSeparator);
 }

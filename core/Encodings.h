@@ -15,6 +15,8 @@ enum class QuestionType { SingleChoice = 1, MultipleChoice = 2, SpecialSingleCho
 // text with an odd number of quotes is one item like any other.
 // Options of Question.Content; an empty Content means no options.
 TSArray ReadOptions(std::string_view content);
+// ReadOptions(content).size(), without making the options.
+std::size_t CountOptions(std::string_view content);
 // Items of a stored list column (Answer, QuestionScore, SpecialAnswer of UserEvaluation).
 TSArray ReadList(std::string_view column);
 // Joins items with the list separator.

@@ -324,17 +324,8 @@ public:
             if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
                 continue;
             char utf8[3];
-            std::size_t utf8Length = 2;
-            if (codePoint < 0x800) {
-                utf8[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-                utf8[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-            } else {
-                utf8[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-                utf8[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-                utf8[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-                utf8Length = 3;
-            }
-            m_codes[codePoint] = Ask(cd, utf8, utf8Length);
+            const char* end = PutUtf8(utf8, static_cast<char16_t>(codePoint));
+            m_codes[codePoint] = Ask(cd, utf8, static_cast<std::size_t>(end - utf8));
         }
         for (char32_t codePoint = 0; codePoint < 0x80; ++codePoint)
             m_codes[codePoint] = static_cast<std::uint16_t>(codePoint);

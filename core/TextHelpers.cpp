@@ -295,6 +295,12 @@ TSArray SplitList(std::string_view text, char separator) {
     }
 }
 
+std::size_t CountListItems(std::string_view text, char separator) {
+    if (IsBlank(text))
+        return 0;
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1;
+}
+
 TFArray SplitListToFloats(std::string_view text, char separator) {
     return ReadNumberItems(SplitList(text, separator));
 }

@@ -37,6 +37,8 @@ TFArray SplitToFloats(std::string_view text, char separator);
 // separator, with no quote or line-break rule: items come back exactly as they were joined. Blank
 // text gives an empty list; a trailing separator gives a last empty item.
 TSArray SplitList(std::string_view text, char separator);
+// How many items SplitList gives, without making them.
+std::size_t CountListItems(std::string_view text, char separator);
 // SplitList, each item read as a number; an item that is not a number throws std::invalid_argument.
 TFArray SplitListToFloats(std::string_view text, char separator);
 

@@ -1,10 +1,9 @@
 #include "web/GradedQuestions.h"
 
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/Encodings.h"
 
 namespace web {
 
@@ -17,16 +16,6 @@ std::uint32_t Length32(std::size_t length) {
     return static_cast<std::uint32_t>(length);
 }
 
-// What core::ReadOptions(content).size() gives, without making the options.
-std::size_t OptionCount(std::string_view content) {
-    // A blank content (every byte up to the space, as the list reading trims) holds no options.
-    if (std::all_of(content.begin(), content.end(),
-                    [](char c) { return static_cast<unsigned char>(c) <= ' '; })) {
-        return 0;
-    }
-    return static_cast<std::size_t>(std::count(content.begin(), content.end(), core::ListSeparator)) + 1;
-}
-
 }  // namespace
 
 void TGradedQuestions::Add(const TQuestion& question) {
@@ -37,7 +26,7 @@ void TGradedQuestions::Add(const TQuestion& question) {
     graded.SnoLength = Length32(question.SNO.size());
     graded.AnswerLength = Length32(question.Answer.size());
     graded.SubScoreLength = Length32(question.SubScore.size());
-    graded.OptionCount = Length32(OptionCount(question.Content));
+    graded.OptionCount = Length32(core::CountOptions(question.Content));
     graded.QuestionType = static_cast<std::uint8_t>(question.QuestionType);
     m_texts += question.SNO;
     m_texts += question.Answer;

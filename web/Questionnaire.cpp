@@ -36,9 +36,6 @@ constexpr const char* ActiveScoresSql =
 // Questionnaires read and waiting for their pages at most: enough that neither thread of the
 // build waits for the other over an uneven stretch, few enough to hold little memory.
 constexpr std::size_t BuildQueueLength = 64;
-constexpr const char* ActiveTopicCountSql =
-    "SELECT COUNT(*) FROM Topic t JOIN Questionnaire q ON q.QuestionnaireID = t.QuestionnaireID "
-    "WHERE t.Active = 1";
 
 std::string WithBreaks(std::string text) {
     core::ReplaceAll(text, "\r\n", "<br>");
@@ -149,11 +146,11 @@ void TQuestionnaire::BuildPages() {
     std::vector<bool> built;
     try {
         core::TTransaction transaction(m_db.Connection());
+        ReadActiveTopics();
         if (m_progress != nullptr) {
-            m_progress->Show(0, static_cast<int>(m_db.Connection().GetTableInt(ActiveTopicCountSql)) + 1);
+            m_progress->Show(0, static_cast<int>(m_topics.size()) + 1);
             m_progress->Step();
         }
-        ReadActiveTopics();
         built.assign(m_topics.size(), false);
         // A topic whose score could not be read is not built, so the topics before it are served.
         BuildActiveTopicPages(ReadActiveScores(), built);

@@ -21,6 +21,13 @@ TEST(EncodingsOptions, ReadsOptions) {
     EXPECT_EQ(core::ReadOptions("a``c"), (TSArray{"a", "", "c"}));
 }
 
+// The count the cache keeps per question must be what reading the options gives.
+TEST(EncodingsOptions, CountIsTheNumberOfOptionsRead) {
+    for (const char* content : {"甲`乙`丙", "", "  ", "\t\r\n", "a``c", "甲`乙`丙`", "`", " a ", "x"}) {
+        EXPECT_EQ(core::CountOptions(content), core::ReadOptions(content).size()) << content;
+    }
+}
+
 TEST(EncodingsOptions, TrailingSeparatorGivesAnEmptyLastOption) {
     const TSArray options = core::ReadOptions("甲`乙`丙`");
     ASSERT_EQ(options.size(), 4u);

@@ -60,6 +60,18 @@ protected:
         return made;
     }
 
+    // Puts a view in the table's place that reads as the table, except that its Score fails (abs of
+    // the smallest integer overflows) on the rows matching condition. A simple view keeps the
+    // table's indexes, so rows before the failing one are still read one by one.
+    void FailScoreWhere(const std::string& table, const std::string& columnsBefore,
+                        const std::string& condition, const std::string& columnsAfter) {
+        auto& connection = database.Db().Connection();
+        connection.Execute("ALTER TABLE " + table + " RENAME TO " + table + "Rows");
+        connection.Execute("CREATE VIEW " + table + " AS SELECT " + columnsBefore + ", CASE WHEN " +
+                           condition + " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score" +
+                           columnsAfter + " FROM " + table + "Rows");
+    }
+
     void AddActiveTopics(int count) {
         const auto questionnaire = AddQuestionnaire("问卷");
         for (int i = 0; i < count; ++i) {
@@ -231,16 +243,11 @@ TEST_F(PageEngineTest, ProgressRunsFromZeroToRowsPlusOneAndIsHiddenAfterwards) {
 
 TEST_F(PageEngineTest, FailedBuildKeepsTheTopicsBuiltBeforeAndCountsPagesFromThem) {
     const GoodAndBad made = AddGoodTopicsAndABadOne(1, 1);
-    // Reading the score of the last topic's questionnaire fails (abs of the smallest integer
-    // overflows); the topics before it are built by then.
+    // Reading the score of the last topic's questionnaire fails; the topics before it are built by
+    // then.
+    FailScoreWhere("Questionnaire", "QuestionnaireID, CategoryID, Title, Content, Evaluation",
+                   "QuestionnaireID = " + std::to_string(made.bad), ", CreateDate");
     auto& connection = database.Db().Connection();
-    connection.Execute("ALTER TABLE Questionnaire RENAME TO QuestionnaireRows");
-    connection.Execute(
-        "CREATE VIEW Questionnaire AS SELECT QuestionnaireID, CategoryID, Title, Content, Evaluation, "
-        "CASE WHEN QuestionnaireID = " +
-        std::to_string(made.bad) +
-        " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, CreateDate " +
-        "FROM QuestionnaireRows");
 
     StartEngine();
 
@@ -255,16 +262,12 @@ TEST_F(PageEngineTest, FailedBuildKeepsTheTopicsBuiltBeforeAndCountsPagesFromThe
 // stops the build there, and the pages of the questionnaires read before it are still served.
 TEST_F(PageEngineTest, QuestionRowThatCannotBeReadKeepsThePagesReadBeforeIt) {
     const GoodAndBad made = AddGoodTopicsAndABadOne(3, 2);
-    // The view keeps the table's index, so its rows come one by one in questionnaire order: the
-    // bad questionnaire's first row hands the good questionnaire on, its second fails (abs of
-    // the smallest integer overflows).
+    // The bad questionnaire's first row hands the good questionnaire on, its second fails.
+    FailScoreWhere("Question",
+                   "QuestionID, QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+                   "Title, Intro, Content, Answer, MNo, SNo",
+                   "QuestionID = " + std::to_string(made.lastBadQuestion), ", SubScore");
     auto& connection = database.Db().Connection();
-    connection.Execute("ALTER TABLE Question RENAME TO QuestionRows");
-    connection.Execute(
-        "CREATE VIEW Question AS SELECT QuestionID, QuestionnaireID, QuestionTypeID, SpecialAnswer, "
-        "Required, MaxChoiceCount, Title, Intro, Content, Answer, MNo, SNo, CASE WHEN QuestionID = " +
-        std::to_string(made.lastBadQuestion) +
-        " THEN abs(-9223372036854775807 - 1) ELSE Score END AS Score, SubScore FROM QuestionRows");
 
     StartEngine();
 
