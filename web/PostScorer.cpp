@@ -149,8 +149,8 @@ std::string TPostScorer::LockedPage(const TTopic* topic, std::int64_t joinUserId
     }
     const std::string earlier = m_connection.GetTableString(
         "SELECT Evaluation FROM UserEvaluation WHERE JoinUserID = ?", {joinUserId});
-    const std::string body = "<img src=\"" + m_engine.TemplateUrl("topic-lock.gif") + "\"><br><br>" +
-                             earlier + ScoringStandard(*topic);
+    const std::string body = "<img src=\"" + m_engine.TemplateUrl("topic-lock.gif") +
+                             "\" alt=\"您已答过此问卷\"><br><br>" + earlier + ScoringStandard(*topic);
     return ResultPage(*topic, body);
 }
 
@@ -224,7 +224,8 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
     }
 
     std::string& body = evaluation.body;
-    body = Header(respondent) + "<img src=\"" + m_engine.TemplateUrl("Title-Score.gif") + "\">";
+    body =
+        Header(respondent) + "<img src=\"" + m_engine.TemplateUrl("Title-Score.gif") + "\" alt=\"答题结果\">";
     if (graded) {
         body += "<br><br>您的得分：<font color=red><b>" + core::FormatNumber(evaluation.total) +
                 "</b></font> (" + topic.Score + ")";
@@ -234,7 +235,7 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
         body += "<br>您的反馈：<br>" + feedbackLines;
         evaluation.freeItems = core::JoinList(freeItems);
     }
-    body += "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\"> " +
+    body += "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\" alt=\"\"> " +
             ShownTime(core::LocalTime(m_engine.Now()));
 
     evaluation.answerItems = core::JoinList(answerItems);
@@ -253,8 +254,8 @@ std::string TPostScorer::Header(const TUser& respondent) const {
     } else if (respondent.Sex == "女") {
         name = "<font color=red>" + name + "</font>";
     }
-    return "<img src=\"" + m_engine.TemplateUrl("face-" + respondent.Photo + ".gif") + "\"> <b>" + name +
-           "</b><br><br>";
+    return "<img src=\"" + m_engine.TemplateUrl("face-" + respondent.Photo + ".gif") + "\" alt=\"\"> <b>" +
+           name + "</b><br><br>";
 }
 
 void TPostScorer::Store(TState state, const TTopic& topic, const TUser& respondent, std::int64_t joinUserId,
@@ -286,8 +287,8 @@ std::string TPostScorer::ScoringStandard(const TTopic& topic) const {
     if (topic.Evaluation.empty()) {
         return {};
     }
-    return "<br><br><img src=\"" + m_engine.TemplateUrl("Title-ScoreStandard.gif") + "\"><br><br>" +
-           topic.Evaluation;
+    return "<br><br><img src=\"" + m_engine.TemplateUrl("Title-ScoreStandard.gif") +
+           "\" alt=\"评分标准\"><br><br>" + topic.Evaluation;
 }
 
 std::string TPostScorer::ResultPage(const TTopic& topic, const std::string& body) const {

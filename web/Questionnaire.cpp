@@ -43,8 +43,11 @@ std::string WithBreaks(std::string text) {
 }
 
 std::string Navigation(const std::string& home, const std::string& help, const std::string& about) {
-    return "<a href=\"/\"><img src=\"" + home + "\" Border=\"0\"></a><a href=\"Help.htm\"><img src=\"" +
-           help + "\" Border=\"0\"></a><a href=\"About.htm\"><img src=\"" + about + "\" Border=\"0\"></a>";
+    // The pictures carry the links' names.
+    return "<a href=\"/\"><img src=\"" + home +
+           "\" alt=\"首页\" Border=\"0\"></a><a href=\"Help.htm\"><img src=\"" + help +
+           "\" alt=\"帮助\" Border=\"0\"></a><a href=\"About.htm\"><img src=\"" + about +
+           "\" alt=\"关于\" Border=\"0\"></a>";
 }
 
 }  // namespace

@@ -24,7 +24,12 @@ const TListTexts& ListText(const char* text) {
     static const TListTexts year("年");
     static const TListTexts month("月");
     static const TListTexts day("日");
-    for (const TListTexts* texts : {&title, &titleMarker, &dataMarker, &year, &month, &day}) {
+    static const TListTexts firstPage("第一页");
+    static const TListTexts prevPage("上一页");
+    static const TListTexts nextPage("下一页");
+    static const TListTexts lastPage("最后一页");
+    for (const TListTexts* texts : {&title, &titleMarker, &dataMarker, &year, &month, &day, &firstPage,
+                                    &prevPage, &nextPage, &lastPage}) {
         if (texts->utf8 == text) {
             return *texts;
         }
@@ -33,13 +38,14 @@ const TListTexts& ListText(const char* text) {
     return none;
 }
 
-std::string PictureLink(int pageNumber, const std::string& pictureUrl) {
+// A link's picture names the page it leads to; a plain picture (no page that way) is decoration.
+std::string PictureLink(int pageNumber, const std::string& pictureUrl, const char* name) {
     return "<a href=Topics.htm?PageIndex=" + std::to_string(pageNumber) + "><img src='" + pictureUrl +
-           "' border=0></a>";
+           "' alt='" + name + "' border=0></a>";
 }
 
 std::string Picture(const std::string& pictureUrl) {
-    return "<img src='" + pictureUrl + "' border=0>";
+    return "<img src='" + pictureUrl + "' alt='' border=0>";
 }
 
 }  // namespace
@@ -103,10 +109,14 @@ std::string TTopicListBuilder::NavigationLines(int n) const {
     const std::string lastUrl = m_engine.TemplateUrl("Last.gif");
     const bool backLinks = pageCount >= 2 && n != 1;
     const bool forwardLinks = pageCount >= 2 && n != pageCount;
-    const std::string first = backLinks ? PictureLink(1, firstUrl) : Picture(firstUrl);
-    const std::string prev = backLinks ? PictureLink(n - 1, prevUrl) : Picture(prevUrl);
-    const std::string next = forwardLinks ? PictureLink(n + 1, nextUrl) : Picture(nextUrl);
-    const std::string last = forwardLinks ? PictureLink(pageCount, lastUrl) : Picture(lastUrl);
+    const std::string first =
+        backLinks ? PictureLink(1, firstUrl, Text("第一页").c_str()) : Picture(firstUrl);
+    const std::string prev =
+        backLinks ? PictureLink(n - 1, prevUrl, Text("上一页").c_str()) : Picture(prevUrl);
+    const std::string next =
+        forwardLinks ? PictureLink(n + 1, nextUrl, Text("下一页").c_str()) : Picture(nextUrl);
+    const std::string last =
+        forwardLinks ? PictureLink(pageCount, lastUrl, Text("最后一页").c_str()) : Picture(lastUrl);
     return "\r\nFirstPage=\"" + first + "\";\r\nPrevPage=\"" + prev + "\";\r\nNextPage=\"" + next +
            "\";\r\nLastPage=\"" + last + "\";";
 }

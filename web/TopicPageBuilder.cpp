@@ -31,6 +31,9 @@ void Append(std::string& text, const Pieces&... pieces) {
     (text.append(std::string_view(pieces)), ...);
 }
 
+// The text of the required pictures of Required 1 to 3.
+constexpr const char* RequiredMarks[3] = {"必选", "必填", "必选必填"};
+
 }  // namespace
 
 TTopicPageBuilder::TTopicPageBuilder(const TQuestionnaire& engine)
@@ -196,27 +199,33 @@ void TTopicPageBuilder::AppendPartHeading(const TMNO& part) {
     m_body += "<br>";
 }
 
+// Each question is a fieldset named by its legend (number, title and the required mark), so a
+// screen reader announces the question with every option; each option is a label around its input,
+// so tapping the text chooses it.
 void TTopicPageBuilder::AppendQuestion(const TQuestion& question) {
     const std::string id = std::to_string(question.QuestionID);
     const std::string choiceField = "QuestionID-" + id;
     const std::string textField = "SpecialAnswer-" + id;
 
-    Append(m_body, question.SNO, "、", question.Title);
+    Append(m_body, "<fieldset class=\"q\"><legend>", question.SNO, "、", question.Title);
     if (question.Required >= 1 && question.Required <= 3) {
-        Append(m_body, " <img src=\"", m_requiredPictures[question.Required - 1], "\" border=0>");
+        Append(m_body, " <img src=\"", m_requiredPictures[question.Required - 1], "\" alt=\"",
+               RequiredMarks[question.Required - 1], "\" border=0>");
+        // The options have ids of their own, so a refused check focuses the first input by name.
         if (core::RequiresChoice(question.Required)) {
             Append(m_checks, "if(validate_checkbox(\"", choiceField, "\",\"第【", question.SNO,
-                   "】题必选\")==false){document.getElementById(\"", choiceField,
-                   "\").focus();return false;};\r\n");
+                   "】题必选\")==false){document.getElementsByName(\"", choiceField,
+                   "\")[0].focus();return false;};\r\n");
         }
     }
-    m_body += "<br>";
+    m_body += "</legend>";
     if (!question.Intro.empty()) {
         Append(m_body, question.Intro, "<br>");
     }
     AppendOptions(question, choiceField);
     if (question.SpecialAnswer == 1) {
-        Append(m_body, "<br><textarea rows=\"2\" cols=\"80\" id=\"", textField, "\" name=\"", textField,
+        Append(m_body, "<br><label class=\"fb\" for=\"", textField, "\">第 ", question.SNO,
+               " 题反馈</label><textarea rows=\"2\" cols=\"80\" id=\"", textField, "\" name=\"", textField,
                "\"></textarea>");
         if (core::RequiresFreeText(question.Required)) {
             Append(m_checks, "if(validate_text(\"", textField, "\",\"第【", question.SNO,
@@ -224,15 +233,15 @@ void TTopicPageBuilder::AppendQuestion(const TQuestion& question) {
                    "\").focus();return false;};\r\n");
         }
     }
-    m_body += "<br><br>";
+    m_body += "</fieldset>";
 }
 
 void TTopicPageBuilder::AppendOptions(const TQuestion& question, const std::string& fieldName) {
     const char* input = nullptr;
     if (question.QuestionType == 1 || question.QuestionType == 3) {
-        input = "<input type=\"radio\" value=\"";
+        input = "<label class=\"opt\"><input type=\"radio\" value=\"";
     } else if (question.QuestionType == 2) {
-        input = "<input type=\"checkbox\" value=\"";
+        input = "<label class=\"opt\"><input type=\"checkbox\" value=\"";
     }
     const core::TSArray options = core::ReadOptions(question.Content);
     for (std::size_t k = 0; k < options.size(); ++k) {
@@ -241,9 +250,9 @@ void TTopicPageBuilder::AppendOptions(const TQuestion& question, const std::stri
             continue;
         }
         const std::string letter = core::OptionLetter(static_cast<int>(k));
-        // All inputs of one question share one id, so a failed check can focus the first.
-        Append(m_body, input, letter, "\" id=\"", fieldName, "\" name=\"", fieldName, "\">", letter, ".",
-               options[k], " ");
+        // The id counts the options from 1: past the 26th the letter is empty.
+        Append(m_body, input, letter, "\" id=\"", fieldName, "-", std::to_string(k + 1), "\" name=\"",
+               fieldName, "\">", letter, ".", options[k], "</label> ");
     }
 }
 

@@ -330,11 +330,10 @@ TEST_F(PageEngineTest, TemplateUrlAndNavigationFragments) {
     engine->SetDefaultTemplate();
     EXPECT_EQ(engine->TemplateUrl("Home.gif"), "./Template/Default/Home.gif");
     EXPECT_EQ(engine->TemplateFolder(), database.Folder().Folder() + "Web/Template/Default/");
-    EXPECT_EQ(
-        engine->GuestNavigation(),
-        "<a href=\"/\"><img src=\"./Template/Default/Home.gif\" Border=\"0\"></a><a href=\"Help.htm\"><img "
-        "src=\"./Template/Default/Help.gif\" Border=\"0\"></a><a href=\"About.htm\"><img "
-        "src=\"./Template/Default/About.gif\" Border=\"0\"></a>");
+    EXPECT_EQ(engine->GuestNavigation(),
+              "<a href=\"/\"><img src=\"./Template/Default/Home.gif\" alt=\"首页\" Border=\"0\"></a><a "
+              "href=\"Help.htm\"><img src=\"./Template/Default/Help.gif\" alt=\"帮助\" Border=\"0\"></a><a "
+              "href=\"About.htm\"><img src=\"./Template/Default/About.gif\" alt=\"关于\" Border=\"0\"></a>");
     EXPECT_NE(engine->UserNavigation().find("./Template/Default/Help-Share.gif"), std::string::npos);
     EXPECT_NE(engine->UserNavigation().find("./Template/Default/About-Share.gif"), std::string::npos);
 }
@@ -381,6 +380,8 @@ TEST_F(PageEngineTest, SiteTemplatesCarryThePlaceholdersTheirPagesUse) {
     }
     for (const char* name : web::TemplateFileNames) {
         EXPECT_FALSE(engine->Template(name).empty()) << name;
+        // Screen readers pick the voice by the language of the page.
+        EXPECT_NE(engine->Template(name).find("<html lang=\"zh-CN\">"), std::string::npos) << name;
     }
     // "#内容#" must sit inside the form, so the fields are posted.
     const std::string& topic = engine->Template("Topic.htm");

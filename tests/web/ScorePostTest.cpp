@@ -190,21 +190,22 @@ TEST_F(ScorePostTest, StoredColumnsAndResultFollowTheCachedQuestionOrder) {
     EXPECT_EQ(stored->FieldAsInteger("TopicID"), topicId);
     EXPECT_EQ(stored->FieldAsInteger("UserID"), 0);
     const std::string expectedBody =
-        "<img src=\"./Template/Default/face-0.gif\"> <b>匿名</b><br><br>"
-        "<img src=\"./Template/Default/Title-Score.gif\">"
+        "<img src=\"./Template/Default/face-0.gif\" alt=\"\"> <b>匿名</b><br><br>"
+        "<img src=\"./Template/Default/Title-Score.gif\" alt=\"答题结果\">"
         "<br><br>您的得分：<font color=red><b>10</b></font> (20)"
         "<br><br>您的答案：3、?(<font color=red>×</font>)&nbsp;&nbsp;"
         "1、B(<font color=green>√</font>)&nbsp;&nbsp;"
         "2、B,A(<font color=green>√</font>)&nbsp;&nbsp;"
         "1、B(<font color=red>×</font>)&nbsp;&nbsp;<br>"
         "<br>您的反馈：<br>2、a`b 分隔 <br>"
-        "<br><img src=\"./Template/Default/clock.gif\"> 2013-1-5 09:03:07";
+        "<br><img src=\"./Template/Default/clock.gif\" alt=\"\"> 2013-1-5 09:03:07";
     EXPECT_EQ(stored->FieldAsString("Evaluation"), expectedBody);
     EXPECT_EQ(page,
               "<title>问卷评价 - 顺序</title><h2>问卷评价 - <a href=\"Topic-0.htm\" "
               "target=_blank>顺序</a></h2><div>" +
                   expectedBody +
-                  "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\"><br><br>满分二十</div>");
+                  "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\" "
+                  "alt=\"评分标准\"><br><br>满分二十</div>");
 }
 
 TEST_F(ScorePostTest, UngradedQuestionnaireStoresNoScoresAndShowsNoMarks) {
@@ -282,8 +283,10 @@ TEST_F(ScorePostTest, RegisteredUserWithoutRepostSeesTheEarlierResultLocked) {
 
     const std::string page = engine->ScorePost(std::to_string(userId), second);
 
-    EXPECT_EQ(Body(page), "<img src=\"./Template/Default/topic-lock.gif\"><br><br>" + earlier +
-                              "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\"><br><br>标准");
+    EXPECT_EQ(
+        Body(page),
+        "<img src=\"./Template/Default/topic-lock.gif\" alt=\"您已答过此问卷\"><br><br>" + earlier +
+            "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\" alt=\"评分标准\"><br><br>标准");
     EXPECT_EQ(Count("JoinUser"), 1);
     EXPECT_EQ(Count("UserEvaluation"), 1);
     EXPECT_EQ(LastEvaluation()->FieldAsString("Answer"), "A");
@@ -314,8 +317,9 @@ TEST_F(ScorePostTest, RegisteredUserWithRepostUpdatesTheSameEvaluation) {
     EXPECT_EQ(stored->FieldAsString("CreateDate"), "2013-01-05 09:04:07");
     EXPECT_EQ(stored->FieldAsInteger("UserID"), userId);
     EXPECT_EQ(
-        body.rfind("<img src=\"./Template/Default/face-2.gif\"> <b><font color=red>李四</font></b><br><br>",
-                   0),
+        body.rfind(
+            "<img src=\"./Template/Default/face-2.gif\" alt=\"\"> <b><font color=red>李四</font></b><br><br>",
+            0),
         0u);
 }
 
@@ -327,9 +331,9 @@ TEST_F(ScorePostTest, RespondentHeaderFollowsSexAndPhoto) {
         const char* header;
     } cases[] = {
         {"王五", "男", 1,
-         "<img src=\"./Template/Default/face-1.gif\"> <b><font color=blue>王五</font></b><br><br>"},
+         "<img src=\"./Template/Default/face-1.gif\" alt=\"\"> <b><font color=blue>王五</font></b><br><br>"},
         {"<i>x</i>", "", 0,
-         "<img src=\"./Template/Default/face-0.gif\"> <b>&lt;i&gt;x&lt;/i&gt;</b><br><br>"},
+         "<img src=\"./Template/Default/face-0.gif\" alt=\"\"> <b>&lt;i&gt;x&lt;/i&gt;</b><br><br>"},
         {"无照片", "女", std::nullopt, ""},
     };
     const auto questionnaire = AddQuestionnaire("头像");
@@ -341,7 +345,9 @@ TEST_F(ScorePostTest, RespondentHeaderFollowsSexAndPhoto) {
     for (const auto& c : cases) {
         const auto userId = AddUser(c.name, c.sex, c.photo);
         const std::string body = Body(engine->ScorePost(std::to_string(userId), Form(topicId)));
-        EXPECT_EQ(body.substr(0, body.find("<img src=\"./Template/Default/Title-Score.gif\">")), c.header)
+        EXPECT_EQ(
+            body.substr(0, body.find("<img src=\"./Template/Default/Title-Score.gif\" alt=\"答题结果\">")),
+            c.header)
             << c.name;
     }
 }

@@ -14,13 +14,23 @@ namespace {
 using testsupport::PageEngineFixture;
 using testsupport::PageTopicRow;
 
-constexpr const char* First = "<img src='./Template/Default/First.gif' border=0>";
-constexpr const char* Prev = "<img src='./Template/Default/Prev.gif' border=0>";
-constexpr const char* Next = "<img src='./Template/Default/Next.gif' border=0>";
-constexpr const char* Last = "<img src='./Template/Default/Last.gif' border=0>";
+// The pictures of the pager: plain ones are decoration, a link's picture names where it leads.
+constexpr const char* First = "First.gif";
+constexpr const char* Prev = "Prev.gif";
+constexpr const char* Next = "Next.gif";
+constexpr const char* Last = "Last.gif";
+
+std::string Plain(const char* picture) {
+    return std::string("<img src='./Template/Default/") + picture + "' alt='' border=0>";
+}
 
 std::string Link(int page, const char* picture) {
-    return "<a href=Topics.htm?PageIndex=" + std::to_string(page) + ">" + picture + "</a>";
+    const std::string name = picture == First  ? "第一页"
+                             : picture == Prev ? "上一页"
+                             : picture == Next ? "下一页"
+                                               : "最后一页";
+    return "<a href=Topics.htm?PageIndex=" + std::to_string(page) + "><img src='./Template/Default/" +
+           picture + "' alt='" + name + "' border=0></a>";
 }
 
 class TopicListTest : public PageEngineFixture {
@@ -71,15 +81,15 @@ TEST_F(TopicListTest, PagesClampAndNavigate) {
         std::vector<int> indexes;
         std::string navigation;
     } cases[] = {
-        {9, 1, 1, 1, Range(0, 8), std::string(First) + Prev + Next + Last},
-        {10, 1, 1, 1, Range(0, 9), std::string(First) + Prev + Next + Last},
-        {11, 1, 1, 2, Range(0, 9), std::string(First) + Prev + Link(2, Next) + Link(2, Last)},
-        {11, 2, 2, 2, {10}, Link(1, First) + Link(1, Prev) + Next + Last},
+        {9, 1, 1, 1, Range(0, 8), Plain(First) + Plain(Prev) + Plain(Next) + Plain(Last)},
+        {10, 1, 1, 1, Range(0, 9), Plain(First) + Plain(Prev) + Plain(Next) + Plain(Last)},
+        {11, 1, 1, 2, Range(0, 9), Plain(First) + Plain(Prev) + Link(2, Next) + Link(2, Last)},
+        {11, 2, 2, 2, {10}, Link(1, First) + Link(1, Prev) + Plain(Next) + Plain(Last)},
         {25, 2, 2, 3, Range(10, 19), Link(1, First) + Link(1, Prev) + Link(3, Next) + Link(3, Last)},
-        {25, 5, 3, 3, Range(20, 24), Link(1, First) + Link(2, Prev) + Next + Last},
-        {25, 0, 1, 3, Range(0, 9), std::string(First) + Prev + Link(2, Next) + Link(3, Last)},
-        {25, -4, 1, 3, Range(0, 9), std::string(First) + Prev + Link(2, Next) + Link(3, Last)},
-        {0, 1, 0, 0, {}, std::string(First) + Prev + Next + Last},
+        {25, 5, 3, 3, Range(20, 24), Link(1, First) + Link(2, Prev) + Plain(Next) + Plain(Last)},
+        {25, 0, 1, 3, Range(0, 9), Plain(First) + Plain(Prev) + Link(2, Next) + Link(3, Last)},
+        {25, -4, 1, 3, Range(0, 9), Plain(First) + Plain(Prev) + Link(2, Next) + Link(3, Last)},
+        {0, 1, 0, 0, {}, Plain(First) + Plain(Prev) + Plain(Next) + Plain(Last)},
     };
     for (const auto& c : cases) {
         database.Db().Connection().Execute("DELETE FROM Topic");

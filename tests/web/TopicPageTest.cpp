@@ -1,5 +1,6 @@
 // The questionnaire page of a cached topic and its list of questions.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,17 +51,17 @@ TEST_F(TopicPageTest, QuestionnaireWithoutPartsShowsIntroductionThenQuestionsWit
     const std::string q = std::to_string(id);
     EXPECT_EQ(Page().rfind("<title>无大题</title>", 0), 0u);
     EXPECT_EQ(Body(),
-              "<table><tr><td>欢迎<br>作答<br><br>1、第一题<br>"
-              "<input type=\"radio\" value=\"A\" id=\"QuestionID-" +
-                  q + "\" name=\"QuestionID-" + q +
-                  "\">A.甲 "
-                  "<input type=\"radio\" value=\"B\" id=\"QuestionID-" +
-                  q + "\" name=\"QuestionID-" + q +
-                  "\">B.乙 "
-                  "<input type=\"radio\" value=\"C\" id=\"QuestionID-" +
-                  q + "\" name=\"QuestionID-" + q +
-                  "\">C.丙 "
-                  "<br><br></td></tr>"
+              "<table><tr><td>欢迎<br>作答<br><br><fieldset class=\"q\"><legend>1、第一题</legend>"
+              "<label class=\"opt\"><input type=\"radio\" value=\"A\" id=\"QuestionID-" +
+                  q + "-1\" name=\"QuestionID-" + q +
+                  "\">A.甲</label> "
+                  "<label class=\"opt\"><input type=\"radio\" value=\"B\" id=\"QuestionID-" +
+                  q + "-2\" name=\"QuestionID-" + q +
+                  "\">B.乙</label> "
+                  "<label class=\"opt\"><input type=\"radio\" value=\"C\" id=\"QuestionID-" +
+                  q + "-3\" name=\"QuestionID-" + q +
+                  "\">C.丙</label> "
+                  "</fieldset></td></tr>"
                   "<input type=\"hidden\" id=\"TopicID\" name=\"TopicID\" value=\"" +
                   std::to_string(topicId) +
                   "\">"
@@ -148,15 +149,16 @@ TEST_F(TopicPageTest, RequiredPicturesAndChecks) {
         int required;
         int specialAnswer;
         const char* picture;  // empty: none
+        const char* mark;     // the picture's text
         bool choiceCheck;
         bool textCheck;
     } cases[] = {
-        {0, 1, "", false, false},
-        {1, 0, "Required1.gif", true, false},
-        {2, 0, "Required2.gif", false, false},  // no free-text box: nothing to check
-        {2, 1, "Required2.gif", false, true},
-        {3, 1, "Required3.gif", true, true},
-        {4, 1, "", false, false},
+        {0, 1, "", "", false, false},
+        {1, 0, "Required1.gif", "必选", true, false},
+        {2, 0, "Required2.gif", "必填", false, false},  // no free-text box: nothing to check
+        {2, 1, "Required2.gif", "必填", false, true},
+        {3, 1, "Required3.gif", "必选必填", true, true},
+        {4, 1, "", "", false, false},
     };
     for (const auto& c : cases) {
         database.Db().Connection().Execute("DELETE FROM Topic");
@@ -171,21 +173,24 @@ TEST_F(TopicPageTest, RequiredPicturesAndChecks) {
         SCOPED_TRACE("Required " + std::to_string(c.required) + ", SpecialAnswer " +
                      std::to_string(c.specialAnswer));
 
-        const std::string picture =
-            std::string("7、题目 <img src=\"./Template/Default/") + c.picture + "\" border=0><br>";
+        // The mark is part of the question's legend, so the group's name says it is required.
+        const std::string picture = std::string("<legend>7、题目 <img src=\"./Template/Default/") +
+                                    c.picture + "\" alt=\"" + c.mark + "\" border=0></legend>";
         EXPECT_EQ(Body().find(picture) != std::string::npos, *c.picture != '\0');
         EXPECT_EQ(Body().find("<img") != std::string::npos, *c.picture != '\0');
         const std::string choiceCheck =
             "if(validate_checkbox(\"QuestionID-" + id +
-            "\",\"第【7】题必选\")==false){document.getElementById(\"QuestionID-" + id +
-            "\").focus();return false;};\r\n";
+            "\",\"第【7】题必选\")==false){document.getElementsByName(\"QuestionID-" + id +
+            "\")[0].focus();return false;};\r\n";
         const std::string textCheck =
             "if(validate_text(\"SpecialAnswer-" + id +
             "\",\"第【7】题必填\")==false){document.getElementById(\"SpecialAnswer-" + id +
             "\").focus();return false;};\r\n";
         EXPECT_EQ(Checks(), (c.choiceCheck ? choiceCheck : "") + (c.textCheck ? textCheck : ""));
-        const std::string textBox = "<br><textarea rows=\"2\" cols=\"80\" id=\"SpecialAnswer-" + id +
-                                    "\" name=\"SpecialAnswer-" + id + "\"></textarea><br><br>";
+        const std::string textBox =
+            "<br><label class=\"fb\" for=\"SpecialAnswer-" + id +
+            "\">第 7 题反馈</label><textarea rows=\"2\" cols=\"80\" id=\"SpecialAnswer-" + id +
+            "\" name=\"SpecialAnswer-" + id + "\"></textarea></fieldset>";
         EXPECT_EQ(Body().find(textBox) != std::string::npos, c.specialAnswer == 1);
     }
 }
@@ -212,13 +217,19 @@ TEST_F(TopicPageTest, InputsFollowTheQuestionType) {
     StartEngine();
 
     const std::string body = Body();
-    EXPECT_NE(body.find("1、题目<br>可多选<br><input type=\"checkbox\" value=\"A\" id=\"QuestionID-" + m +
-                        "\" name=\"QuestionID-" + m + "\">A.红 <input type=\"checkbox\" value=\"B\""),
-              std::string::npos);
-    EXPECT_NE(body.find("2、题目<br><input type=\"radio\" value=\"A\" id=\"QuestionID-" + s +
-                        "\" name=\"QuestionID-" + s + "\">A.好 <br><br>"),
-              std::string::npos);
-    EXPECT_NE(body.find("3、题目<br>说明一  说明二  <br><br>"), std::string::npos);
+    EXPECT_NE(
+        body.find(
+            "1、题目</legend>可多选<br><label class=\"opt\"><input type=\"checkbox\" value=\"A\" "
+            "id=\"QuestionID-" +
+            m + "-1\" name=\"QuestionID-" + m +
+            "\">A.红</label> <label class=\"opt\"><input type=\"checkbox\" value=\"B\" id=\"QuestionID-" + m +
+            "-2\""),
+        std::string::npos);
+    EXPECT_NE(
+        body.find("2、题目</legend><label class=\"opt\"><input type=\"radio\" value=\"A\" id=\"QuestionID-" +
+                  s + "-1\" name=\"QuestionID-" + s + "\">A.好</label> </fieldset>"),
+        std::string::npos);
+    EXPECT_NE(body.find("3、题目</legend>说明一  说明二  </fieldset>"), std::string::npos);
 }
 
 TEST_F(TopicPageTest, TwentySeventhOptionHasAnEmptyLetterAndValue) {
@@ -233,10 +244,12 @@ TEST_F(TopicPageTest, TwentySeventhOptionHasAnEmptyLetterAndValue) {
 
     StartEngine();
 
-    EXPECT_NE(Body().find("value=\"Z\" id=\"QuestionID-" + id + "\" name=\"QuestionID-" + id + "\">Z.项26 "),
+    EXPECT_NE(Body().find("value=\"Z\" id=\"QuestionID-" + id + "-26\" name=\"QuestionID-" + id +
+                          "\">Z.项26</label> "),
               std::string::npos);
-    EXPECT_NE(Body().find("<input type=\"radio\" value=\"\" id=\"QuestionID-" + id + "\" name=\"QuestionID-" +
-                          id + "\">.项27 "),
+    // The id counts on where the letters end, so it stays unique.
+    EXPECT_NE(Body().find("<input type=\"radio\" value=\"\" id=\"QuestionID-" + id +
+                          "-27\" name=\"QuestionID-" + id + "\">.项27</label> "),
               std::string::npos);
 }
 
@@ -249,9 +262,9 @@ TEST_F(TopicPageTest, AnApostropheInAnOptionLeavesTheLaterOptionsTheirOwnInputs)
 
     StartEngine();
 
-    EXPECT_NE(Body().find(">A.I don't know "), std::string::npos) << Body();
-    EXPECT_NE(Body().find(">B.Yes "), std::string::npos) << Body();
-    EXPECT_NE(Body().find(">C.No "), std::string::npos) << Body();
+    EXPECT_NE(Body().find(">A.I don't know</label> "), std::string::npos) << Body();
+    EXPECT_NE(Body().find(">B.Yes</label> "), std::string::npos) << Body();
+    EXPECT_NE(Body().find(">C.No</label> "), std::string::npos) << Body();
 }
 
 TEST_F(TopicPageTest, TrailingSeparatorGivesAnEmptyLastOption) {
@@ -264,7 +277,43 @@ TEST_F(TopicPageTest, TrailingSeparatorGivesAnEmptyLastOption) {
     StartEngine();
 
     EXPECT_NE(Body().find("value=\"D\""), std::string::npos);
-    EXPECT_NE(Body().find(">D. <br><br>"), std::string::npos);
+    EXPECT_NE(Body().find(">D.</label> </fieldset>"), std::string::npos);
+}
+
+TEST_F(TopicPageTest, EveryOptionAndBoxHasAnIdOfItsOwnInsideALabel) {
+    const auto questionnaire = AddQuestionnaire("编号");
+    for (int sno = 1; sno <= 2; ++sno) {
+        PageQuestionRow row;
+        row.sno = sno;
+        row.type = sno;
+        row.specialAnswer = 1;
+        AddQuestion(questionnaire, row);
+    }
+    AddTopic(questionnaire);
+
+    StartEngine();
+
+    const std::string body = Body();
+    std::set<std::string> ids;
+    int inputs = 0;
+    for (auto at = body.find(" id=\""); at != std::string::npos; at = body.find(" id=\"", at + 1)) {
+        const auto from = at + 5;
+        const std::string id = body.substr(from, body.find('"', from) - from);
+        EXPECT_TRUE(ids.insert(id).second) << "id used twice: " << id;
+    }
+    for (auto at = body.find("<input type=\"radio\""); at != std::string::npos;
+         at = body.find("<input type=\"radio\"", at + 1)) {
+        ++inputs;
+        EXPECT_EQ(body.rfind("<label class=\"opt\">", at), at - 19) << "a radio outside its label";
+    }
+    for (auto at = body.find("<input type=\"checkbox\""); at != std::string::npos;
+         at = body.find("<input type=\"checkbox\"", at + 1)) {
+        ++inputs;
+        EXPECT_EQ(body.rfind("<label class=\"opt\">", at), at - 19) << "a check box outside its label";
+    }
+    EXPECT_EQ(inputs, 6);
+    EXPECT_NE(body.find("<label class=\"fb\" for=\"SpecialAnswer-"), std::string::npos);
+    EXPECT_EQ(body.find("for=\"QuestionID-"), std::string::npos);  // options are labelled by nesting
 }
 
 }  // namespace

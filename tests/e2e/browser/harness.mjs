@@ -51,10 +51,11 @@ function freePort() {
   });
 }
 
-// Starts the server program on a free port with the extra arguments and resolves with { child, port }
-// once it prints its "Serving" line for the scheme.
-export async function startServerProgram(programDir, home, extraArguments = [], scheme = 'http') {
-  const port = await freePort();
+// Starts the server program on a free port (or on the given one, to come back where a browser
+// left it) with the extra arguments and resolves with { child, port } once it prints its "Serving"
+// line for the scheme.
+export async function startServerProgram(programDir, home, extraArguments = [], scheme = 'http', samePort = 0) {
+  const port = samePort || await freePort();
   const child = spawn(path.join(programDir, 'questionnaire-server'),
     ['--home', home, '--ip', '127.0.0.1', '--port', String(port), ...extraArguments],
     { stdio: ['ignore', 'pipe', 'pipe'] });
