@@ -224,7 +224,7 @@ void TTopicPageBuilder::AppendQuestion(const TQuestion& question) {
     }
     AppendOptions(question, choiceField);
     if (question.SpecialAnswer == 1) {
-        Append(m_body, "<br><label class=\"fb\" for=\"", textField, "\">第 ", question.SNO,
+        Append(m_body, "<label class=\"fb\" for=\"", textField, "\">第 ", question.SNO,
                " 题反馈</label><textarea rows=\"2\" cols=\"80\" id=\"", textField, "\" name=\"", textField,
                "\"></textarea>");
         if (core::RequiresFreeText(question.Required)) {

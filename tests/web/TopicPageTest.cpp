@@ -188,7 +188,7 @@ TEST_F(TopicPageTest, RequiredPicturesAndChecks) {
             "\").focus();return false;};\r\n";
         EXPECT_EQ(Checks(), (c.choiceCheck ? choiceCheck : "") + (c.textCheck ? textCheck : ""));
         const std::string textBox =
-            "<br><label class=\"fb\" for=\"SpecialAnswer-" + id +
+            "<label class=\"fb\" for=\"SpecialAnswer-" + id +
             "\">第 7 题反馈</label><textarea rows=\"2\" cols=\"80\" id=\"SpecialAnswer-" + id +
             "\" name=\"SpecialAnswer-" + id + "\"></textarea></fieldset>";
         EXPECT_EQ(Body().find(textBox) != std::string::npos, c.specialAnswer == 1);

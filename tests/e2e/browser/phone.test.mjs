@@ -226,11 +226,51 @@ test('a post while the server is down keeps the answers and says so; the resend 
   await fresh.close();
 });
 
+test('a server error before or during the post is told in the page, with the answers kept', async () => {
+  const page = await openPage('Topic-0.htm');
+  await page.check(option(1, 'C'));
+  await page.fill(freeText(1), '服务器出错时写的');
+  await page.check(option(2, 'B'));
+  await page.check(option(3, 'B'));
+  await page.fill(freeText(5), '出错也不丢');
+  const posted = postedCount();
+
+  // The server answers the question before the post with 503: no post is made.
+  await page.route('**/Topic-0.htm', (route) =>
+    (route.request().method() === 'HEAD' ? route.fulfill({ status: 503, body: '' }) : route.continue()));
+  await page.click('input[name="btnSubmit"]');
+  const notice = page.locator('#SendNotice');
+  await notice.waitFor({ state: 'visible' });
+  assert.match(await notice.innerText(), /服务器暂时出错（503），答卷没有送出。.*没有丢失/);
+  await page.unroute('**/Topic-0.htm');
+
+  // The post itself fails with 502: coming back, the page says the result never came, and the answers are there.
+  await page.route('**/PostQuestionnaire', (route) => route.fulfill({ status: 502, body: 'Bad Gateway' }));
+  await Promise.all([page.waitForNavigation(), page.click('input[name="btnSubmit"]')]);
+  await page.unroute('**/PostQuestionnaire');
+  await page.goBack();
+  await notice.waitFor({ state: 'visible' });
+  assert.match(await notice.innerText(), /上次提交没有收到结果页.*没有丢失/);
+  assert.equal(await page.isChecked(option(1, 'C')), true);
+  assert.equal(await page.inputValue(freeText(5)), '出错也不丢');
+  assert.equal(postedCount(), posted);
+
+  // Sent again, it is graded; the draft goes with the result.
+  await Promise.all([page.waitForNavigation(), page.click('input[name="btnSubmit"]')]);
+  assert.match(await page.locator('body').innerText(), /您的得分：/);
+  assert.equal(await draft(page), null);
+  assert.equal(postedCount(), posted + 1);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
 // Runs axe-core on the page as shown; the findings that count are serious and critical ones.
 async function audit(page, name) {
   await page.addScriptTag({ path: axeScript });
   const findings = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    // target-size (WCAG 2.2, 24 px) is not among the rules axe-core runs by default.
+    const result = await window.axe.run(document,
+      { resultTypes: ['violations'], rules: { 'target-size': { enabled: true } } });
     return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
   });
