@@ -321,6 +321,9 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     QTest::keyClick(create.txtTitle, Qt::Key_Escape);  // Escape still asks over typed work
     EXPECT_EQ(messages.LastText(), "不保存问卷，直接关闭？");
     EXPECT_TRUE(create.isVisible());
+    publish.btnCancel->setFocus();  // a focused button takes Enter as a click
+    QTest::keyClick(publish.btnCancel, Qt::Key_Return);
+    EXPECT_FALSE(publish.isVisible());
 }
 
 TEST_F(AuthoringTest, EscapeClosesAViewOnlyQuestionnaireWithoutAsking) {
@@ -534,6 +537,9 @@ TEST_F(AuthoringTest, EditorWindowsShowEveryControl) {
     authoring::TfrmToTopic publish(context, [](std::int64_t, QWidget*) {});
     publish.SetQuestionnaire(id, "常识小测验");
     ExpectNothingCutOff(publish, "publish-window");
+    authoring::TfrmEditTopic topic(context, AddTopic(id, "常识小测验（第一期）"), true,
+                                   [](std::int64_t, QWidget*) {});
+    ExpectNothingCutOff(topic, "topic-editor");
 }
 
 }  // namespace
