@@ -9,7 +9,6 @@ TEmptyListHint::TEmptyListHint(QTreeWidget* list, const QString& text)
     : QLabel(text, list->viewport()), m_list(list) {
     setObjectName("lblEmptyHint");
     setAlignment(Qt::AlignCenter);
-    setWordWrap(true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setForegroundRole(QPalette::PlaceholderText);
     auto* layout = new QVBoxLayout(list->viewport());
