@@ -14,8 +14,9 @@ struct TDialogButtons {
     QHBoxLayout* row;
 };
 
-// Makes "btnOK" with the given caption and "btnCancel" ("关闭"). 关闭 is the default button, so Enter
-// in a field never saves by accident.
+// Makes "btnOK" with the given caption and "btnCancel" ("关闭"). Enter in a field of the window does
+// nothing: it neither saves by accident nor closes the window over unsaved work (Escape closes, and
+// asks where the window asks).
 TDialogButtons MakeDialogButtons(QWidget* parent, const QString& okCaption);
 
 }  // namespace authoring

@@ -24,7 +24,9 @@ public:
     void ViewTopic(std::int64_t topicId) override;
 
 private:
-    std::optional<std::int64_t> RunQuestionnaire(std::int64_t questionnaireId, bool okEnabled);
+    std::optional<std::int64_t> RunQuestionnaire(std::int64_t questionnaireId, bool okEnabled,
+                                                 QWidget* parent);
+    void PreviewQuestionnaire(std::int64_t questionnaireId, QWidget* over);
     std::optional<std::int64_t> RunTopic(std::int64_t topicId, bool okEnabled);
 
     TAuthoringContext m_context;

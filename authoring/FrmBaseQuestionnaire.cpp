@@ -174,6 +174,10 @@ void TfrmBaseQuestionnaire::FormShow() {
     btnOK->setEnabled(editable);
     txtContent->SetReadOnly(!editable);
     txtEvaluation->SetReadOnly(!editable);
+    if (!editable) {
+        // Nothing can be lost in a view-only window: Escape and 关闭 close it without a question.
+        m_editor->AllowClose();
+    }
     ShowRows();
 }
 

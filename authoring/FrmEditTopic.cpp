@@ -12,7 +12,7 @@
 namespace authoring {
 
 TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, bool okEnabled,
-                             std::function<void(std::int64_t)> preview, QWidget* parent)
+                             TPreview preview, QWidget* parent)
     : QDialog(parent),
       m_context(context),
       m_prompt(context.services.messages, context.services.progress),
@@ -93,9 +93,7 @@ void TfrmEditTopic::btnOKClick() {
 }
 
 void TfrmEditTopic::btnQuestionnaireClick() {
-    hide();
-    m_preview(m_form.topic.questionnaireId);
-    show();
+    m_preview(m_form.topic.questionnaireId, this);
 }
 
 void TfrmEditTopic::mnuAddImageClick() {
@@ -111,9 +109,8 @@ void TfrmEditTopic::mnuAddImageClick() {
 }
 
 void TfrmEditTopic::mnuDelImageClick() {
-    if (m_editor->ClearIntroImage()) {
-        controls->ShowPicture({});
-    }
+    m_editor->ClearIntroImage();
+    controls->ShowPicture({});
 }
 
 }  // namespace authoring

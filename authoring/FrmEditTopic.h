@@ -22,8 +22,8 @@ class TfrmEditTopic : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, bool okEnabled,
-                  std::function<void(std::int64_t)> preview, QWidget* parent = nullptr);
+    TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, bool okEnabled, TPreview preview,
+                  QWidget* parent = nullptr);
     ~TfrmEditTopic() override;
 
     bool Saved() const { return m_editor->Saved(); }
@@ -44,7 +44,7 @@ private:
     TAuthoringContext& m_context;
     ui::TAdminPromptAdapter m_prompt;
     core::authoring::TAttachmentStore m_attachments;
-    std::function<void(std::int64_t)> m_preview;
+    TPreview m_preview;
     std::unique_ptr<core::authoring::TTopicEditor> m_editor;
     TMediaInserter m_media;
     core::authoring::TTopicForm m_form;

@@ -11,8 +11,7 @@
 
 namespace authoring {
 
-TfrmToTopic::TfrmToTopic(TAuthoringContext& context, std::function<void(std::int64_t)> preview,
-                         QWidget* parent)
+TfrmToTopic::TfrmToTopic(TAuthoringContext& context, TPreview preview, QWidget* parent)
     : QDialog(parent),
       m_context(context),
       m_prompt(context.services.messages, context.services.progress),
@@ -79,9 +78,7 @@ void TfrmToTopic::reject() {
 }
 
 void TfrmToTopic::btnQuestionnaireClick() {
-    hide();
-    m_preview(m_questionnaireId);
-    show();
+    m_preview(m_questionnaireId, this);
 }
 
 void TfrmToTopic::mnuAddImageClick() {

@@ -23,8 +23,7 @@ class TfrmToTopic : public QDialog {
 
 public:
     // preview: opens the questionnaire view-only (the "问卷原型" button).
-    TfrmToTopic(TAuthoringContext& context, std::function<void(std::int64_t)> preview,
-                QWidget* parent = nullptr);
+    TfrmToTopic(TAuthoringContext& context, TPreview preview, QWidget* parent = nullptr);
     ~TfrmToTopic() override;
 
     void SetQuestionnaire(std::int64_t questionnaireId, const std::string& title);
@@ -48,7 +47,7 @@ private:
     TAuthoringContext& m_context;
     ui::TAdminPromptAdapter m_prompt;
     core::authoring::TAttachmentStore m_attachments;
-    std::function<void(std::int64_t)> m_preview;
+    TPreview m_preview;
     std::unique_ptr<core::authoring::TPublishEditor> m_editor;
     TMediaInserter m_media;
     std::int64_t m_questionnaireId = 0;

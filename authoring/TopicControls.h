@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "core/authoring/QuestionnaireStore.h"
@@ -16,6 +17,10 @@ class QMenu;
 class QPushButton;
 
 namespace authoring {
+
+// Opens the questionnaire view-only for the "问卷原型" button, as a modal child of the window over
+// which it shows. The window stays shown: hiding a modal dialog ends its run.
+using TPreview = std::function<void(std::int64_t questionnaireId, QWidget* over)>;
 
 class TTopicControls : public QWidget {
     Q_OBJECT

@@ -59,6 +59,7 @@ TfrmSettings::TfrmSettings(TConsoleContext context, QWidget* parent)
 
     NameComponents();
     BuildMenus();
+    BuildButtonBars();
     ConnectLists();
     m_serviceBar->ReadSettings(m_context.config, m_context.addresses);
 }
@@ -166,6 +167,23 @@ void TfrmSettings::BuildMenus() {
     ac_TopicService =
         mnuTopic->addAction(ac_Service->icon(), ac_Service->text(), this, [this] { ac_ServiceExecute(); });
     connect(mnuTopic, &QMenu::aboutToShow, this, [this] { UpdateTopicMenu(); });
+}
+
+// The service entry of the topic menu has no button: the service bar above has it.
+void TfrmSettings::BuildButtonBars() {
+    barTopic = new TListButtons(
+        lstTopics, QStringLiteral("上线问卷"),
+        {{ac_TopicEdit, true, "btnTopicEdit"}, {ac_TopicDelete, true, "btnTopicDelete"}}, pnlTopic);
+    m_topicPanel->AddButtonBar(barTopic);
+    barQuestionnaire = new TListButtons(lstQuestionnaire, QStringLiteral("问卷原型"),
+                                        {{ac_CreateQuestionnaire, false, "btnCreateQuestionnaire"},
+                                         {ac_EditQuestionnaire, true, "btnEditQuestionnaire"},
+                                         {ac_DeleteQuestionnaire, true, "btnDeleteQuestionnaire"},
+                                         {ac_ToTopic, true, "btnToTopic"},
+                                         {ac_ExportQuestionnaire, true, "btnExportQuestionnaire"},
+                                         {ac_ImportQuestionnaire, false, "btnImportQuestionnaire"}},
+                                        pnlQuestionnaire);
+    m_questionnairePanel->AddButtonBar(barQuestionnaire);
 }
 
 QString TfrmSettings::AddressText() const {

@@ -10,6 +10,7 @@
 #include "console/ConsoleContext.h"
 #include "console/DatabaseMaintenance.h"
 #include "console/ListActions.h"
+#include "console/ListButtons.h"
 #include "console/ListsView.h"
 #include "console/MaintenanceHost.h"
 #include "console/QuestionnaireFileActions.h"
@@ -128,6 +129,9 @@ public:
     QMenu* mnuQuick = nullptr;
     QMenu* mnuQuestionnaire = nullptr;
     QMenu* mnuTopic = nullptr;
+    // The menus' entries as buttons above each list.
+    TListButtons* barTopic = nullptr;
+    TListButtons* barQuestionnaire = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +140,7 @@ private:
     void NameComponents();
     void ConnectLists();
     void BuildMenus();
+    void BuildButtonBars();
     void ShowServiceState(bool running);
     bool StartService();
 

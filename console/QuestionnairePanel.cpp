@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "console/EmptyListHint.h"
 #include "core/ListQueries.h"
 
 namespace console {
@@ -20,8 +21,8 @@ constexpr int TitleColumn = 2;
 TQuestionnairePanel::TQuestionnairePanel(core::TDatabaseHost& database, QWidget* parent)
     : QWidget(parent), m_database(database) {
     setObjectName("pnlQuestionnaire");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_paged = new ui::TPagedList(
         database,
         {{QStringLiteral("序号"), QStringLiteral("   类别"), QStringLiteral("问卷标题"),
@@ -29,7 +30,8 @@ TQuestionnairePanel::TQuestionnairePanel(core::TDatabaseHost& database, QWidget*
          TitleColumn,
          core::QuestionnaireRow},
         this);
-    layout->addWidget(m_paged);
+    m_layout->addWidget(m_paged);
+    new TEmptyListHint(m_paged->List(), QStringLiteral("右键或点击「问卷创建」新建问卷"));
     m_paged->SetQuery(core::DefaultQuestionnaireQuery());
 
     QHBoxLayout* bar = m_paged->BarLayout();
@@ -71,6 +73,10 @@ void TQuestionnairePanel::ac_FindExecute() {
     const qlonglong category = selCategory->currentIndex() > 0 ? selCategory->currentData().toLongLong() : 0;
     m_paged->SetQuery(core::FindQuestionnaireQuery(category, txtTitle->text().toStdString()));
     m_paged->Reload(false);
+}
+
+void TQuestionnairePanel::AddButtonBar(QWidget* bar) {
+    m_layout->insertWidget(0, bar);
 }
 
 }  // namespace console

@@ -11,6 +11,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
+class QVBoxLayout;
 
 namespace console {
 
@@ -21,6 +22,8 @@ public:
     TQuestionnairePanel(core::TDatabaseHost& database, QWidget* parent = nullptr);
 
     ui::TPagedList& Paged() { return *m_paged; }
+    // Puts the bar (the list's buttons) above the list.
+    void AddButtonBar(QWidget* bar);
     // The default query (every questionnaire), loaded, page 1.
     void ShowDefault();
     // "全部类别", then the categories as a tree; "全部类别" selected.
@@ -35,6 +38,7 @@ public:
 private:
     core::TDatabaseHost& m_database;
     ui::TPagedList* m_paged = nullptr;
+    QVBoxLayout* m_layout = nullptr;
 };
 
 }  // namespace console

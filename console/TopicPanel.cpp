@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "console/EmptyListHint.h"
 #include "core/ListQueries.h"
 
 namespace console {
@@ -20,8 +21,8 @@ constexpr int TitleColumn = 5;
 
 TTopicPanel::TTopicPanel(core::TDatabaseHost& database, QWidget* parent) : QWidget(parent) {
     setObjectName("pnlTopic");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_paged = new ui::TPagedList(
         database,
         {{QStringLiteral("  序号"), QStringLiteral("激活"), QStringLiteral("验证"), QStringLiteral("重做"),
@@ -29,7 +30,8 @@ TTopicPanel::TTopicPanel(core::TDatabaseHost& database, QWidget* parent) : QWidg
          TitleColumn,
          core::TopicRow},
         this);
-    layout->addWidget(m_paged);
+    m_layout->addWidget(m_paged);
+    new TEmptyListHint(m_paged->List(), QStringLiteral("在下方的问卷列表中选中问卷，点击「问卷上线」发布"));
     m_paged->SetQuery(core::DefaultTopicQuery());
 
     QHBoxLayout* bar = m_paged->BarLayout();
@@ -74,6 +76,10 @@ void TTopicPanel::selFilterTopicsChange(int index) {
     m_paged->SetQuery(
         core::FilterTopicQuery(index >= 0 && index < 3 ? filters[index] : core::TopicFilter::All));
     m_paged->Reload(false);
+}
+
+void TTopicPanel::AddButtonBar(QWidget* bar) {
+    m_layout->insertWidget(0, bar);
 }
 
 }  // namespace console

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
+class QVBoxLayout;
 
 namespace console {
 
@@ -22,6 +23,8 @@ public:
     TTopicPanel(core::TDatabaseHost& database, QWidget* parent = nullptr);
 
     ui::TPagedList& Paged() { return *m_paged; }
+    // Puts the bar (the list's buttons) above the list.
+    void AddButtonBar(QWidget* bar);
     // The default query (every topic), loaded, page 1.
     void ShowDefault();
 
@@ -36,6 +39,7 @@ public:
 
 private:
     ui::TPagedList* m_paged = nullptr;
+    QVBoxLayout* m_layout = nullptr;
 };
 
 }  // namespace console

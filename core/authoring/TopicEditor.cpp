@@ -28,14 +28,17 @@ SaveOutcome TTopicEditor::Save(const TTopicRecord& topic) {
         return SaveOutcome::Invalid;
     }
     try {
-        m_saved = TTopicStore(m_connection, m_attachments).Save(m_topicId, topic, NowText());
+        m_saved = TTopicStore(m_connection, m_attachments).Save(m_topicId, topic, NowText(), m_introImage);
     } catch (const std::exception& error) {
         m_log.Log(error.what());
     }
     if (!m_saved) {
+        Discard();
         m_prompt.Tell(MessageKind::Warning, "上线问卷编辑失败");
         return SaveOutcome::Failed;
     }
+    m_copied.clear();  // stored now: the topic owns it
+    m_introImage.reset();
     return SaveOutcome::Saved;
 }
 
@@ -45,7 +48,11 @@ TAttachmentOwner TTopicEditor::Owner() const {
 
 std::string TTopicEditor::SetIntroImage(const std::string& sourcePath) {
     try {
-        return TTopicStore(m_connection, m_attachments).SetIntroImage(m_topicId, sourcePath);
+        const TAttachment picture = m_attachments.Insert(Owner(), MediaKind::Image, sourcePath);
+        Discard();
+        m_copied = picture.filePath;
+        m_introImage = picture.filePath;
+        return picture.filePath;
     } catch (const AttachmentError& error) {
         m_prompt.Tell(MessageKind::Warning, error.what());
     } catch (const std::exception& error) {
@@ -55,15 +62,17 @@ std::string TTopicEditor::SetIntroImage(const std::string& sourcePath) {
     return {};
 }
 
-bool TTopicEditor::ClearIntroImage() {
-    try {
-        TTopicStore(m_connection, m_attachments).ClearIntroImage(m_topicId);
-        return true;
-    } catch (const std::exception& error) {
-        m_log.Log(error.what());
-        m_prompt.Tell(MessageKind::Warning, "图片清除失败");
-        return false;
+void TTopicEditor::ClearIntroImage() {
+    Discard();
+    m_introImage = std::string();
+}
+
+void TTopicEditor::Discard() {
+    if (!m_copied.empty()) {
+        m_attachments.Remove(m_copied);
+        m_copied.clear();
     }
+    m_introImage.reset();
 }
 
 std::string TTopicEditor::PictureFile(const std::string& webFolder, const std::string& introImage) {

@@ -1,8 +1,10 @@
 #pragma once
 // What the topic window does, without the window: load a topic, save it ("标题不能为空",
-// "上线问卷编辑失败"), and set or clear its picture.
+// "上线问卷编辑失败"), and set or clear its picture. A picture change waits for the save like every
+// other field: closing without saving leaves the stored picture as it was.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
           m_prompt(prompt),
           m_attachments(attachments),
           m_topicId(topicId) {}
+    ~TTopicEditor() { Discard(); }
+    TTopicEditor(const TTopicEditor&) = delete;
+    TTopicEditor& operator=(const TTopicEditor&) = delete;
 
     TTopicForm Load();
     // Invalid keeps the window open; Saved and Failed close it.
@@ -40,9 +45,13 @@ public:
 
     // The owner of the note's and remark's attachments.
     TAttachmentOwner Owner() const;
-    // The new picture's path below Web/, or empty with the reason shown. Written at once.
+    // Copies the picture under the topic's prefix for the next save (replacing a copy chosen before);
+    // its path below Web/, or empty with the reason shown.
     std::string SetIntroImage(const std::string& sourcePath);
-    bool ClearIntroImage();
+    // The next save stores no picture.
+    void ClearIntroImage();
+    // The window closes without saving: a picture copied for it goes.
+    void Discard();
 
     // The file a picture path names, for showing: below the program's Web/ folder; empty when the
     // path is empty or leaves the folder.
@@ -56,6 +65,10 @@ private:
     std::int64_t m_topicId;
     std::int64_t m_questionnaireId = 0;
     bool m_saved = false;
+    // The IntroImage the next save writes (empty: none); nothing while the picture is unchanged.
+    std::optional<std::string> m_introImage;
+    // The picture file copied for the window and not saved yet.
+    std::string m_copied;
 };
 
 }  // namespace core::authoring

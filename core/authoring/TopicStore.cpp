@@ -103,8 +103,10 @@ std::optional<TTopicRecord> TTopicStore::Load(std::int64_t topicId) {
     return topic;
 }
 
-bool TTopicStore::Save(std::int64_t topicId, const TTopicRecord& topic, const std::string& now) {
+bool TTopicStore::Save(std::int64_t topicId, const TTopicRecord& topic, const std::string& now,
+                       const std::optional<std::string>& introImage) {
     TTransaction transaction(m_connection);
+    const std::optional<TTopicRecord> before = introImage ? Load(topicId) : std::nullopt;
     m_connection.Execute(
         "UPDATE Topic SET TopicTypeID = ?, Active = ?, CanRepost = ?, MarkByHand = ?, Title = ?, Note = ?, "
         "Evaluation = ?, CreateDate = ? WHERE TopicID = ?;",
@@ -112,39 +114,14 @@ bool TTopicStore::Save(std::int64_t topicId, const TTopicRecord& topic, const st
          std::int64_t{topic.markByHand ? 1 : 0}, Trim(topic.title), topic.note, topic.evaluation, now,
          topicId});
     const bool changed = m_connection.GetTableInt("SELECT changes();") > 0;
+    if (changed && introImage) {
+        m_connection.Execute("UPDATE Topic SET IntroImage = ? WHERE TopicID = ?;", {*introImage, topicId});
+    }
     transaction.Commit();
+    if (changed && before && before->introImage != *introImage) {
+        RemoveOwnImage(before->introImage, AttachmentPrefix(TopicOwner(before->questionnaireId, topicId)));
+    }
     return changed;
-}
-
-std::string TTopicStore::SetIntroImage(std::int64_t topicId, const std::string& sourcePath) {
-    const std::optional<TTopicRecord> topic = Load(topicId);
-    if (!topic) {
-        throw SqliteError("Topic " + std::to_string(topicId) + " does not exist");
-    }
-    const TAttachmentOwner owner = TopicOwner(topic->questionnaireId, topicId);
-    const TAttachment picture = m_attachments.Insert(owner, MediaKind::Image, sourcePath);
-    try {
-        TTransaction transaction(m_connection);
-        m_connection.Execute("UPDATE Topic SET IntroImage = ? WHERE TopicID = ?;",
-                             {picture.filePath, topicId});
-        transaction.Commit();
-    } catch (...) {
-        m_attachments.Remove(picture.filePath);
-        throw;
-    }
-    RemoveOwnImage(topic->introImage, AttachmentPrefix(owner));
-    return picture.filePath;
-}
-
-void TTopicStore::ClearIntroImage(std::int64_t topicId) {
-    const std::optional<TTopicRecord> topic = Load(topicId);
-    if (!topic) {
-        return;
-    }
-    TTransaction transaction(m_connection);
-    m_connection.Execute("UPDATE Topic SET IntroImage = '' WHERE TopicID = ?;", {topicId});
-    transaction.Commit();
-    RemoveOwnImage(topic->introImage, AttachmentPrefix(TopicOwner(topic->questionnaireId, topicId)));
 }
 
 // A picture set by other means (not named after this topic) is left alone: it may be shared.

@@ -47,13 +47,10 @@ public:
 
     std::optional<TTopicRecord> Load(std::int64_t topicId);
     // Type, flags, trimmed title, note and remark as given, CreateDate; false when no row has the id.
-    bool Save(std::int64_t topicId, const TTopicRecord& topic, const std::string& now);
-
-    // Copies a picture under the topic's prefix and stores it as IntroImage; the picture it replaces,
-    // when it was the topic's own attachment, is removed. Returns the new IntroImage.
-    std::string SetIntroImage(std::int64_t topicId, const std::string& sourcePath);
-    // Empties IntroImage and removes the picture when it was the topic's own attachment.
-    void ClearIntroImage(std::int64_t topicId);
+    // With introImage (a path below Web/, or empty for none) IntroImage is written in the same
+    // transaction, and the picture it replaces goes when it was the topic's own attachment.
+    bool Save(std::int64_t topicId, const TTopicRecord& topic, const std::string& now,
+              const std::optional<std::string>& introImage = std::nullopt);
 
 private:
     void RemoveOwnImage(const std::string& introImage, const std::string& prefix);

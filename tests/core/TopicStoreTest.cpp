@@ -93,23 +93,31 @@ TEST_F(TopicStoreTest, SaveKeepsLineBreaksAndLoadsBack) {
     EXPECT_FALSE(m_store.Save(id + 1, edited, "x"));
 }
 
-TEST_F(TopicStoreTest, IntroImageIsSetReplacedAndCleared) {
+TEST_F(TopicStoreTest, SavedIntroImageReplacesAndClearsTheTopicsOwnPicture) {
     TTopicRecord topic;
     topic.questionnaireId = m_questionnaireId;
     const std::int64_t id = m_store.Publish(topic, "now");
-    const std::string first = m_store.SetIntroImage(id, m_picture);
-    EXPECT_EQ(first.rfind("Attachment/Topic/Topic_" + std::to_string(m_questionnaireId) + "_" +
-                              std::to_string(id) + "_",
-                          0),
-              0u);
+    const TAttachmentOwner owner{OwnerKind::Topic, std::to_string(id), std::to_string(m_questionnaireId)};
+    const std::string first = m_attachments.Insert(owner, MediaKind::Image, m_picture).filePath;
+    ASSERT_TRUE(m_store.Save(id, topic, "now", first));
     EXPECT_EQ(m_store.Load(id)->introImage, first);
-    const std::string second = m_store.SetIntroImage(id, m_picture);
+    EXPECT_TRUE(m_store.Save(id, topic, "now"));  // no picture given: the picture stays
+    EXPECT_EQ(m_store.Load(id)->introImage, first);
+
+    const std::string second = m_attachments.Insert(owner, MediaKind::Image, m_picture).filePath;
+    ASSERT_TRUE(m_store.Save(id, topic, "now", second));
     EXPECT_FALSE(m_database.Folder().Exists("Web/" + first));
     EXPECT_TRUE(m_database.Folder().Exists("Web/" + second));
-    m_store.ClearIntroImage(id);
+    ASSERT_TRUE(m_store.Save(id, topic, "now", std::string()));
     EXPECT_EQ(m_store.Load(id)->introImage, "");
     EXPECT_FALSE(m_database.Folder().Exists("Web/" + second));
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Attachment;"), 0);
+
+    // A picture set by other means is not the topic's own: it may be shared, so it stays.
+    m_database.Folder().WriteFile("Web/Template/Default/shared.png", "png");
+    ASSERT_TRUE(m_store.Save(id, topic, "now", std::string("Template/Default/shared.png")));
+    ASSERT_TRUE(m_store.Save(id, topic, "now", std::string()));
+    EXPECT_TRUE(m_database.Folder().Exists("Web/Template/Default/shared.png"));
 }
 
 }  // namespace

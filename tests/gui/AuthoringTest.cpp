@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -23,6 +25,7 @@
 #include "authoring/HTMLEdit.h"
 #include "core/authoring/QuestionnaireStore.h"
 #include "tests/gui/support/ConsoleFixture.h"
+#include "ui/QtModalRunner.h"
 #include "ui/testing/FakeColorDialog.h"
 #include "ui/testing/FakeInputBox.h"
 
@@ -274,7 +277,7 @@ TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
 
 TEST_F(AuthoringTest, FailedPublishKeepsTheWindowOpen) {
     const std::int64_t id = AddQuestionnaire("原型");
-    authoring::TfrmToTopic window(context, [](std::int64_t) {});
+    authoring::TfrmToTopic window(context, [](std::int64_t, QWidget*) {});
     window.SetQuestionnaire(id, "原型");
     EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷上线 - 原型"));
     EXPECT_EQ(window.txtTopicTitle->text(), QStringLiteral("原型"));
@@ -291,24 +294,182 @@ TEST_F(AuthoringTest, FailedPublishKeepsTheWindowOpen) {
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '原型' AND Active = 1 AND CanRepost = 0"), 1);
 }
 
-TEST_F(AuthoringTest, ImageButtonCopiesThePictureAndTopicPictureIsSetAndCleared) {
+TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
+    const std::int64_t id = AddQuestionnaire("原型");
+    const std::int64_t topicId = AddTopic(id, "上线");
+    authoring::TfrmBaseQuestionnaire create(context, 0, true);
+    authoring::TfrmToTopic publish(context, [](std::int64_t, QWidget*) {});
+    publish.SetQuestionnaire(id, "原型");
+    authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
+    authoring::TfrmBaseQuestion question(context, {core::authoring::EditorMode::Create, id, 0, nullptr},
+                                         true);
+    const std::pair<QDialog*, QLineEdit*> windows[] = {{&create, create.txtTitle},
+                                                       {&publish, publish.txtTopicTitle},
+                                                       {&edit, edit.txtTitle},
+                                                       {&question, question.txtTitle}};
+    for (const auto& [window, field] : windows) {
+        window->show();
+        field->setText(QStringLiteral("草稿"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible()) << window->windowTitle().toStdString();
+        EXPECT_EQ(field->text(), QStringLiteral("草稿"));
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '上线'"), 1);
+
+    QTest::keyClick(create.txtTitle, Qt::Key_Escape);  // Escape still asks over typed work
+    EXPECT_EQ(messages.LastText(), "不保存问卷，直接关闭？");
+    EXPECT_TRUE(create.isVisible());
+    publish.btnCancel->setFocus();  // a focused button takes Enter as a click
+    QTest::keyClick(publish.btnCancel, Qt::Key_Return);
+    EXPECT_FALSE(publish.isVisible());
+}
+
+TEST_F(AuthoringTest, EscapeClosesAViewOnlyQuestionnaireWithoutAsking) {
+    authoring::TfrmBaseQuestionnaire view(context, AddQuestionnaire("只看"), false);
+    view.show();
+    QTest::keyClick(view.txtTitle, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// What a real modal run of a topic window saw while its "问卷原型" preview was open.
+struct PreviewRun {
+    bool ownerShown = false;
+    QWidget* previewParent = nullptr;
+    QWidget* owner = nullptr;
+};
+
+// Runs `open` (which runs a topic window modally) with real event loops: in the window, `type` fills a
+// field, "问卷原型" opens the preview, which is closed, then the window's OK button is pressed.
+template <class Window>
+PreviewRun RunWithPreview(const std::function<void()>& open, const std::function<void(Window&)>& type) {
+    PreviewRun run;
+    QTimer::singleShot(0, [&run, &type] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        run.owner = window;
+        type(*window);
+        QTimer::singleShot(0, [&run, window] {
+            QWidget* preview = QApplication::activeModalWidget();
+            run.ownerShown = window->isVisible();
+            run.previewParent = preview ? preview->parentWidget() : nullptr;
+            if (auto* dialog = qobject_cast<QDialog*>(preview); dialog && dialog != window) {
+                dialog->done(QDialog::Rejected);
+            }
+        });
+        window->controls->btnQuestionnaire->click();
+        window->btnOK->click();
+    });
+    // A window left open fails the test instead of hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        for (int i = 0; i < 4; ++i) {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->done(QDialog::Rejected);
+            }
+        }
+    });
+    guard.start(10000);
+    open();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal window is left blocking the program";
+    return run;
+}
+
+TEST_F(AuthoringTest, PreviewShowsOverTheTopicWindowsWhichKeepRunning) {
+    const std::int64_t id = AddQuestionnaire("原型");
+    const std::int64_t topicId = AddTopic(id, "旧标题");
+    ui::TQtModalRunner realModal;
+    authoring::TEditors windows({.paths = folder.Paths(),
+                                 .log = log,
+                                 .database = database,
+                                 .services = {messages, progress, files, realModal, sheets},
+                                 .colors = colors,
+                                 .input = input},
+                                nullptr);
+
+    std::optional<std::int64_t> published;
+    const PreviewRun publish = RunWithPreview<authoring::TfrmToTopic>(
+        [&] { published = windows.PublishQuestionnaire(id, "原型"); },
+        [](authoring::TfrmToTopic& window) { window.txtTopicTitle->setText(QStringLiteral("上线标题")); });
+    EXPECT_TRUE(publish.ownerShown);
+    EXPECT_EQ(publish.previewParent, publish.owner);
+    ASSERT_TRUE(published);
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '上线标题' AND TopicID = " +
+                    std::to_string(*published)),
+              1);
+
+    std::optional<std::int64_t> saved;
+    const PreviewRun edit = RunWithPreview<authoring::TfrmEditTopic>(
+        [&] { saved = windows.EditTopic(topicId); },
+        [](authoring::TfrmEditTopic& window) { window.txtTitle->setText(QStringLiteral("新标题")); });
+    EXPECT_TRUE(edit.ownerShown);
+    EXPECT_EQ(edit.previewParent, edit.owner);
+    EXPECT_EQ(saved, topicId);
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '新标题'"), 1);
+}
+
+TEST_F(AuthoringTest, ImageButtonCopiesThePictureUnderTheTopicsPrefix) {
     const std::int64_t id = AddQuestionnaire("图");
     folder.WriteFile("in/pic.png", "png");
     const std::int64_t topicId = AddTopic(id, "上线");
-    authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t) {});
+    authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t, QWidget*) {});
     files.AnswerNext(folder.Folder() + "in/pic.png");
     window.txtContent->ButtonAt(THTMLEdit::Image)->click();
     const std::string prefix = "Topic_" + std::to_string(id) + "_" + std::to_string(topicId) + "_";
     EXPECT_NE(Text(*window.txtContent).find("<img src=\"/Attachment/Topic/" + prefix), std::string::npos)
         << Text(*window.txtContent);
     EXPECT_TRUE(window.txtContent->ButtonAt(THTMLEdit::Image)->isEnabled());
-    files.AnswerNext(folder.Folder() + "in/pic.png");
-    window.controls->mnuAddImage->trigger();
-    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE IntroImage LIKE 'Attachment/Topic/" + prefix + "%'"),
-              1);
-    window.controls->mnuDelImage->trigger();
-    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE IntroImage = ''"), 1);
-    EXPECT_EQ(Count("SELECT count(*) FROM Attachment"), 1);  // the note's picture
+}
+
+TEST_F(AuthoringTest, TopicPictureWaitsForSaveAndCloseUndoesIt) {
+    const std::int64_t id = AddQuestionnaire("图");
+    folder.WriteFile("in/pic.png", "png");
+    const std::string picture = folder.Folder() + "in/pic.png";
+    const std::int64_t topicId = AddTopic(id, "上线");
+    auto stored = [this] {
+        return database.Db().Connection().GetTableString("SELECT IntroImage FROM Topic;");
+    };
+    // Opens the editor, lets `change` set or clear the picture, then presses 保存 or 关闭.
+    auto edit = [&](const std::function<void(authoring::TfrmEditTopic&)>& change, bool save) {
+        authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t, QWidget*) {});
+        window.show();
+        change(window);
+        (save ? window.btnOK : window.btnCancel)->click();
+        return window.Saved();
+    };
+    auto setPicture = [&](authoring::TfrmEditTopic& window) {
+        files.AnswerNext(picture);
+        window.controls->mnuAddImage->trigger();
+    };
+    auto clearPicture = [](authoring::TfrmEditTopic& window) { window.controls->mnuDelImage->trigger(); };
+
+    edit(
+        [&](authoring::TfrmEditTopic& window) {
+            setPicture(window);
+            EXPECT_EQ(stored(), "") << "written before 保存";
+            setPicture(window);  // the first copy is replaced
+        },
+        true);
+    const std::string saved = stored();
+    EXPECT_EQ(
+        saved.rfind("Attachment/Topic/Topic_" + std::to_string(id) + "_" + std::to_string(topicId) + "_", 0),
+        0u)
+        << saved;
+    EXPECT_EQ(Count("SELECT count(*) FROM Attachment"), 1);
+
+    edit(setPicture, false);
+    edit(clearPicture, false);
+    EXPECT_EQ(stored(), saved);
+    EXPECT_TRUE(folder.Exists("Web/" + saved));
+    EXPECT_EQ(Count("SELECT count(*) FROM Attachment"), 1) << "the unsaved copy is removed";
+
+    EXPECT_TRUE(edit(clearPicture, true));
+    EXPECT_EQ(stored(), "");
+    EXPECT_FALSE(folder.Exists("Web/" + saved));
+    EXPECT_EQ(Count("SELECT count(*) FROM Attachment"), 0);
 }
 
 }  // namespace
@@ -373,9 +534,12 @@ TEST_F(AuthoringTest, EditorWindowsShowEveryControl) {
     authoring::TfrmBaseQuestion question(context,
                                          {core::authoring::EditorMode::Edit, id, questionId, nullptr}, true);
     ExpectNothingCutOff(question, "question-editor");
-    authoring::TfrmToTopic publish(context, [](std::int64_t) {});
+    authoring::TfrmToTopic publish(context, [](std::int64_t, QWidget*) {});
     publish.SetQuestionnaire(id, "常识小测验");
     ExpectNothingCutOff(publish, "publish-window");
+    authoring::TfrmEditTopic topic(context, AddTopic(id, "常识小测验（第一期）"), true,
+                                   [](std::int64_t, QWidget*) {});
+    ExpectNothingCutOff(topic, "topic-editor");
 }
 
 }  // namespace

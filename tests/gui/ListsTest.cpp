@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -226,6 +227,71 @@ TEST_F(ConsoleFixture, MenusShowRowEntriesOnlyWithASelectedRow) {
     EXPECT_TRUE(form.ac_TopicDelete->isVisible());
     EXPECT_FALSE(form.ac_TopicService->isVisible());
     EXPECT_TRUE(form.btnService->isVisible()) << "hiding the menu entry leaves the service button";
+}
+
+TEST_F(ConsoleFixture, ListButtonsCarryTheMenuEntriesEnabledAsTheMenusOfferThem) {
+    AddTopic(AddQuestionnaire("问卷"), "话题");
+    auto& form = Console();
+    struct Entry {
+        const char* button;
+        QAction* action;
+        bool needsRow;
+    };
+    const Entry entries[] = {{"btnTopicEdit", form.ac_TopicEdit, true},
+                             {"btnTopicDelete", form.ac_TopicDelete, true},
+                             {"btnCreateQuestionnaire", form.ac_CreateQuestionnaire, false},
+                             {"btnEditQuestionnaire", form.ac_EditQuestionnaire, true},
+                             {"btnDeleteQuestionnaire", form.ac_DeleteQuestionnaire, true},
+                             {"btnToTopic", form.ac_ToTopic, true},
+                             {"btnExportQuestionnaire", form.ac_ExportQuestionnaire, true},
+                             {"btnImportQuestionnaire", form.ac_ImportQuestionnaire, false}};
+    auto button = [&form](const char* name) { return form.findChild<QPushButton*>(name); };
+    for (const Entry& entry : entries) {
+        ASSERT_NE(button(entry.button), nullptr) << entry.button;
+        EXPECT_EQ(button(entry.button)->text(), entry.action->text());
+        EXPECT_TRUE(button(entry.button)->isVisibleTo(&form)) << entry.button;
+        EXPECT_EQ(button(entry.button)->isEnabled(), !entry.needsRow) << entry.button;
+    }
+    form.UpdateQuestionnaireMenu();  // a menu opened without a row hides the row entries
+    form.UpdateTopicMenu();
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.lstTopics->topLevelItem(0)->setSelected(true);
+    for (const Entry& entry : entries) {
+        EXPECT_TRUE(button(entry.button)->isEnabled()) << entry.button;
+    }
+    for (const char* name :
+         {"btnEditQuestionnaire", "btnToTopic", "btnTopicEdit", "btnCreateQuestionnaire"}) {
+        button(name)->click();
+    }
+    std::vector<std::string> opened;
+    for (const auto& call : editors.calls) {
+        opened.push_back(call.entry);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"EditQuestionnaire", "PublishQuestionnaire", "EditTopic",
+                                                "CreateQuestionnaire"}));
+
+    form.ac_FindExecute();  // a reload leaves no row selected
+    form.selFilterTopicsChange(1);
+    EXPECT_FALSE(button("btnEditQuestionnaire")->isEnabled());
+    EXPECT_FALSE(button("btnTopicEdit")->isEnabled());
+    EXPECT_TRUE(button("btnCreateQuestionnaire")->isEnabled());
+}
+
+TEST_F(ConsoleFixture, EmptyListsSayHowToStart) {
+    auto& form = Console();
+    auto* hint = form.lstQuestionnaire->viewport()->findChild<QLabel*>("lblEmptyHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("右键或点击「问卷创建」新建问卷"));
+    EXPECT_TRUE(hint->isVisibleTo(&form));
+    auto* topicHint = form.lstTopics->viewport()->findChild<QLabel*>("lblEmptyHint");
+    ASSERT_NE(topicHint, nullptr);
+    EXPECT_TRUE(topicHint->isVisibleTo(&form));
+
+    AddTopic(AddQuestionnaire("问卷"), "话题");
+    form.ac_FindExecute();
+    form.ac_TopicFindExecute();
+    EXPECT_FALSE(hint->isVisibleTo(&form));
+    EXPECT_FALSE(topicHint->isVisibleTo(&form));
 }
 
 TEST_F(ConsoleFixture, EditorEntriesOpenTheirEditorsAndChangeNothingWithoutASave) {
