@@ -24,6 +24,7 @@ constexpr std::string_view QuestionnaireHint = "questionnaire ";
 // GIFT gives no marks: a question is worth one point, as most quiz systems assume.
 constexpr double DefaultScore = 1;
 constexpr std::size_t MaxOptions = 26;
+constexpr const char* NotUtf8 = "文件不是 UTF-8 文本";
 
 std::string LineText(std::size_t line) {
     return "第 " + std::to_string(line) + " 行";
@@ -84,6 +85,22 @@ std::size_t JsonDepth(std::string_view text) {
         }
     }
     return deepest;
+}
+
+// A NUL would cut the stored text short, and the document holds UTF-8 only.
+bool ReadableText(std::string_view text, TConvertedDocument& result) {
+    if (!IsValidUtf8(text)) {
+        result.faults.push_back(NotUtf8);
+        return false;
+    }
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        const std::string_view before = text.substr(0, nul);
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        result.faults.push_back(LineText(line) + "：有 NUL 字符");
+        return false;
+    }
+    return true;
 }
 
 // ---- GIFT text --------------------------------------------------------------------------------------
@@ -306,6 +323,10 @@ private:
         if (questionText.empty()) {
             question.html = false;
         }
+        if (Trim(question.title).empty()) {
+            Fault(item.line, "题目没有文字");
+            return question;
+        }
         if (open == std::string::npos) {
             if (FindUnescaped(rest, "}") != std::string::npos) {
                 Fault(item.line, "有 } 而没有对应的 {");
@@ -324,10 +345,6 @@ private:
         }
         if (!Trim(std::string_view(rest).substr(close + 1)).empty()) {
             return Skip(question, "是填空题（答案写在句中），无法导入");
-        }
-        if (question.title.empty()) {
-            Fault(item.line, "题目没有文字");
-            return question;
         }
         ReadAnswers(Trim(std::string_view(rest).substr(open + 1, close - open - 1)), item.line, question);
         return question;
@@ -664,6 +681,9 @@ bool DecodeTextFile(std::string_view bytes, std::string& text) {
 
 TConvertedDocument ReadGift(std::string_view text, const TInterchangeSettings& settings) {
     TConvertedDocument result;
+    if (!ReadableText(text, result)) {
+        return result;
+    }
     TGiftReader reader(settings, result);
     reader.Read(text);
     if (reader.Document()["questions"].empty() && result.faults.empty()) {
@@ -678,6 +698,9 @@ TConvertedDocument ReadGift(std::string_view text, const TInterchangeSettings& s
 
 TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& settings) {
     TConvertedDocument result;
+    if (!ReadableText(text, result)) {
+        return result;
+    }
     ordered_json questions = ordered_json::array();
     ordered_json question;
     std::size_t questionLine = 0;

@@ -136,7 +136,8 @@ TEST(GiftRead, KindsWeCannotHoldAreLeftOutOrRefuseTheFileWhenStrict) {
 }
 
 TEST(GiftRead, FaultsNameTheirLine) {
-    const std::pair<const char*, const char*> cases[] = {
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
         {"a？{=x ~y}\n\n\n缺少右括号{=x ~y\n", "第 4 行"},
         {"a？{=x ~y}\n\nb？{x ~y}\n", "第 3 行"},
         {"a？{=x ~y}\n\nb？{~%200%x ~y}\n", "第 3 行"},
@@ -146,6 +147,9 @@ TEST(GiftRead, FaultsNameTheirLine) {
         {"a？{=x`y ~z}", "第 1 行"},
         {"// only a comment\n", "没有可以导入的题目"},
         {"// questionnaire-server question [[[[[[1]]]]]]\na？{=x ~y}", "第 1 行"},
+        {"a？{=\xff ~y}", "不是 UTF-8"},
+        {"a？{=x ~y}\n\nb？{=x\0 ~y}"s, "第 3 行：有 NUL 字符"},
+        {"a？{=x ~y}\n\n::::\n", "第 3 行：题目没有文字"},
     };
     for (const auto& [gift, place] : cases) {
         SCOPED_TRACE(gift);
