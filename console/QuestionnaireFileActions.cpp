@@ -4,28 +4,41 @@
 #include <sstream>
 
 #include "core/TextHelpers.h"
+#include "core/authoring/QuestionInterchange.h"
 #include "core/authoring/QuestionnaireFile.h"
 
 namespace console {
 
 namespace {
 
-constexpr const char* Filter = "问卷文件 (*.json)";
+constexpr const char* ExportFilter = "问卷文件 (*.json);;GIFT 题库 (*.gift)";
+constexpr const char* ImportFilter =
+    "问卷文件和题库 (*.json *.gift *.txt);;问卷文件 (*.json);;GIFT 题库 (*.gift);;Aiken 题库 (*.txt)";
 // A refused file may have many faults; the box shows the first ones.
 constexpr std::size_t ShownFaults = 15;
+
+std::string WithLines(std::string message, const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size() && i < ShownFaults; ++i) {
+        message += "\r\n" + lines[i];
+    }
+    if (lines.size() > ShownFaults) {
+        message += "\r\n……";
+    }
+    return message;
+}
 
 }  // namespace
 
 bool TQuestionnaireFileActions::Export(std::int64_t questionnaireId, const std::string& title) {
-    const auto path = m_files.SaveFile({"问卷导出", m_paths.ProgramFolder(), title + ".json", Filter});
+    const auto path = m_files.SaveFile({"问卷导出", m_paths.ProgramFolder(), title + ".json", ExportFilter});
     if (!path || !m_database.IsOpen()) {
         return false;
     }
     try {
         core::authoring::TAttachmentStore attachments(m_database.Db().Connection(), m_paths.WebFolder());
+        core::authoring::TQuestionnaireFile questionnaireFile(m_database.Db().Connection(), attachments);
         const std::string document =
-            core::authoring::TQuestionnaireFile(m_database.Db().Connection(), attachments)
-                .Export(questionnaireId);
+            core::authoring::ExportQuestionFile(questionnaireFile, *path, questionnaireId);
         std::ofstream file(*path, std::ios::binary | std::ios::trunc);
         if (!file || !file.write(document.data(), static_cast<std::streamsize>(document.size())) ||
             !file.flush()) {
@@ -41,7 +54,7 @@ bool TQuestionnaireFileActions::Export(std::int64_t questionnaireId, const std::
 }
 
 std::int64_t TQuestionnaireFileActions::Import() {
-    const auto path = m_files.OpenFile({"问卷导入", m_paths.ProgramFolder(), "", Filter});
+    const auto path = m_files.OpenFile({"问卷导入", m_paths.ProgramFolder(), "", ImportFilter});
     if (!path || !m_database.IsOpen()) {
         return 0;
     }
@@ -52,28 +65,27 @@ std::int64_t TQuestionnaireFileActions::Import() {
         m_messages.Tell(core::MessageKind::Warning, "问卷导入失败：无法读取文件");
         return 0;
     }
-    core::authoring::TImportResult result;
+    core::authoring::TQuestionFileImport result;
     try {
         core::authoring::TAttachmentStore attachments(m_database.Db().Connection(), m_paths.WebFolder());
-        result = core::authoring::TQuestionnaireFile(m_database.Db().Connection(), attachments)
-                     .Import(text.str(), core::NowText());
+        core::authoring::TQuestionnaireFile questionnaireFile(m_database.Db().Connection(), attachments);
+        result =
+            core::authoring::ImportQuestionFile(questionnaireFile, *path, text.str(), {}, core::NowText());
     } catch (const std::exception& error) {
         m_database.Log().Log(error.what());
         m_messages.Tell(core::MessageKind::Warning, "问卷导入失败");
         return 0;
     }
     if (!result.faults.empty()) {
-        std::string message = "问卷导入失败，文件中有以下错误：";
-        for (std::size_t i = 0; i < result.faults.size() && i < ShownFaults; ++i) {
-            message += "\r\n" + result.faults[i];
-        }
-        if (result.faults.size() > ShownFaults) {
-            message += "\r\n……";
-        }
-        m_messages.Tell(core::MessageKind::Warning, message);
+        m_messages.Tell(core::MessageKind::Warning,
+                        WithLines("问卷导入失败，文件中有以下错误：", result.faults));
         return 0;
     }
     m_view.ReloadQuestionnaires(false);
+    if (!result.skipped.empty()) {
+        m_messages.Tell(core::MessageKind::Information,
+                        WithLines("问卷已导入，以下题目无法导入，已跳过：", result.skipped));
+    }
     return result.questionnaireId;
 }
 

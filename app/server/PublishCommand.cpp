@@ -19,7 +19,7 @@ int Publish(const ServerOptions& options, const std::string& key) {
     core::authoring::TTopicStore topics(database.Db().Connection(), attachments);
     core::authoring::TTopicRecord topic;
     topic.questionnaireId = *options.publish;
-    topic.title = options.publishTitle;
+    topic.title = options.title;
     topic.topicTypeId = options.publishVerified ? 2 : 1;
     topic.canRepost = options.publishCanRepost;
     try {

@@ -7,6 +7,7 @@
 
 #include "app/server/CommandDatabase.h"
 #include "core/TextHelpers.h"
+#include "core/authoring/QuestionInterchange.h"
 #include "core/authoring/QuestionnaireFile.h"
 
 namespace app {
@@ -40,7 +41,7 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
     core::authoring::TQuestionnaireFile file(database.Db().Connection(), attachments);
     std::string document;
     try {
-        document = file.Export(*options.exportQuestionnaire);
+        document = core::authoring::ExportQuestionFile(file, options.output, *options.exportQuestionnaire);
     } catch (const std::invalid_argument& error) {
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return BadInput;
@@ -72,7 +73,14 @@ int RunImportQuestionnaire(const ServerOptions& options, const std::string& key)
     core::authoring::TAttachmentStore attachments(database.Db().Connection(), database.Paths().WebFolder());
     core::authoring::TQuestionnaireFile file(database.Db().Connection(), attachments);
     try {
-        const core::authoring::TImportResult result = file.Import(text.str(), core::NowText());
+        core::authoring::TInterchangeSettings settings;
+        settings.title = options.title;
+        settings.strict = options.importStrict;
+        const core::authoring::TQuestionFileImport result = core::authoring::ImportQuestionFile(
+            file, options.importQuestionnaire, text.str(), settings, core::NowText());
+        for (const std::string& skipped : result.skipped) {
+            std::cerr << options.importQuestionnaire << ": " << skipped << std::endl;
+        }
         for (const std::string& fault : result.faults) {
             std::cerr << options.importQuestionnaire << ": " << fault << std::endl;
         }

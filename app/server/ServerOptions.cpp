@@ -39,8 +39,14 @@ void CheckQuestionnaireCommands(const ServerOptions& options, bool titleGiven) {
     if (!options.exportQuestionnaire && !options.report && !options.output.empty()) {
         throw std::invalid_argument("--output belongs to --export-questionnaire or --report");
     }
-    if (!options.publish && (titleGiven || options.publishVerified || options.publishCanRepost)) {
-        throw std::invalid_argument("--title, --verified and --can-repost belong to --publish");
+    if (!options.publish && (options.publishVerified || options.publishCanRepost)) {
+        throw std::invalid_argument("--verified and --can-repost belong to --publish");
+    }
+    if (!options.publish && options.importQuestionnaire.empty() && titleGiven) {
+        throw std::invalid_argument("--title belongs to --publish or --import-questionnaire");
+    }
+    if (options.importQuestionnaire.empty() && options.importStrict) {
+        throw std::invalid_argument("--strict belongs to --import-questionnaire");
     }
     if (commands == 1 && !options.report && !options.importUsersFile &&
         (options.createDatabase || options.demo)) {
@@ -99,8 +105,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--publish") {
             options.publish = ParseId(argument, value());
         } else if (argument == "--title") {
-            options.publishTitle = value();
+            options.title = value();
             titleGiven = true;
+        } else if (argument == "--strict") {
+            options.importStrict = true;
         } else if (argument == "--verified") {
             options.publishVerified = true;
         } else if (argument == "--can-repost") {
@@ -148,10 +156,13 @@ const char* ServerUsage() {
            "                      columns of the import window; any fault: the faults are listed,\n"
            "                      nothing is registered and the exit status is 1\n"
            "Questionnaire files and publishing (each runs once and ends; a service may run beside it):\n"
-           "  --export-questionnaire ID --output FILE.json\n"
+           "  --export-questionnaire ID --output FILE.json|FILE.gift\n"
            "                      write questionnaire ID with its parts, questions and attachments\n"
-           "  --import-questionnaire FILE.json\n"
-           "                      add the questionnaire of a file; prints the new QuestionnaireID\n"
+           "                      (GIFT: the questions, for other quiz systems; no attachments)\n"
+           "  --import-questionnaire FILE.json|FILE.gift|FILE.txt [--title T] [--strict]\n"
+           "                      add the questionnaire of a file (.txt: Aiken); prints the new\n"
+           "                      QuestionnaireID; --strict refuses a GIFT file with questions\n"
+           "                      that cannot be held instead of leaving them out\n"
            "  --publish ID [--title T] [--verified] [--can-repost]\n"
            "                      publish questionnaire ID as an active topic; prints the TopicID\n"
            "\n"

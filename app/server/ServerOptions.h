@@ -40,7 +40,9 @@ struct ServerOptions {
     std::string output;                               // file the export or the report writes
     std::string importQuestionnaire;                  // file to import
     std::optional<std::int64_t> publish;              // QuestionnaireID
-    std::string publishTitle;                         // empty: the questionnaire's title
+    std::string title;  // --publish: the topic's (empty: the questionnaire's); GIFT or Aiken import: the
+                        // questionnaire's
+    bool importStrict = false;  // a GIFT question we cannot hold refuses the file
     bool publishVerified = false;
     bool publishCanRepost = false;
 };

@@ -69,6 +69,28 @@ TEST_F(QuestionnaireCommandTest, BadInputAndRefusedFiles) {
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 1);
 }
 
+TEST_F(QuestionnaireCommandTest, GiftAndAikenInAndOut) {
+    ASSERT_EQ(Run({"--export-questionnaire", "1", "--output", Path("demo.gift")}), 0) << m_err;
+    ASSERT_EQ(Run({"--import-questionnaire", Path("demo.gift")}), 0) << m_err;
+    EXPECT_EQ(Connection().GetTableString("SELECT Title FROM Questionnaire WHERE QuestionnaireID = 2;"),
+              Connection().GetTableString("SELECT Title FROM Questionnaire WHERE QuestionnaireID = 1;"));
+
+    m_database.Folder().WriteFile("期末.gift", "一？{=a ~b}\n\n配对。{=猫 -> 喵 =狗 -> 汪}\n");
+    ASSERT_EQ(Run({"--import-questionnaire", Path("期末.gift")}), 0) << m_err;
+    EXPECT_NE(m_err.find("第 3 行"), std::string::npos) << m_err;
+    EXPECT_EQ(Connection().GetTableString("SELECT Title FROM Questionnaire WHERE QuestionnaireID = 3;"),
+              "期末");
+    EXPECT_EQ(Run({"--import-questionnaire", Path("期末.gift"), "--strict"}), 1);
+    EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 3);
+
+    m_database.Folder().WriteFile("a.txt", "一？\nA. 甲\nB. 乙\nANSWER: B\n");
+    ASSERT_EQ(Run({"--import-questionnaire", Path("a.txt"), "--title", "小测"}), 0) << m_err;
+    EXPECT_EQ(
+        Connection().GetTableString("SELECT n.Title || q.Answer FROM Questionnaire n JOIN Question q USING "
+                                    "(QuestionnaireID) WHERE QuestionnaireID = 4;"),
+        "小测B");
+}
+
 TEST_F(QuestionnaireCommandTest, AFailedPublishSaysSoAndStoresNothing) {
     Connection().ExecuteScript(
         "CREATE TRIGGER NoTopics BEFORE INSERT ON Topic BEGIN SELECT RAISE(ABORT, 'no'); END;");
@@ -86,6 +108,8 @@ TEST(QuestionnaireCommandOptions, RefusesMixedCommands) {
         {"--export-questionnaire", "0", "--output", "f"},
         {"--title", "t"},
         {"--verified"},
+        {"--strict"},
+        {"--export-questionnaire", "1", "--output", "f", "--title", "t"},
         {"--publish", "1", "--import-questionnaire", "f"},
         {"--import-questionnaire", "f", "--demo"},
     };
@@ -94,7 +118,7 @@ TEST(QuestionnaireCommandOptions, RefusesMixedCommands) {
     }
     const auto publish = app::ParseServerOptions({"--publish", "3", "--title", "T", "--can-repost"});
     EXPECT_EQ(publish.publish, 3);
-    EXPECT_EQ(publish.publishTitle, "T");
+    EXPECT_EQ(publish.title, "T");
     EXPECT_TRUE(publish.publishCanRepost);
     EXPECT_FALSE(publish.publishVerified);
 }

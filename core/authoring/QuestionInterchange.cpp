@@ -1,0 +1,98 @@
+#include "core/authoring/QuestionInterchange.h"
+
+#include <filesystem>
+
+#include "core/Gbk.h"
+#include "core/TextHelpers.h"
+#include "core/authoring/InterchangeText.h"
+#include "core/authoring/QuestionnaireFile.h"
+
+namespace core::authoring {
+
+using namespace interchange;
+
+QuestionFileFormat FormatOfQuestionFile(std::string_view path) {
+    const std::string lower = LowerAscii(path);
+    auto endsWith = [&](std::string_view ending) {
+        return lower.size() >= ending.size() &&
+               lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    if (endsWith(".gift")) {
+        return QuestionFileFormat::Gift;
+    }
+    if (endsWith(".txt")) {
+        return QuestionFileFormat::Aiken;
+    }
+    return QuestionFileFormat::Json;
+}
+
+bool DecodeTextFile(std::string_view bytes, std::string& text) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    if (IsValidUtf8(bytes)) {
+        text.assign(bytes);
+        return true;
+    }
+    try {
+        text = GbkToUtf8(bytes);
+        return true;
+    } catch (const GbkError&) {
+        return false;
+    }
+}
+
+std::string WithLineOfQuestion(const std::string& fault, const std::vector<std::size_t>& questionLines) {
+    constexpr std::string_view prefix = "questions[";
+    if (!StartsWith(fault, prefix)) {
+        return fault;
+    }
+    const std::size_t end = fault.find(']');
+    const std::optional<std::int64_t> index =
+        end == std::string::npos ? std::nullopt
+                                 : ParseInteger(fault.substr(prefix.size(), end - prefix.size()));
+    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= questionLines.size()) {
+        return fault;
+    }
+    return LineText(questionLines[static_cast<std::size_t>(*index)]) + "：" + fault;
+}
+
+TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_view path,
+                                       std::string_view bytes, TInterchangeSettings settings,
+                                       const std::string& now) {
+    TQuestionFileImport imported;
+    const QuestionFileFormat format = FormatOfQuestionFile(path);
+    TConvertedDocument converted;
+    if (format == QuestionFileFormat::Json) {
+        converted.document.assign(bytes);
+    } else {
+        std::string text;
+        if (!DecodeTextFile(bytes, text)) {
+            imported.faults.push_back("文件既不是 UTF-8 也不是 GBK 文本");
+            return imported;
+        }
+        if (settings.fallbackTitle.empty()) {
+            settings.fallbackTitle = std::filesystem::path(std::string(path)).stem().string();
+        }
+        converted = format == QuestionFileFormat::Gift ? ReadGift(text, settings) : ReadAiken(text, settings);
+        imported.skipped = converted.skipped;
+        if (!converted.faults.empty()) {
+            imported.faults = converted.faults;
+            return imported;
+        }
+    }
+    const TImportResult result = file.Import(converted.document, now);
+    imported.questionnaireId = result.questionnaireId;
+    for (const std::string& fault : result.faults) {
+        imported.faults.push_back(WithLineOfQuestion(fault, converted.questionLines));
+    }
+    return imported;
+}
+
+std::string ExportQuestionFile(TQuestionnaireFile& file, std::string_view path,
+                               std::int64_t questionnaireId) {
+    const std::string document = file.Export(questionnaireId);
+    return FormatOfQuestionFile(path) == QuestionFileFormat::Gift ? WriteGift(document) : document;
+}
+
+}  // namespace core::authoring

@@ -1,0 +1,277 @@
+// Tests of GIFT and Aiken files: each construct read into our questionnaire document, faults with their
+// line, questions we cannot hold left out (or refusing the file when strict), and the GIFT round trip.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/Gbk.h"
+#include "core/authoring/QuestionInterchange.h"
+#include "core/authoring/QuestionnaireFile.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+using namespace core::authoring;
+using nlohmann::json;
+
+json OnlyQuestion(const TConvertedDocument& converted) {
+    EXPECT_TRUE(converted.faults.empty()) << (converted.faults.empty() ? "" : converted.faults[0]);
+    const json document = json::parse(converted.document.empty() ? "{}" : converted.document);
+    if (!document.contains("questions") || document["questions"].size() != 1) {
+        ADD_FAILURE() << "expected one question in " << converted.document;
+        return json::object();
+    }
+    return document["questions"][0];
+}
+
+struct GiftCase {
+    const char* name;
+    const char* gift;
+    int type;
+    json options;
+    const char* answer;
+    json subScore;  // null: no subScore key
+    bool freeText;
+};
+
+TEST(GiftRead, EachConstructBecomesTheQuestionWeCanHold) {
+    const GiftCase cases[] = {
+        {"single choice",
+         "中国的首都？{=北京 ~上海 ~广州}",
+         1,
+         {"北京", "上海", "广州"},
+         "A",
+         nullptr,
+         false},
+        {"several lines, feedback dropped",
+         "首都？{\n  ~上海#不对\n  =北京#对\n}",
+         1,
+         {"上海", "北京"},
+         "B",
+         nullptr,
+         false},
+        {"equal weights: partial credit",
+         "语言？{~%50%C++ ~%-100%HTML ~%50%Python}",
+         2,
+         {"C++", "HTML", "Python"},
+         "A,C",
+         0.5,
+         false},
+        {"other weights: a score per option",
+         "满意吗？{~%100%满意 ~%50%一般 ~%0%不满意}",
+         3,
+         {"满意", "一般", "不满意"},
+         "",
+         json::array({1, 0.5, 0}),
+         false},
+        {"true", "地球是圆的。{T}", 1, {"对", "错"}, "A", nullptr, false},
+        {"false with feedback", "太阳绕地球转。{FALSE#错了}", 1, {"对", "错"}, "B", nullptr, false},
+        {"essay", "谈谈你的看法。{}", 1, json::array(), "", nullptr, true},
+        {"escapes", "1 \\= 1？\\{x\\} a\\:b{=是\\~的 ~不\\#是}", 1, {"是~的", "不#是"}, "A", nullptr, false},
+        {"title and plain text escaped",
+         "::Q1::[plain]<b>粗</b>\\n下一行{=a ~b}",
+         1,
+         {"a", "b"},
+         "A",
+         nullptr,
+         false},
+        {"html kept", "::Q1::[html]<b>粗</b>{=<i>a</i> ~b}", 1, {"<i>a</i>", "b"}, "A", nullptr, false},
+        {"markdown escaped", "[markdown]**a** < b{=x ~y}", 1, {"x", "y"}, "A", nullptr, false},
+    };
+    const char* titles[] = {"中国的首都？",   "首都？",         "语言？",
+                            "满意吗？",       "地球是圆的。",   "太阳绕地球转。",
+                            "谈谈你的看法。", "1 = 1？{x} a:b", "&lt;b&gt;粗&lt;/b&gt;<br>下一行",
+                            "<b>粗</b>",      "**a** &lt; b"};
+    std::size_t i = 0;
+    for (const GiftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json q = OnlyQuestion(ReadGift(c.gift, {}));
+        EXPECT_EQ(q.value("title", ""), titles[i++]);
+        EXPECT_EQ(q.value("type", 0), c.type);
+        EXPECT_EQ(q.value("options", json()), c.options);
+        EXPECT_EQ(q.value("answer", ""), c.answer);
+        EXPECT_EQ(q.contains("subScore") ? q["subScore"] : json(), c.subScore);
+        EXPECT_EQ(q.value("freeText", false), c.freeText);
+    }
+}
+
+TEST(GiftRead, TitleCategoryAndScoresOfTheQuestionnaire) {
+    const std::string gift =
+        "// a comment\n$CATEGORY: $course$/top/期末//补考\n\n::a::一？{=x ~y}\n\n// between\n二？{~%50%x "
+        "~%50%y ~z}\n\n三？{}\n";
+    TInterchangeSettings settings;
+    settings.fallbackTitle = "题库";
+    json document = json::parse(ReadGift(gift, settings).document);
+    EXPECT_EQ(document["title"], "题库");
+    EXPECT_EQ(document["category"], "期末/补考");
+    EXPECT_EQ(document["questions"].size(), 3u);
+    EXPECT_EQ(document["score"], 2);  // one point a graded question; the essay counts nothing yet
+    settings.title = "给定的标题";
+    document = json::parse(ReadGift(gift, settings).document);
+    EXPECT_EQ(document["title"], "给定的标题");
+}
+
+TEST(GiftRead, KindsWeCannotHoldAreLeftOutOrRefuseTheFileWhenStrict) {
+    const std::string gift =
+        "配对。{=猫 -> 喵 =狗 -> 汪 ~鸭 -> 嘎}\n\n数字？{#3:1}\n\n名字？{=张三 =张3}\n\n北京是{=中国 "
+        "~日本}的首都。\n\n"
+        "留下的。{=a ~b}\n";
+    const TConvertedDocument lenient = ReadGift(gift, {});
+    ASSERT_TRUE(lenient.faults.empty());
+    ASSERT_EQ(lenient.skipped.size(), 4u);
+    EXPECT_NE(lenient.skipped[0].find("第 1 行"), std::string::npos);
+    EXPECT_NE(lenient.skipped[0].find("匹配题"), std::string::npos);
+    EXPECT_NE(lenient.skipped[1].find("第 3 行"), std::string::npos);
+    EXPECT_NE(lenient.skipped[2].find("简答题"), std::string::npos);
+    EXPECT_NE(lenient.skipped[3].find("填空题"), std::string::npos);
+    EXPECT_EQ(json::parse(lenient.document)["questions"].size(), 1u);
+
+    TInterchangeSettings strict;
+    strict.strict = true;
+    const TConvertedDocument refused = ReadGift(gift, strict);
+    EXPECT_EQ(refused.faults.size(), 4u);
+    EXPECT_TRUE(refused.document.empty());
+}
+
+TEST(GiftRead, FaultsNameTheirLine) {
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
+        {"a？{=x ~y}\n\n\n缺少右括号{=x ~y\n", "第 4 行"},
+        {"a？{=x ~y}\n\nb？{x ~y}\n", "第 3 行"},
+        {"a？{=x ~y}\n\nb？{~%200%x ~y}\n", "第 3 行"},
+        {"::未结束\n标题{=x ~y}", "第 1 行"},
+        {"{=x ~y}", "第 1 行"},
+        {"a？{=x {~y}}", "第 1 行"},
+        {"a？{=x`y ~z}", "第 1 行"},
+        {"// only a comment\n", "没有可以导入的题目"},
+        {"// questionnaire-server question [[[[[[1]]]]]]\na？{=x ~y}", "第 1 行"},
+        {"a？{=\xff ~y}", "不是 UTF-8"},
+        {"a？{=x ~y}\n\nb？{=x\0 ~y}"s, "第 3 行：有 NUL 字符"},
+        {"a？{=x ~y}\n\n::::\n", "第 3 行：题目没有文字"},
+    };
+    for (const auto& [gift, place] : cases) {
+        SCOPED_TRACE(gift);
+        const TConvertedDocument converted = ReadGift(gift, {});
+        ASSERT_EQ(converted.faults.size(), 1u);
+        EXPECT_NE(converted.faults[0].find(place), std::string::npos) << converted.faults[0];
+        EXPECT_TRUE(converted.document.empty());
+    }
+}
+
+TEST(AikenRead, QuestionsWithTheirAnswerAndFaultsWithTheirLine) {
+    const json q = OnlyQuestion(ReadAiken("中国的首都是？\nA. 北京\nB) 上海\nC. <广州>\nANSWER: A\n", {}));
+    EXPECT_EQ(q["title"], "中国的首都是？");
+    EXPECT_EQ(q["options"], json({"北京", "上海", "&lt;广州&gt;"}));
+    EXPECT_EQ(q["answer"], "A");
+    EXPECT_EQ(q["type"], 1);
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"一？\nA. x\nB. y\nANSWER: C\n", "第 4 行"},
+        {"一？\nA. x\nB. y\nANSWER: A\n\n二？\nA. x\nC. y\nANSWER: A\n", "第 8 行"},
+        {"一？\nA. x\nB. y\n", "第 1 行"},
+        {"A. x\n", "第 1 行"},
+        {"一？\nA. x\n多余的一行\nANSWER: A\n", "第 3 行"},
+    };
+    for (const auto& [aiken, place] : faults) {
+        SCOPED_TRACE(aiken);
+        const TConvertedDocument converted = ReadAiken(aiken, {});
+        ASSERT_FALSE(converted.faults.empty());
+        EXPECT_NE(converted.faults[0].find(place), std::string::npos) << converted.faults[0];
+    }
+}
+
+TEST(QuestionFileText, UtfEightWithMarkAndGbkAreRead) {
+    std::string text;
+    ASSERT_TRUE(DecodeTextFile("\xEF\xBB\xBF题目", text));
+    EXPECT_EQ(text, "题目");
+    ASSERT_TRUE(DecodeTextFile(core::Utf8ToGbk("题目？{=对 ~错}"), text));
+    EXPECT_EQ(text, "题目？{=对 ~错}");
+    EXPECT_FALSE(DecodeTextFile("\xFF\xFF\xFF", text));
+}
+
+class QuestionFileImportTest : public ::testing::Test {
+protected:
+    core::TSqliteConnection& Connection() { return m_database.Db().Connection(); }
+
+    // The stored columns that must survive a round trip, questions in order.
+    std::string Columns(std::int64_t id) {
+        return Connection().GetTableString(
+            "SELECT q.Title || '|' || q.Content || '|' || q.Evaluation || '|' || q.Score || '|' || c.Name || "
+            "'|' || (SELECT group_concat(Title || ':' || Intro, ';') FROM QuestionPart WHERE QuestionnaireID "
+            "= "
+            "q.QuestionnaireID) || '|' || (SELECT group_concat(QuestionTypeID || ',' || SpecialAnswer || ',' "
+            "|| Required || ',' || Title || ',' || Intro || ',' || Content || ',' || Answer || ',' || (MNO "
+            "<> "
+            "0) || ',' || SNO || ',' || Score || ',' || SubScore, ';') FROM (SELECT * FROM Question WHERE "
+            "QuestionnaireID = q.QuestionnaireID ORDER BY MNO, SNO)) FROM Questionnaire q JOIN Category c ON "
+            "c.CategoryID = q.CategoryID WHERE QuestionnaireID = ?;",
+            {id});
+    }
+
+    testsupport::TestDatabase m_database;
+    TAttachmentStore m_attachments{m_database.Db().Connection(), m_database.Folder().Paths().WebFolder()};
+    TQuestionnaireFile m_file{m_database.Db().Connection(), m_attachments};
+};
+
+TEST_F(QuestionFileImportTest, GiftExportImportsBackAnEqualQuestionnaire) {
+    Connection().ExecuteScript(
+        "INSERT INTO Category (ParentID, Name) VALUES (1, '小测/一');"
+        "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES (3, "
+        "'样卷', '说明<br>两行', '答案', 30, '2024-01-01 00:00:00');"
+        "INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (1, '第一部分', '介绍<br>二');"
+        "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+        "Title, Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES "
+        "(1, 1, 0, 1, 0, '单选 {题} #1: a=b ~c \\ d', '', '甲`乙`丙', 'B', 1, 1, 10, ''),"
+        "(1, 2, 1, 3, 0, '多选题', '可多选<br>二', 'A`B`C`D', 'A`C', 1, 2, 10, '3'),"
+        "(1, 3, 1, 2, 0, '特殊题', '', '好`中`差`', '', 0, 3, 10, '10`5.5`0'),"
+        "(1, 1, 0, 0, 0, '判断', '', '对`错', 'B', 0, 4, 2, ''),"
+        "(1, 1, 1, 2, 0, '问答', '', '', '', 0, 5, 0, ''),"
+        "(1, 1, 0, 0, 0, '说明文字', '', '', '', 0, 6, 0, '');");
+    const std::string gift = ExportQuestionFile(m_file, "out.gift", 1);
+    EXPECT_NE(gift.find("{F}"), std::string::npos);
+    EXPECT_NE(gift.find("$CATEGORY: 小测//一"), std::string::npos);
+    const TQuestionFileImport imported =
+        ImportQuestionFile(m_file, "back.gift", gift, {}, "2025-01-01 00:00:00");
+    ASSERT_TRUE(imported.faults.empty()) << imported.faults[0];
+    EXPECT_TRUE(imported.skipped.empty());
+    ASSERT_NE(imported.questionnaireId, 0);
+    EXPECT_EQ(Columns(imported.questionnaireId), Columns(1));
+
+    // Without our comments another system still sees each question's kind and right answers.
+    std::string plain;
+    std::istringstream lines(gift);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("// ", 0) != 0) {
+            plain += line + "\n";
+        }
+    }
+    const TConvertedDocument other = ReadGift(plain, {});
+    ASSERT_TRUE(other.faults.empty());
+    const json questions = json::parse(other.document)["questions"];
+    ASSERT_EQ(questions.size(), 6u);
+    // In page order: the questions without a part first.
+    EXPECT_EQ(questions[0]["type"], 3);
+    EXPECT_EQ(questions[0]["subScore"], json({1, 0.6, 0, 0}));  // 5.5 of 10 is no grade others take
+    EXPECT_EQ(questions[1]["options"], json({"对", "错"}));
+    EXPECT_EQ(questions[1]["answer"], "B");
+    EXPECT_EQ(questions[2]["freeText"], true);
+    EXPECT_EQ(questions[3]["options"], json::array());
+    EXPECT_EQ(questions[4]["answer"], "B");
+    EXPECT_EQ(questions[5]["type"], 2);
+    EXPECT_EQ(questions[5]["answer"], "A,C");
+}
+
+TEST_F(QuestionFileImportTest, FaultsOfTheStoredChecksNameTheLineOfTheirQuestion) {
+    const std::string gift =
+        "一？{=x ~y}\n\n// questionnaire-server question {\"required\": 7}\n二？{=x ~y}\n";
+    const TQuestionFileImport imported =
+        ImportQuestionFile(m_file, "q.gift", gift, {}, "2025-01-01 00:00:00");
+    ASSERT_EQ(imported.faults.size(), 1u);
+    EXPECT_EQ(imported.faults[0].rfind("第 4 行：questions[1].required", 0), 0u) << imported.faults[0];
+    EXPECT_EQ(imported.questionnaireId, 0);
+    EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 0);
+}
+
+}  // namespace
