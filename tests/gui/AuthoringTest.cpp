@@ -567,11 +567,24 @@ TEST_F(AuthoringTest, ConsoleExportsAndImportsQuestionnaireFiles) {
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B'"), 2);
     EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 2);
 
+    // GIFT both ways: a question the file cannot bring is named in the message, the rest imported.
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.UpdateQuestionnaireMenu();
+    files.AnswerNext(folder.Folder() + "out.gift");
+    form.ac_ExportQuestionnaire->trigger();
+    EXPECT_NE(folder.ReadFile("out.gift").find("{\n\t~甲\n\t=乙\n}"), std::string::npos);
+    folder.WriteFile("bank.gift", folder.ReadFile("out.gift") + "\n配对。{=猫 -> 喵 =狗 -> 汪}\n");
+    files.AnswerNext(folder.Folder() + "bank.gift");
+    form.ac_ImportQuestionnaire->trigger();
+    EXPECT_NE(messages.LastText().find("匹配题"), std::string::npos) << messages.LastText();
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B'"), 3);
+    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 3);
+
     folder.WriteFile("bad.json", R"({"format":1,"title":"t","questions":[{"type":7,"title":"q"}]})");
     files.AnswerNext(folder.Folder() + "bad.json");
     form.ac_ImportQuestionnaire->trigger();
     EXPECT_NE(messages.LastText().find("questions[0].type"), std::string::npos) << messages.LastText();
-    EXPECT_EQ(Count("SELECT count(*) FROM Questionnaire"), 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM Questionnaire"), 3);
 }
 
 }  // namespace
