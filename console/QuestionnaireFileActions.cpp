@@ -1,8 +1,6 @@
 #include "console/QuestionnaireFileActions.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "core/PrivateFile.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/QuestionnaireFile.h"
 
@@ -26,11 +24,7 @@ bool TQuestionnaireFileActions::Export(std::int64_t questionnaireId, const std::
         const std::string document =
             core::authoring::TQuestionnaireFile(m_database.Db().Connection(), attachments)
                 .Export(questionnaireId);
-        std::ofstream file(*path, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(document.data(), static_cast<std::streamsize>(document.size())) ||
-            !file.flush()) {
-            throw std::runtime_error("cannot write " + *path);
-        }
+        core::WritePrivateFile(*path, document);
     } catch (const std::exception& error) {
         m_database.Log().Log(error.what());
         m_messages.Tell(core::MessageKind::Warning, "问卷导出失败");
@@ -45,18 +39,18 @@ std::int64_t TQuestionnaireFileActions::Import() {
     if (!path || !m_database.IsOpen()) {
         return 0;
     }
-    std::ifstream file(*path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        m_messages.Tell(core::MessageKind::Warning, "问卷导入失败：无法读取文件");
+    std::string text;
+    try {
+        text = core::authoring::ReadQuestionnaireFileText(*path);
+    } catch (const core::authoring::QuestionnaireFileError& error) {
+        m_messages.Tell(core::MessageKind::Warning, "问卷导入失败：" + error.Chinese());
         return 0;
     }
     core::authoring::TImportResult result;
     try {
         core::authoring::TAttachmentStore attachments(m_database.Db().Connection(), m_paths.WebFolder());
         result = core::authoring::TQuestionnaireFile(m_database.Db().Connection(), attachments)
-                     .Import(text.str(), core::NowText());
+                     .Import(text, core::NowText());
     } catch (const std::exception& error) {
         m_database.Log().Log(error.what());
         m_messages.Tell(core::MessageKind::Warning, "问卷导入失败");
@@ -65,7 +59,7 @@ std::int64_t TQuestionnaireFileActions::Import() {
     if (!result.faults.empty()) {
         std::string message = "问卷导入失败，文件中有以下错误：";
         for (std::size_t i = 0; i < result.faults.size() && i < ShownFaults; ++i) {
-            message += "\r\n" + result.faults[i];
+            message += "\r\n" + result.faults[i].ChineseText();
         }
         if (result.faults.size() > ShownFaults) {
             message += "\r\n……";

@@ -75,6 +75,8 @@ ServiceConfig ConfigStore::Read() const {
             config.tlsCertificate = value;
         } else if (EqualsNoCase(key, "TLSKey")) {
             config.tlsKey = value;
+        } else if (EqualsNoCase(key, "TLSPriorities")) {
+            config.tlsPriorities = value;
         }
     }
     return config;
@@ -100,6 +102,9 @@ void ConfigStore::Write(const ServiceConfig& config) const {
     }
     if (!config.tlsCertificate.empty() || !config.tlsKey.empty()) {
         out << "TLSCertificate=" << config.tlsCertificate << "\r\nTLSKey=" << config.tlsKey << "\r\n";
+    }
+    if (!config.tlsPriorities.empty()) {
+        out << "TLSPriorities=" << config.tlsPriorities << "\r\n";
     }
     const std::string temporary = m_path + ".tmp";
     {

@@ -1,11 +1,10 @@
 #include "app/server/QuestionnaireFileCommand.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/server/CommandDatabase.h"
+#include "core/PrivateFile.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/QuestionnaireFile.h"
 
@@ -14,22 +13,6 @@ namespace app {
 namespace {
 
 enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
-
-// Written beside the target and renamed, so a failed export never leaves half a file under its name.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
-            std::error_code error;
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
 
 int RunExportQuestionnaire(const ServerOptions& options, const std::string& key) {
     CommandDatabase database(options.home, key);
@@ -49,8 +32,10 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
         std::cerr << "questionnaire-server: export failed: " << error.what() << std::endl;
         return Refused;
     }
-    if (!WriteWholeFile(options.output, document)) {
-        std::cerr << "questionnaire-server: cannot write " << options.output << std::endl;
+    try {
+        core::WritePrivateFile(options.output, document);
+    } catch (const core::PrivateFileError& error) {
+        std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return BadInput;
     }
     std::cout << options.output << std::endl;
@@ -58,13 +43,13 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
 }
 
 int RunImportQuestionnaire(const ServerOptions& options, const std::string& key) {
-    std::ifstream input(options.importQuestionnaire, std::ios::binary);
-    if (!input) {
-        std::cerr << "questionnaire-server: cannot read " << options.importQuestionnaire << std::endl;
+    std::string text;
+    try {
+        text = core::authoring::ReadQuestionnaireFileText(options.importQuestionnaire);
+    } catch (const core::authoring::QuestionnaireFileError& error) {
+        std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return BadInput;
     }
-    std::ostringstream text;
-    text << input.rdbuf();
     CommandDatabase database(options.home, key);
     if (!database.Open()) {
         return Refused;
@@ -72,9 +57,9 @@ int RunImportQuestionnaire(const ServerOptions& options, const std::string& key)
     core::authoring::TAttachmentStore attachments(database.Db().Connection(), database.Paths().WebFolder());
     core::authoring::TQuestionnaireFile file(database.Db().Connection(), attachments);
     try {
-        const core::authoring::TImportResult result = file.Import(text.str(), core::NowText());
-        for (const std::string& fault : result.faults) {
-            std::cerr << options.importQuestionnaire << ": " << fault << std::endl;
+        const core::authoring::TImportResult result = file.Import(text, core::NowText());
+        for (const core::authoring::TFileFault& fault : result.faults) {
+            std::cerr << options.importQuestionnaire << ": " << fault.Text() << std::endl;
         }
         if (!result.faults.empty()) {
             std::cerr << "questionnaire-server: nothing was imported" << std::endl;

@@ -86,7 +86,7 @@ TEST_F(QuestionnaireFileTest, ExportThenImportStoresEqualColumns) {
     EXPECT_EQ(questions[3]["part"], 1);
 
     const TImportResult result = Import(document);
-    ASSERT_TRUE(result.faults.empty()) << result.faults.front();
+    ASSERT_TRUE(result.faults.empty()) << result.faults.front().Text();
     EXPECT_NE(result.questionnaireId, 1);
     EXPECT_EQ(Snapshot(result.questionnaireId), Snapshot(1));
     EXPECT_EQ(Connection().GetTableString("SELECT CreateDate FROM Questionnaire WHERE QuestionnaireID = ?;",
@@ -100,7 +100,7 @@ TEST_F(QuestionnaireFileTest, ImportStoresWhatTheEditorsWould) {
         "parts":[{"title":"部分","intro":"一\n二"}],
         "questions":[{"part":1, "sno":2, "type":2, "title":"多选", "options":["甲","乙\r\n续","丙"],
                       "answer":"c, a", "score":4, "subScore":1.50, "required":1}]})");
-    ASSERT_TRUE(result.faults.empty()) << result.faults.front();
+    ASSERT_TRUE(result.faults.empty()) << result.faults.front().Text();
     EXPECT_EQ(Connection().GetTableString("SELECT Title FROM Questionnaire;"), "新卷");
     EXPECT_EQ(Connection().GetTableInt("SELECT ParentID FROM Category WHERE Name = '新类';"), 0);
     EXPECT_EQ(Connection().GetTableString("SELECT Intro FROM QuestionPart;"), "一<br>二");
@@ -163,9 +163,14 @@ TEST_F(QuestionnaireFileTest, EveryFaultIsReportedWithItsPlaceAndNothingIsStored
         const TImportResult result = Import(c.document);
         EXPECT_EQ(result.questionnaireId, 0) << c.document;
         const bool found = std::any_of(result.faults.begin(), result.faults.end(),
-                                       [&](const std::string& f) { return f.rfind(c.fault, 0) == 0; });
+                                       [&](const TFileFault& f) { return f.Text().rfind(c.fault, 0) == 0; });
         EXPECT_TRUE(found) << c.document << "\nwanted: " << c.fault
-                           << "\ngot: " << (result.faults.empty() ? "nothing" : result.faults.front());
+                           << "\ngot: " << (result.faults.empty() ? "nothing" : result.faults.front().Text());
+        // The window shows every fault in Chinese.
+        for (const TFileFault& fault : result.faults) {
+            EXPECT_FALSE(fault.chinese.empty()) << fault.Text();
+            EXPECT_NE(fault.chinese, fault.english) << fault.Text();
+        }
     }
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 0);
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Attachment;"), 0);
@@ -187,7 +192,7 @@ TEST_F(QuestionnaireFileTest, AttachmentsTravelInsideTheFileAndGetNewNames) {
     EXPECT_EQ(parsed["attachments"][0]["name"], "logo.gif");
 
     const TImportResult result = Import(document);
-    ASSERT_TRUE(result.faults.empty()) << result.faults.front();
+    ASSERT_TRUE(result.faults.empty()) << result.faults.front().Text();
     const std::string prefix = "Attachment/Question/Question_" + std::to_string(result.questionnaireId) + "_";
     const std::string newPath = Connection().GetTableString(
         "SELECT FilePath FROM Attachment WHERE instr(FilePath, ?) > 0;", {prefix});
