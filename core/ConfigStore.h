@@ -17,7 +17,7 @@ struct ServiceConfig {
     std::string databaseKeyFile;
     std::string tlsCertificate;
     std::string tlsKey;
-    std::string tlsPriorities;  // empty: TLS 1.2 and 1.3 with forward-secret AEAD suites only
+    std::string tlsPriorities{};  // empty: TLS 1.2 and 1.3 with forward-secret AEAD suites only
 };
 
 class ConfigStore {

@@ -39,7 +39,8 @@ void CheckAnswer(std::string_view input) {
     const int type = 1 + static_cast<unsigned char>(input[0]) / 28 % 3;
     const TChoiceAnswer answer = ReadChoiceAnswer(input.substr(1), optionCount, type);
     if (answer.fault) {
-        CHECK(answer.stored.empty() && !answer.fault->english.empty() && !answer.fault->chinese.empty(), input);
+        CHECK(answer.stored.empty() && !answer.fault->english.empty() && !answer.fault->chinese.empty(),
+              input);
         return;
     }
     int last = -1;

@@ -386,7 +386,11 @@ private:
         Length(stored.Title, MaxTitleChars, at("title"));
         Length(stored.Intro, MaxHtmlChars, at("intro"));
         Length(stored.Content, MaxHtmlChars, at("options"));
-        file.questions.push_back(std::move(read));
+        // A file with a fault stores nothing: the rest is only read for its faults, so a million
+        // faulty items do not pile up in memory.
+        if (m_faults.Empty()) {
+            file.questions.push_back(std::move(read));
+        }
     }
 
     TSArray Options(const ordered_json& question, const std::string& place) {
@@ -485,7 +489,9 @@ private:
             Fault(place + ".data", "must be base64", "必须是 base64 编码");
         }
         read.bytes = std::move(bytes).value_or("");
-        file.attachments.push_back(std::move(read));
+        if (m_faults.Empty()) {
+            file.attachments.push_back(std::move(read));
+        }
     }
 
     TFaultList& m_faults;

@@ -42,12 +42,12 @@ TEST(ConfigStore, WriteReplacesGlobalAndKeepsOtherSections) {
     TempProgramFolder folder;
     folder.WriteFile("Config.ini", "[Window]\r\nLeft=3\r\n[Global]\r\nIP=1.2.3.4\r\nPort=81\r\n");
     core::ConfigStore store(folder.Paths().ConfigPath());
-    store.Write({"127.0.0.1", 8080, "Default", false, "", "", "", ""});
+    store.Write({"127.0.0.1", 8080, "Default", false, "", "", ""});
     EXPECT_EQ(folder.ReadFile("Config.ini"),
               "[Window]\r\nLeft=3\r\n[Global]\r\nIP=127.0.0.1\r\nPort=8080\r\nTemplate="
               "Default\r\nRegistration=0\r\n");
     EXPECT_FALSE(store.Read().allowRegistration) << "off unless set";
-    store.Write({"127.0.0.1", 8080, "Default", true, "Database/key.txt", "", "", ""});
+    store.Write({"127.0.0.1", 8080, "Default", true, "Database/key.txt", "", ""});
     EXPECT_TRUE(store.Read().allowRegistration);
     EXPECT_EQ(store.Read().databaseKeyFile, "Database/key.txt");
     const core::ServiceConfig back = store.Read();

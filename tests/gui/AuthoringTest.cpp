@@ -443,6 +443,8 @@ TEST_F(AuthoringTest, ConsoleExportsAndImportsQuestionnaireFiles) {
     folder.WriteFile("victim.txt", "keep me");
     std::filesystem::remove(folder.Folder() + "out.json");
     std::filesystem::create_symlink(folder.Folder() + "victim.txt", folder.Folder() + "out.json");
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.UpdateQuestionnaireMenu();
     files.AnswerNext(folder.Folder() + "out.json");
     form.ac_ExportQuestionnaire->trigger();
     EXPECT_EQ(messages.LastText(), "问卷导出成功");

@@ -106,7 +106,7 @@ TEST_F(MainWindow, ClosingIsRefusedWhileTheServiceRuns) {
 
 TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
     core::ConfigStore store(folder.Paths().ConfigPath());
-    store.Write({"10.0.0.2", 8081, "Default", false, "", "", "", ""});
+    store.Write({"10.0.0.2", 8081, "Default", false, "", "", ""});
     {
         auto window = Start();
         ASSERT_TRUE(window->Initialize());
@@ -134,7 +134,7 @@ TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
 
 TEST_F(MainWindow, ClosingRefusesAPortOutsideTheRangeAndKeepsTheStoredOne) {
     core::ConfigStore store(folder.Paths().ConfigPath());
-    store.Write({"10.0.0.2", 8081, "Default", false, "", "", "", ""});
+    store.Write({"10.0.0.2", 8081, "Default", false, "", "", ""});
     auto window = Start();
     ASSERT_TRUE(window->Initialize());
     window->Console()->txtPort->setText("99999");
