@@ -58,6 +58,11 @@ std::string Place(const std::string& list, std::size_t index, const std::string&
     return list + "[" + std::to_string(index) + "]" + (key.empty() ? "" : "." + key);
 }
 
+// A key as a place: an empty key would leave no place to print.
+std::string KeyPlace(const std::string& key) {
+    return key.empty() ? "\"\"" : key;
+}
+
 // The faults of one document; past MaxListedFileFaults only counted.
 class TFaultList {
 public:
@@ -137,7 +142,7 @@ private:
             if (frame.list) {
                 place += "[" + std::to_string(frame.index) + "]";
             } else {
-                place += (place.empty() ? "" : ".") + frame.key;
+                place += (place.empty() ? "" : ".") + KeyPlace(frame.key);
             }
         }
         // A key may hold anything; the place is printed.
@@ -259,7 +264,7 @@ private:
     void Keys(const ordered_json& object, const std::string& prefix, const std::set<std::string>& known) {
         for (const auto& item : object.items()) {
             if (!known.contains(item.key())) {
-                Fault(prefix + item.key(), "unknown key", "未知的键");
+                Fault(prefix + KeyPlace(item.key()), "unknown key", "未知的键");
             }
         }
     }

@@ -136,6 +136,7 @@ TEST_F(QuestionnaireFileTest, EveryFaultIsReportedWithItsPlaceAndNothingIsStored
         {R"({"format":2, "title":"t"})", "format: must be 1"},
         {R"({"format":1})", "title: missing"},
         {R"({"format":1, "title":"t", "Title":"x"})", "Title: unknown key"},
+        {R"({"format":1, "title":"t", "":"x"})", "\"\": unknown key"},
         {R"({"format":1, "title":"t", "questions":[{"type":4, "title":"q"}]})",
          "questions[0].type: must be a whole number from 1 to 3"},
         {R"({"format":1, "title":"t", "questions":[{"title":"q"}]})", "questions[0].type: missing"},
