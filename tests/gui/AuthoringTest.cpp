@@ -200,6 +200,7 @@ TEST_F(AuthoringTest, QuestionWindowChecksTheAnswerAsTheGraderReadsIt) {
     authoring::TfrmBaseQuestion window(context, {core::authoring::EditorMode::Create, id, 0, nullptr}, true);
     // The fields say how options and letters are written.
     EXPECT_TRUE(window.txtContent->toolTip().contains(QStringLiteral("`")));
+    EXPECT_TRUE(window.txtContent->Memo()->placeholderText().contains(QStringLiteral("`")));
     EXPECT_TRUE(window.txtAnswer->placeholderText().contains(QStringLiteral("A,C")));
     window.selQuestionType->setCurrentIndex(1);
     window.txtTitle->setText(QStringLiteral("多选题"));
