@@ -26,8 +26,8 @@ public:
 
     // Missing file, section or values give the defaults; a port that is not a number gives 80.
     ServiceConfig Read() const;
-    // Rewrites the section "Global", keeping other sections and keys of the file. Throws
-    // std::runtime_error when the file cannot be written.
+    // Rewrites the section "Global", keeping other sections and keys of the file, as a private file
+    // (0600) that replaces the old one whole. Throws std::runtime_error when it cannot be written.
     void Write(const ServiceConfig& config) const;
 
 private:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
@@ -54,6 +56,19 @@ TEST(ConfigStore, WriteReplacesGlobalAndKeepsOtherSections) {
     EXPECT_EQ(back.ip, "127.0.0.1");
     EXPECT_EQ(back.port, 8080);
     EXPECT_EQ(back.templateName, "Default");
+}
+
+TEST(ConfigStore, IsWrittenPrivateAndNeverThroughAPlantedSymlink) {
+    TempProgramFolder folder;
+    folder.WriteFile("victim.txt", "keep me");
+    std::filesystem::create_symlink(folder.Folder() + "victim.txt", folder.Paths().ConfigPath() + ".tmp");
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    store.Write({"127.0.0.1", 8080, "Default", false, "", "", ""});
+    EXPECT_EQ(folder.ReadFile("victim.txt"), "keep me");
+    EXPECT_EQ(store.Read().port, 8080);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.Paths().ConfigPath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST(ConfigStore, TheHttpsFilesSurviveAWrite) {
