@@ -30,7 +30,7 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
     } catch (const std::exception& error) {
         database.Log().Log(error.what());
         std::cerr << "questionnaire-server: export failed: " << error.what() << std::endl;
-        return Refused;
+        return BadInput;
     }
     try {
         core::WritePrivateFile(options.output, document);
@@ -71,7 +71,7 @@ int RunImportQuestionnaire(const ServerOptions& options, const std::string& key)
         database.Log().Log(error.what());
         std::cerr << "questionnaire-server: import failed, nothing was imported: " << error.what()
                   << std::endl;
-        return Refused;
+        return BadInput;
     }
 }
 
@@ -84,7 +84,7 @@ int RunQuestionnaireFileCommand(const ServerOptions& options, const std::string&
     } catch (const std::exception& error) {
         // The database could not be opened (a wrong key, a locked or damaged file).
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
-        return Refused;
+        return BadInput;
     }
 }
 
