@@ -99,6 +99,14 @@ void TfrmBaseQuestion::BuildControls() {
          }) {
         widget->setObjectName(name);
     }
+    // How options and letters are written, where they are typed: the separators are easy to miss.
+    txtContent->setToolTip(QStringLiteral("选项之间用反引号 ` 分隔（键盘左上角），依次为选项 A、B、C……"));
+    txtContent->Memo()->setPlaceholderText(QStringLiteral("选项之间用 ` 分隔，如：北京`上海`广州"));
+    txtAnswer->setPlaceholderText(QStringLiteral("正确选项的字母，如 B；多选题用逗号分隔，如 A,C"));
+    txtAnswer->setToolTip(QStringLiteral(
+        "正确选项的字母（A 到 Z，不分大小写）；单选题和特殊单选题只填一个字母，多选题的字母用逗号或 ` 分隔"));
+    txtSubScore->setPlaceholderText(
+        QStringLiteral("多选题：部分正确的得分；特殊单选题：各选项分值，用 ` 分隔"));
 
     auto* form = new QFormLayout;
     auto* typeRow = new QHBoxLayout;
@@ -220,6 +228,15 @@ void TfrmBaseQuestion::ac_OKExecute() {
                 break;
             case QuestionField::SubScore:
                 focus = txtSubScore;
+                break;
+            case QuestionField::Answer:
+                focus = txtAnswer;
+                break;
+            case QuestionField::Intro:
+                focus = txtIntro;
+                break;
+            case QuestionField::Content:
+                focus = txtContent;
                 break;
             case QuestionField::Title:
                 break;

@@ -232,7 +232,7 @@ void TfrmBaseQuestionnaire::ac_OKExecute() {
     std::optional<core::authoring::HeaderField> focus;
     const SaveOutcome outcome = m_editor->SaveHeader(header, selCategory->count() > 0, &focus);
     if (outcome == SaveOutcome::Invalid) {
-        QWidget* fields[] = {selCategory, txtTitle, txtScore};
+        QWidget* fields[] = {selCategory, txtTitle, txtScore, txtContent, txtEvaluation};
         fields[static_cast<int>(*focus)]->setFocus();
         return;
     }

@@ -1,8 +1,6 @@
 #include "console/QuestionnaireFileActions.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "core/PrivateFile.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/QuestionInterchange.h"
 #include "core/authoring/QuestionnaireFile.h"
@@ -39,11 +37,7 @@ bool TQuestionnaireFileActions::Export(std::int64_t questionnaireId, const std::
         core::authoring::TQuestionnaireFile questionnaireFile(m_database.Db().Connection(), attachments);
         const std::string document =
             core::authoring::ExportQuestionFile(questionnaireFile, *path, questionnaireId);
-        std::ofstream file(*path, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(document.data(), static_cast<std::streamsize>(document.size())) ||
-            !file.flush()) {
-            throw std::runtime_error("cannot write " + *path);
-        }
+        core::WritePrivateFile(*path, document);
     } catch (const std::exception& error) {
         m_database.Log().Log(error.what());
         m_messages.Tell(core::MessageKind::Warning, "问卷导出失败");
@@ -58,27 +52,29 @@ std::int64_t TQuestionnaireFileActions::Import() {
     if (!path || !m_database.IsOpen()) {
         return 0;
     }
-    std::ifstream file(*path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        m_messages.Tell(core::MessageKind::Warning, "问卷导入失败：无法读取文件");
+    std::string text;
+    try {
+        text = core::authoring::ReadQuestionnaireFileText(*path);
+    } catch (const core::authoring::QuestionnaireFileError& error) {
+        m_messages.Tell(core::MessageKind::Warning, "问卷导入失败：" + error.Chinese());
         return 0;
     }
     core::authoring::TQuestionFileImport result;
     try {
         core::authoring::TAttachmentStore attachments(m_database.Db().Connection(), m_paths.WebFolder());
         core::authoring::TQuestionnaireFile questionnaireFile(m_database.Db().Connection(), attachments);
-        result =
-            core::authoring::ImportQuestionFile(questionnaireFile, *path, text.str(), {}, core::NowText());
+        result = core::authoring::ImportQuestionFile(questionnaireFile, *path, text, {}, core::NowText());
     } catch (const std::exception& error) {
         m_database.Log().Log(error.what());
         m_messages.Tell(core::MessageKind::Warning, "问卷导入失败");
         return 0;
     }
     if (!result.faults.empty()) {
-        m_messages.Tell(core::MessageKind::Warning,
-                        WithLines("问卷导入失败，文件中有以下错误：", result.faults));
+        std::vector<std::string> faults;
+        for (const core::authoring::TFileFault& fault : result.faults) {
+            faults.push_back(fault.ChineseText());
+        }
+        m_messages.Tell(core::MessageKind::Warning, WithLines("问卷导入失败，文件中有以下错误：", faults));
         return 0;
     }
     m_view.ReloadQuestionnaires(false);

@@ -64,6 +64,7 @@ void TQuestionnaireService::Renew(core::TSqliteDB& db) {
     web::TWebServiceOptions options;
     options.tlsCertificateFile = config.tlsCertificate;
     options.tlsKeyFile = config.tlsKey;
+    options.tlsPriorities = config.tlsPriorities;
     m_web = std::make_unique<web::TWebService>(db, m_paths, m_databaseKey, m_log, options);
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/PrivateFile.h"
 #include "core/TextHelpers.h"
 
 namespace core {
@@ -75,6 +76,8 @@ ServiceConfig ConfigStore::Read() const {
             config.tlsCertificate = value;
         } else if (EqualsNoCase(key, "TLSKey")) {
             config.tlsKey = value;
+        } else if (EqualsNoCase(key, "TLSPriorities")) {
+            config.tlsPriorities = value;
         }
     }
     return config;
@@ -101,20 +104,12 @@ void ConfigStore::Write(const ServiceConfig& config) const {
     if (!config.tlsCertificate.empty() || !config.tlsKey.empty()) {
         out << "TLSCertificate=" << config.tlsCertificate << "\r\nTLSKey=" << config.tlsKey << "\r\n";
     }
-    const std::string temporary = m_path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << out.str();
-        if (!file.flush()) {
-            throw std::runtime_error("Cannot write " + m_path);
-        }
+    if (!config.tlsPriorities.empty()) {
+        out << "TLSPriorities=" << config.tlsPriorities << "\r\n";
     }
-    // Written aside and renamed, so a crash never leaves half a settings file.
-    std::error_code error;
-    std::filesystem::rename(temporary, m_path, error);
-    if (error) {
-        throw std::runtime_error("Cannot write " + m_path + ": " + error.message());
-    }
+    // Written aside and renamed, so a crash never leaves half a settings file; private, since it
+    // names the key file.
+    WritePrivateFile(m_path, out.str());
 }
 
 }  // namespace core

@@ -2,7 +2,8 @@
 // Config.ini: section "Global" with "IP", "Port" (default 80) and "Template", plain INI text; also
 // "Registration" (respondents may create their own accounts, 0 or 1, off unless set) and
 // "DatabaseKeyFile" (a file holding the database key; relative to the program folder), and
-// "TLSCertificate" / "TLSKey": PEM files (relative to the program folder) for serving HTTPS.
+// "TLSCertificate" / "TLSKey": PEM files (relative to the program folder) for serving HTTPS, and
+// "TLSPriorities": a GnuTLS priority string for a site that must serve older clients.
 
 #include <string>
 
@@ -16,6 +17,7 @@ struct ServiceConfig {
     std::string databaseKeyFile;
     std::string tlsCertificate;
     std::string tlsKey;
+    std::string tlsPriorities{};  // empty: TLS 1.2 and 1.3 with forward-secret AEAD suites only
 };
 
 class ConfigStore {
@@ -24,8 +26,8 @@ public:
 
     // Missing file, section or values give the defaults; a port that is not a number gives 80.
     ServiceConfig Read() const;
-    // Rewrites the section "Global", keeping other sections and keys of the file. Throws
-    // std::runtime_error when the file cannot be written.
+    // Rewrites the section "Global", keeping other sections and keys of the file, as a private file
+    // (0600) that replaces the old one whole. Throws std::runtime_error when it cannot be written.
     void Write(const ServiceConfig& config) const;
 
 private:

@@ -50,10 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const core::authoring::TConvertedDocument converted =
         aiken ? core::authoring::ReadAiken(text, settings) : core::authoring::ReadGift(text, settings);
     CHECK(converted.faults.empty() != converted.document.empty(), text);
-    for (const auto* list : {&converted.faults, &converted.skipped}) {
-        for (const std::string& message : *list) {
-            CHECK(LineOf(message) <= LineCount(text), text);
-        }
+    for (const auto& fault : converted.faults) {
+        CHECK(LineOf(fault.place) <= LineCount(text), text);
+    }
+    for (const std::string& skipped : converted.skipped) {
+        CHECK(LineOf(skipped) <= LineCount(text), text);
     }
     if (converted.document.empty()) {
         return 0;

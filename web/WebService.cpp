@@ -115,7 +115,8 @@ bool TWebService::LoadTls() {
             throw std::runtime_error("HTTPS needs both a certificate file and a key file");
         }
         m_server->SetTls(wanted ? TlsCredentials{ReadPemFile(m_paths, m_options.tlsCertificateFile),
-                                                 ReadPemFile(m_paths, m_options.tlsKeyFile)}
+                                                 ReadPemFile(m_paths, m_options.tlsKeyFile),
+                                                 m_options.tlsPriorities}
                                 : TlsCredentials{});
         return true;
     } catch (const std::exception& error) {

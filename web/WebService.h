@@ -27,6 +27,8 @@ struct TWebServiceOptions {
     // given. Read at every start, so a renewed certificate is taken up by a restart of the service.
     std::string tlsCertificateFile;
     std::string tlsKeyFile;
+    // The GnuTLS priority string of HTTPS; empty: the modern default (TlsCredentials.h).
+    std::string tlsPriorities;
 };
 
 class TWebService {

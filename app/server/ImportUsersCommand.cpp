@@ -78,7 +78,7 @@ int RunImportUsers(const ServerOptions& options, const std::string& key, std::os
     } catch (const std::exception& error) {
         log.Log(error.what());
         err << "questionnaire-server: " << error.what() << std::endl;
-        return Refused;
+        return BadInput;
     }
 }
 

@@ -1,11 +1,10 @@
 #include "app/server/QuestionnaireFileCommand.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/server/CommandDatabase.h"
+#include "core/PrivateFile.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/QuestionInterchange.h"
 #include "core/authoring/QuestionnaireFile.h"
@@ -15,22 +14,6 @@ namespace app {
 namespace {
 
 enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
-
-// Written beside the target and renamed, so a failed export never leaves half a file under its name.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
-            std::error_code error;
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
 
 int RunExportQuestionnaire(const ServerOptions& options, const std::string& key) {
     CommandDatabase database(options.home, key);
@@ -48,10 +31,12 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
     } catch (const std::exception& error) {
         database.Log().Log(error.what());
         std::cerr << "questionnaire-server: export failed: " << error.what() << std::endl;
-        return Refused;
+        return BadInput;
     }
-    if (!WriteWholeFile(options.output, document)) {
-        std::cerr << "questionnaire-server: cannot write " << options.output << std::endl;
+    try {
+        core::WritePrivateFile(options.output, document);
+    } catch (const core::PrivateFileError& error) {
+        std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return BadInput;
     }
     std::cout << options.output << std::endl;
@@ -59,13 +44,13 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
 }
 
 int RunImportQuestionnaire(const ServerOptions& options, const std::string& key) {
-    std::ifstream input(options.importQuestionnaire, std::ios::binary);
-    if (!input) {
-        std::cerr << "questionnaire-server: cannot read " << options.importQuestionnaire << std::endl;
+    std::string text;
+    try {
+        text = core::authoring::ReadQuestionnaireFileText(options.importQuestionnaire);
+    } catch (const core::authoring::QuestionnaireFileError& error) {
+        std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return BadInput;
     }
-    std::ostringstream text;
-    text << input.rdbuf();
     CommandDatabase database(options.home, key);
     if (!database.Open()) {
         return Refused;
@@ -77,12 +62,12 @@ int RunImportQuestionnaire(const ServerOptions& options, const std::string& key)
         settings.title = options.title;
         settings.strict = options.importStrict;
         const core::authoring::TQuestionFileImport result = core::authoring::ImportQuestionFile(
-            file, options.importQuestionnaire, text.str(), settings, core::NowText());
+            file, options.importQuestionnaire, text, settings, core::NowText());
         for (const std::string& skipped : result.skipped) {
             std::cerr << options.importQuestionnaire << ": " << skipped << std::endl;
         }
-        for (const std::string& fault : result.faults) {
-            std::cerr << options.importQuestionnaire << ": " << fault << std::endl;
+        for (const core::authoring::TFileFault& fault : result.faults) {
+            std::cerr << options.importQuestionnaire << ": " << fault.Text() << std::endl;
         }
         if (!result.faults.empty()) {
             std::cerr << "questionnaire-server: nothing was imported" << std::endl;
@@ -94,7 +79,7 @@ int RunImportQuestionnaire(const ServerOptions& options, const std::string& key)
         database.Log().Log(error.what());
         std::cerr << "questionnaire-server: import failed, nothing was imported: " << error.what()
                   << std::endl;
-        return Refused;
+        return BadInput;
     }
 }
 
@@ -107,7 +92,7 @@ int RunQuestionnaireFileCommand(const ServerOptions& options, const std::string&
     } catch (const std::exception& error) {
         // The database could not be opened (a wrong key, a locked or damaged file).
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
-        return Refused;
+        return BadInput;
     }
 }
 

@@ -114,8 +114,10 @@ int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& pat
             << std::endl;
         return Success;
     } catch (const std::exception& error) {
+        // Anything unforeseen (a damaged database, memory running out) is one line and status 2,
+        // like every command.
         err << "questionnaire-server: " << error.what() << std::endl;
-        return Failure;
+        return BadInput;
     }
 }
 

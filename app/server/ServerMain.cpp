@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/server/CommandGuard.h"
 #include "app/server/ConsolePrompt.h"
 #include "app/server/ImportUsersCommand.h"
 #include "app/server/PublishCommand.h"
@@ -92,6 +93,7 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
     serviceOptions.allowRegistration = options.allowRegistration.value_or(address.allowRegistration);
     serviceOptions.tlsCertificateFile = address.tlsCertificate;
     serviceOptions.tlsKeyFile = address.tlsKey;
+    serviceOptions.tlsPriorities = address.tlsPriorities;
     web::TWebService service(db, paths, location.key, log, serviceOptions);
     if (!service.Start(address.ip, address.port)) {
         std::cerr << "The service could not start on " << (address.ip.empty() ? "*" : address.ip) << ":"
@@ -108,9 +110,7 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
     return Success;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     app::ServerOptions options;
     try {
         options = app::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -173,4 +173,10 @@ int main(int argc, char** argv) {
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return Failure;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return app::RunGuarded([&] { return Main(argc, argv); }, std::cerr);
 }

@@ -30,7 +30,7 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
     ordered_json question;
     std::size_t questionLine = 0;
     auto fault = [&](std::size_t line, const std::string& message) {
-        result.faults.push_back(LineText(line) + "：" + message);
+        result.faults.push_back(LineFault(line, message));
     };
     const std::vector<std::string> lines = SplitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -84,7 +84,7 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
         fault(questionLine, "题目缺少 ANSWER: 行");
     }
     if (questions.empty() && result.faults.empty()) {
-        result.faults.push_back("文件中没有可以导入的题目");
+        result.faults.push_back(FileFault("文件中没有可以导入的题目"));
     }
     if (result.faults.empty()) {
         result.document = Document(std::move(questions), ordered_json::object(), "", settings);

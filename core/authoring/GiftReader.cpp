@@ -159,12 +159,11 @@ private:
         pendingHints.clear();
         const TGiftQuestion question = Parse(item);
         if (question.kind == GiftKind::Skipped) {
-            const std::string why =
-                LineText(item.line) + "：题目「" + Shorten(question.title) + "」" + question.skippedBecause;
+            const std::string why = "题目「" + Shorten(question.title) + "」" + question.skippedBecause;
             if (m_settings.strict) {
-                m_result.faults.push_back(why + "（严格模式下不导入）");
+                m_result.faults.push_back(LineFault(item.line, why + "（严格模式下不导入）"));
             } else {
-                m_result.skipped.push_back(why + "，已跳过");
+                m_result.skipped.push_back(LineText(item.line) + "：" + why + "，已跳过");
             }
         } else if (question.kind != GiftKind::Skipped && m_faultCount == m_result.faults.size()) {
             Add(question, item);
@@ -185,7 +184,7 @@ private:
     }
 
     void Fault(std::size_t line, const std::string& message) {
-        m_result.faults.push_back(LineText(line) + "：" + message);
+        m_result.faults.push_back(LineFault(line, message));
     }
 
     TGiftQuestion Parse(const TGiftItem& item) {
@@ -440,7 +439,7 @@ TConvertedDocument ReadGift(std::string_view text, const TInterchangeSettings& s
     TGiftReader reader(settings, result);
     reader.Read(text);
     if (reader.Document()["questions"].empty() && result.faults.empty()) {
-        result.faults.push_back("文件中没有可以导入的题目");
+        result.faults.push_back(FileFault("文件中没有可以导入的题目"));
     }
     if (result.faults.empty()) {
         result.document =

@@ -18,6 +18,14 @@ std::string LineText(std::size_t line) {
     return "第 " + std::to_string(line) + " 行";
 }
 
+TFileFault LineFault(std::size_t line, const std::string& message) {
+    return {LineText(line), message, message};
+}
+
+TFileFault FileFault(const std::string& message) {
+    return {"(document)", message, message};
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
@@ -75,14 +83,14 @@ std::size_t JsonDepth(std::string_view text) {
 
 bool ReadableText(std::string_view text, TConvertedDocument& result) {
     if (!IsValidUtf8(text)) {
-        result.faults.push_back(NotUtf8);
+        result.faults.push_back(FileFault(NotUtf8));
         return false;
     }
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) {
         const std::string_view before = text.substr(0, nul);
         const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-        result.faults.push_back(LineText(line) + "：有 NUL 字符");
+        result.faults.push_back(LineFault(line, "有 NUL 字符"));
         return false;
     }
     return true;

@@ -26,6 +26,9 @@ inline constexpr std::string_view GiftSpecials = "~=#{}:";
 
 // "第 12 行"
 std::string LineText(std::size_t line);
+// A fault placed at a line, or at the whole file; our readers speak the window's words on both doors.
+TFileFault LineFault(std::size_t line, const std::string& message);
+TFileFault FileFault(const std::string& message);
 // Lines split at CR LF, LF or CR.
 std::vector<std::string> SplitLines(std::string_view text);
 bool StartsWith(std::string_view text, std::string_view prefix);

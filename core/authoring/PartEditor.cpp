@@ -2,8 +2,20 @@
 
 #include "core/TextHelpers.h"
 #include "core/authoring/QuestionnaireStore.h"
+#include "core/authoring/TextLimits.h"
 
 namespace core::authoring {
+
+std::optional<std::string> CheckPartLengths(const std::string& title, const std::string& intro) {
+    const TStoredPart stored = StoredPart(title, intro);
+    if (LongerThan(stored.title, MaxTitleChars)) {
+        return "标题不能超过 " + std::to_string(MaxTitleChars) + " 个字符";
+    }
+    if (LongerThan(stored.intro, MaxHtmlChars)) {
+        return "说明不能超过 " + std::to_string(MaxHtmlChars) + " 个字符";
+    }
+    return std::nullopt;
+}
 
 TPartForm TPartEditor::Load() {
     TPartForm form;
@@ -27,6 +39,10 @@ TPartForm TPartEditor::Load() {
 SaveOutcome TPartEditor::Save(const std::string& title, const std::string& intro) {
     if (Trim(title).empty()) {
         m_prompt.Tell(MessageKind::Warning, "请输入标题");
+        return SaveOutcome::Invalid;
+    }
+    if (const std::optional<std::string> fault = CheckPartLengths(title, intro)) {
+        m_prompt.Tell(MessageKind::Warning, *fault);
         return SaveOutcome::Invalid;
     }
     const bool create = m_setup.mode == EditorMode::Create;

@@ -3,6 +3,7 @@
 // database or in the create window's draft. Messages go through the prompt.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/AdminPrompt.h"
@@ -26,13 +27,17 @@ struct TPartForm {
     std::string intro;  // as stored ("<br>")
 };
 
+// The lengths of a part's texts as they would be stored: the message for the window, or nothing.
+std::optional<std::string> CheckPartLengths(const std::string& title, const std::string& intro);
+
 class TPartEditor {
 public:
     TPartEditor(TSqliteConnection& connection, TLogFile& log, IAdminPrompt& prompt, TPartEditorSetup setup)
         : m_connection(connection), m_log(log), m_prompt(prompt), m_setup(setup) {}
 
     TPartForm Load();
-    // Invalid ("请输入标题", the window stays open), Saved or Failed (the window closes).
+    // Invalid ("请输入标题" or a text too long; the window stays open), Saved or Failed (the window
+    // closes).
     SaveOutcome Save(const std::string& title, const std::string& intro);
 
     bool Saved() const { return m_saved; }

@@ -3,8 +3,11 @@
 #include <charconv>
 #include <limits>
 
+#include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/AuthoringTexts.h"
+#include "core/authoring/ChoiceAnswer.h"
+#include "core/authoring/TextLimits.h"
 
 namespace core::authoring {
 
@@ -27,6 +30,29 @@ bool SubScoresAreNumbers(const std::string& subScore) {
         }
     }
     return true;
+}
+
+std::size_t OptionCount(const std::string& content) {
+    const std::string options = Trim(content);
+    return options.empty() ? 0 : CountOptions(options);
+}
+
+TChoiceAnswer ReadAnswer(const TQuestionInput& input) {
+    return ReadChoiceAnswer(input.answer, OptionCount(input.content), input.questionTypeId);
+}
+
+// The answer as the grader reads it; a text the check would refuse keeps the old upper-casing.
+std::string GradedAnswer(const std::string& typed, const std::string& content, int questionType) {
+    const TChoiceAnswer answer = ReadChoiceAnswer(typed, OptionCount(content), questionType);
+    return answer.fault ? StoredAnswer(typed) : answer.stored;
+}
+
+std::optional<TInputFault> TooLong(const std::string& text, std::size_t limit, const char* label,
+                                   QuestionField field) {
+    if (!LongerThan(text, limit)) {
+        return std::nullopt;
+    }
+    return TInputFault{std::string(label) + "不能超过 " + std::to_string(limit) + " 个字符", field};
 }
 
 }  // namespace
@@ -52,7 +78,20 @@ std::optional<TInputFault> CheckQuestionInput(const TQuestionInput& input) {
     if (!subScore.empty() && !SubScoresAreNumbers(subScore)) {
         return TInputFault{"附加分值含有非法数字", QuestionField::SubScore};
     }
-    return std::nullopt;
+    if (const TChoiceAnswer answer = ReadAnswer(input); answer.fault) {
+        return TInputFault{"答案有误：" + answer.fault->chinese, QuestionField::Answer};
+    }
+    const TQuestion stored = StoredQuestion(input);
+    if (auto fault = TooLong(stored.Title, MaxTitleChars, "题目", QuestionField::Title)) {
+        return fault;
+    }
+    if (auto fault = TooLong(stored.Intro, MaxHtmlChars, "说明", QuestionField::Intro)) {
+        return fault;
+    }
+    if (auto fault = TooLong(stored.Content, MaxHtmlChars, "选项", QuestionField::Content)) {
+        return fault;
+    }
+    return TooLong(stored.SubScore, MaxSubScoreChars, "附加分值", QuestionField::SubScore);
 }
 
 TQuestion MemoryQuestion(const TQuestionInput& input) {
@@ -77,7 +116,7 @@ TQuestion StoredQuestion(const TQuestionInput& input) {
     stored.Title = Trim(input.title);
     stored.Intro = BreaksToHtml(Trim(input.intro));
     stored.Content = BreaksToHtml(Trim(input.content));
-    stored.Answer = StoredAnswer(input.answer);
+    stored.Answer = GradedAnswer(input.answer, input.content, input.questionTypeId);
     stored.SubScore = Trim(input.subScore);
     return stored;
 }
@@ -87,7 +126,7 @@ TQuestion StoredQuestion(const TQuestion& record) {
     stored.Title = Trim(record.Title);
     stored.Intro = Trim(record.Intro);
     stored.Content = Trim(record.Content);
-    stored.Answer = StoredAnswer(record.Answer);
+    stored.Answer = GradedAnswer(record.Answer, record.Content, record.QuestionTypeID);
     stored.SubScore = Trim(record.SubScore);
     return stored;
 }

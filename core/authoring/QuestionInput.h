@@ -24,21 +24,24 @@ struct TQuestionInput {
     int required = 0;
 };
 
-enum class QuestionField { QuestionType, Title, SNO, Score, SubScore };
+enum class QuestionField { QuestionType, Title, SNO, Score, SubScore, Answer, Intro, Content };
 
 struct TInputFault {
     std::string message;
     QuestionField field;
 };
 
-// The first fault in the editor's order, or nothing when the input may be saved.
+// The first fault in the editor's order, or nothing when the input may be saved. After the checks
+// of the number fields come the answer (letters of the options, as questionnaire files take them)
+// and the lengths of the texts.
 std::optional<TInputFault> CheckQuestionInput(const TQuestionInput& input);
 
 // The record the editor appends to (or writes over in) the create window's list. Call only after a
 // passed check.
 TQuestion MemoryQuestion(const TQuestionInput& input);
 // The column values a Question row gets, whether from the editor in database mode or from the
-// create window storing a record: texts trimmed, "<br>" for line breaks, the answer upper-cased.
+// create window storing a record: texts trimmed, "<br>" for line breaks, the answer as the grader
+// reads it (upper case, option order, list separators).
 TQuestion StoredQuestion(const TQuestionInput& input);
 TQuestion StoredQuestion(const TQuestion& record);
 

@@ -42,19 +42,19 @@ bool DecodeTextFile(std::string_view bytes, std::string& text) {
     }
 }
 
-std::string WithLineOfQuestion(const std::string& fault, const std::vector<std::size_t>& questionLines) {
+TFileFault WithLineOfQuestion(TFileFault fault, const std::vector<std::size_t>& questionLines) {
     constexpr std::string_view prefix = "questions[";
-    if (!StartsWith(fault, prefix)) {
+    if (!StartsWith(fault.place, prefix)) {
         return fault;
     }
-    const std::size_t end = fault.find(']');
+    const std::size_t end = fault.place.find(']');
     const std::optional<std::int64_t> index =
         end == std::string::npos ? std::nullopt
-                                 : ParseInteger(fault.substr(prefix.size(), end - prefix.size()));
-    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= questionLines.size()) {
-        return fault;
+                                 : ParseInteger(fault.place.substr(prefix.size(), end - prefix.size()));
+    if (index && *index >= 0 && static_cast<std::size_t>(*index) < questionLines.size()) {
+        fault.place = LineText(questionLines[static_cast<std::size_t>(*index)]) + " " + fault.place;
     }
-    return LineText(questionLines[static_cast<std::size_t>(*index)]) + "：" + fault;
+    return fault;
 }
 
 TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_view path,
@@ -68,7 +68,7 @@ TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_vie
     } else {
         std::string text;
         if (!DecodeTextFile(bytes, text)) {
-            imported.faults.push_back("文件既不是 UTF-8 也不是 GBK 文本");
+            imported.faults.push_back(FileFault("文件既不是 UTF-8 也不是 GBK 文本"));
             return imported;
         }
         if (settings.fallbackTitle.empty()) {
@@ -83,7 +83,7 @@ TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_vie
     }
     const TImportResult result = file.Import(converted.document, now);
     imported.questionnaireId = result.questionnaireId;
-    for (const std::string& fault : result.faults) {
+    for (const TFileFault& fault : result.faults) {
         imported.faults.push_back(WithLineOfQuestion(fault, converted.questionLines));
     }
     return imported;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/authoring/QuestionnaireFile.h"
+
 namespace core::authoring {
 
 enum class QuestionFileFormat { Json, Gift, Aiken };
@@ -25,7 +27,7 @@ struct TInterchangeSettings {
 struct TConvertedDocument {
     std::string document;                    // the questionnaire document; empty when there are faults
     std::vector<std::string> skipped;        // one line per question left out, naming its line and why
-    std::vector<std::string> faults;         // one line per fault, naming its line
+    std::vector<TFileFault> faults;          // each placed at its line ("第 12 行")
     std::vector<std::size_t> questionLines;  // the line each question of the document starts on
 };
 
@@ -41,12 +43,9 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
 // other systems skip and ReadGift reads back, so that export and import give an equal questionnaire.
 std::string WriteGift(std::string_view document);
 
-class TQuestionnaireFile;
-struct TImportResult;
-
 struct TQuestionFileImport {
     std::int64_t questionnaireId = 0;  // 0 when nothing was imported
-    std::vector<std::string> faults;   // each naming its place (a line of a GIFT or Aiken file)
+    std::vector<TFileFault> faults;    // each with its place (and its line in a GIFT or Aiken file)
     std::vector<std::string> skipped;  // questions left out, each naming its line and why
 };
 
@@ -58,7 +57,8 @@ TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_vie
 // The document of one questionnaire in the format the file name says (GIFT for ".gift", else JSON).
 std::string ExportQuestionFile(TQuestionnaireFile& file, std::string_view path, std::int64_t questionnaireId);
 
-// "questions[3].answer: ..." becomes "第 12 行：questions[3].answer: ..." when question 3 starts on line 12.
-std::string WithLineOfQuestion(const std::string& fault, const std::vector<std::size_t>& questionLines);
+// A fault placed at "questions[3].answer" is placed at "第 12 行 questions[3].answer" when question 3 starts
+// on line 12.
+TFileFault WithLineOfQuestion(TFileFault fault, const std::vector<std::size_t>& questionLines);
 
 }  // namespace core::authoring

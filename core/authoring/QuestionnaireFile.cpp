@@ -1,6 +1,8 @@
 #include "core/authoring/QuestionnaireFile.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,8 +12,10 @@
 #include "core/TextHelpers.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/Base64.h"
+#include "core/authoring/ChoiceAnswer.h"
 #include "core/authoring/QuestionInput.h"
 #include "core/authoring/QuestionnaireStore.h"
+#include "core/authoring/TextLimits.h"
 
 using nlohmann::ordered_json;
 
@@ -20,6 +24,7 @@ namespace core::authoring {
 namespace {
 
 constexpr int MaxOptions = 26;
+constexpr const char* DocumentPlace = "(document)";
 
 struct TFilePart {
     std::string title;
@@ -53,15 +58,153 @@ std::string Place(const std::string& list, std::size_t index, const std::string&
     return list + "[" + std::to_string(index) + "]" + (key.empty() ? "" : "." + key);
 }
 
+// A key as a place: an empty key would leave no place to print.
+std::string KeyPlace(const std::string& key) {
+    return key.empty() ? "\"\"" : key;
+}
+
+// The faults of one document; past MaxListedFileFaults only counted.
+class TFaultList {
+public:
+    explicit TFaultList(std::vector<TFileFault>& faults) : m_faults(faults) {}
+
+    void Add(std::string place, std::string english, std::string chinese) {
+        if (m_faults.size() < MaxListedFileFaults) {
+            m_faults.push_back({std::move(place), std::move(english), std::move(chinese)});
+        } else {
+            ++m_unlisted;
+        }
+    }
+    bool Full() const { return m_faults.size() >= MaxListedFileFaults; }
+    bool Empty() const { return m_faults.empty(); }
+
+    // Says how many faults were left out.
+    void Finish() {
+        if (m_unlisted > 0) {
+            m_faults.push_back({DocumentPlace, "and " + std::to_string(m_unlisted) + " more faults",
+                                "另有 " + std::to_string(m_unlisted) + " 处错误"});
+            m_unlisted = 0;
+        }
+    }
+
+private:
+    std::vector<TFileFault>& m_faults;
+    std::size_t m_unlisted = 0;
+};
+
+// A first pass over the text, before any value is built: the nesting, the number of values and NUL
+// characters in texts, each refused with its place. The parser itself keeps its state in a list,
+// so no input deepens the stack here; stopping at the first level past the format's keeps the
+// document built afterwards (and every walk over it) within that depth.
+class TShapeCheck : public nlohmann::json_sax<ordered_json> {
+public:
+    explicit TShapeCheck(TFaultList& faults) : m_faults(faults) {}
+
+    bool null() override { return Scalar(); }
+    bool boolean(bool) override { return Scalar(); }
+    bool number_integer(number_integer_t) override { return Scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return Scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+    bool binary(binary_t&) override { return Scalar(); }
+    bool string(string_t& text) override {
+        if (text.find('\0') != std::string::npos) {
+            NulFault(Where());
+        }
+        return Scalar();
+    }
+    bool key(string_t& name) override {
+        m_frames.back().key = name;
+        if (name.find('\0') != std::string::npos) {
+            NulFault(Where());
+        }
+        return !m_faults.Full();
+    }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+        m_faults.Add(DocumentPlace, std::string("not valid UTF-8 JSON: ") + error.what(),
+                     std::string("不是有效的 UTF-8 JSON：") + error.what());
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool list = false;
+        std::size_t index = 0;  // a list: the item being read
+        std::string key;        // an object: the key being read
+    };
+
+    std::string Where() const {
+        std::string place;
+        for (const Frame& frame : m_frames) {
+            if (frame.list) {
+                place += "[" + std::to_string(frame.index) + "]";
+            } else {
+                place += (place.empty() ? "" : ".") + KeyPlace(frame.key);
+            }
+        }
+        // A key may hold anything; the place is printed.
+        ReplaceAll(place, std::string_view("\0", 1), "\\u0000");
+        return place.empty() ? DocumentPlace : place;
+    }
+
+    void NulFault(const std::string& place) {
+        m_faults.Add(place, "must not contain the character NUL (\\u0000)", "不能含有空字符（\\u0000）");
+    }
+
+    bool Count() {
+        if (++m_values > MaxQuestionnaireFileValues) {
+            m_faults.Add(DocumentPlace,
+                         "holds more than " + std::to_string(MaxQuestionnaireFileValues) + " values",
+                         "含有超过 " + std::to_string(MaxQuestionnaireFileValues) + " 个值");
+            return false;
+        }
+        return true;
+    }
+
+    void Advance() {
+        if (!m_frames.empty() && m_frames.back().list) {
+            ++m_frames.back().index;
+        }
+    }
+
+    bool Scalar() {
+        Advance();
+        return Count() && !m_faults.Full();
+    }
+
+    bool Open(bool list) {
+        if (m_frames.size() >= MaxQuestionnaireFileDepth) {
+            m_faults.Add(Where(), "nested deeper than a questionnaire file goes",
+                         "嵌套层数超过问卷文件的格式");
+            return false;
+        }
+        m_frames.push_back({list, 0, {}});
+        return Count();
+    }
+
+    bool Close() {
+        m_frames.pop_back();
+        Advance();
+        return !m_faults.Full();
+    }
+
+    TFaultList& m_faults;
+    std::vector<Frame> m_frames;
+    std::size_t m_values = 0;
+};
+
 // Reads the document into the file model, collecting every fault with its place.
 class TDocumentReader {
 public:
-    explicit TDocumentReader(std::vector<std::string>& faults) : m_faults(faults) {}
+    explicit TDocumentReader(TFaultList& faults) : m_faults(faults) {}
 
     TFileQuestionnaire Read(const ordered_json& document) {
         TFileQuestionnaire file;
         if (!document.is_object()) {
-            Fault("(document)", "must be a JSON object");
+            Fault(DocumentPlace, "must be a JSON object", "必须是 JSON 对象");
             return file;
         }
         Keys(document, "",
@@ -69,39 +212,49 @@ public:
               "attachments"});
         const auto format = document.find("format");
         if (format == document.end() || !format->is_number_integer() || *format != QuestionnaireFileFormat) {
-            Fault("format", "must be " + std::to_string(QuestionnaireFileFormat));
+            Fault("format", "must be " + std::to_string(QuestionnaireFileFormat),
+                  "必须是 " + std::to_string(QuestionnaireFileFormat));
         }
         file.title = Text(document, "title", "title", true);
         file.content = Text(document, "content", "content", false);
         file.evaluation = Text(document, "evaluation", "evaluation", false);
+        Length(Trim(file.title), MaxTitleChars, "title");
+        Length(Trim(file.content), MaxHtmlChars, "content");
+        Length(Trim(file.evaluation), MaxHtmlChars, "evaluation");
         file.score = Number(document, "score", "score").value_or(0);
         file.category = Trim(Text(document, "category", "category", false));
-        for (const auto& [index, part] : Items(document, "parts")) {
-            const std::string place = Place("parts", index, "");
-            if (!Object(part, place)) {
-                continue;
-            }
-            Keys(part, place + ".", {"title", "intro"});
-            file.parts.push_back(
-                {Text(part, "title", place + ".title", true), Text(part, "intro", place + ".intro", false)});
+        Length(file.category, MaxCategoryNameChars, "category");
+        const ordered_json* parts = List(document, "parts");
+        for (std::size_t index = 0; parts != nullptr && index < parts->size(); ++index) {
+            ReadPart((*parts)[index], index, file);
         }
-        for (const auto& [index, question] : Items(document, "questions")) {
-            ReadQuestion(question, index, file);
+        const ordered_json* questions = List(document, "questions");
+        for (std::size_t index = 0; questions != nullptr && index < questions->size(); ++index) {
+            ReadQuestion((*questions)[index], index, file);
         }
-        for (const auto& [index, attachment] : Items(document, "attachments")) {
-            ReadAttachment(attachment, index, file);
+        const ordered_json* attachments = List(document, "attachments");
+        for (std::size_t index = 0; attachments != nullptr && index < attachments->size(); ++index) {
+            ReadAttachment((*attachments)[index], index, file);
         }
         return file;
     }
 
 private:
-    void Fault(const std::string& place, const std::string& message) {
-        m_faults.push_back(place + ": " + message);
+    void Fault(const std::string& place, const std::string& english, const std::string& chinese) {
+        m_faults.Add(place, english, chinese);
+    }
+
+    // The stored text is checked, so the limit means what the column holds.
+    void Length(const std::string& stored, std::size_t limit, const std::string& place) {
+        if (LongerThan(stored, limit)) {
+            Fault(place, "longer than " + std::to_string(limit) + " characters",
+                  "超过 " + std::to_string(limit) + " 个字符");
+        }
     }
 
     bool Object(const ordered_json& value, const std::string& place) {
         if (!value.is_object()) {
-            Fault(place, "must be an object");
+            Fault(place, "must be an object", "必须是对象");
             return false;
         }
         return true;
@@ -111,42 +264,38 @@ private:
     void Keys(const ordered_json& object, const std::string& prefix, const std::set<std::string>& known) {
         for (const auto& item : object.items()) {
             if (!known.contains(item.key())) {
-                Fault(prefix + item.key(), "unknown key");
+                Fault(prefix + KeyPlace(item.key()), "unknown key", "未知的键");
             }
         }
     }
 
-    std::vector<std::pair<std::size_t, ordered_json>> Items(const ordered_json& object, const char* key) {
-        std::vector<std::pair<std::size_t, ordered_json>> items;
+    const ordered_json* List(const ordered_json& object, const char* key) {
         const auto found = object.find(key);
         if (found == object.end()) {
-            return items;
+            return nullptr;
         }
         if (!found->is_array()) {
-            Fault(key, "must be a list");
-            return items;
+            Fault(key, "must be a list", "必须是列表");
+            return nullptr;
         }
-        for (std::size_t i = 0; i < found->size(); ++i) {
-            items.emplace_back(i, (*found)[i]);
-        }
-        return items;
+        return &*found;
     }
 
     std::string Text(const ordered_json& object, const char* key, const std::string& place, bool required) {
         const auto found = object.find(key);
         if (found == object.end() || found->is_null()) {
             if (required) {
-                Fault(place, "missing");
+                Fault(place, "missing", "缺少此项");
             }
             return {};
         }
         if (!found->is_string()) {
-            Fault(place, "must be a text");
+            Fault(place, "must be a text", "必须是文本");
             return {};
         }
         std::string text = found->get<std::string>();
         if (required && Trim(text).empty()) {
-            Fault(place, "must not be empty");
+            Fault(place, "must not be empty", "不能为空");
         }
         return text;
     }
@@ -157,7 +306,7 @@ private:
             return std::nullopt;
         }
         if (!found->is_number() || !std::isfinite(found->get<double>())) {
-            Fault(place, "must be a number");
+            Fault(place, "must be a number", "必须是数字");
             return std::nullopt;
         }
         return found->get<double>();
@@ -170,11 +319,25 @@ private:
             return missing;
         }
         if (!found->is_number_integer() || *found < low || *found > high) {
-            Fault(place,
-                  "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            Fault(place, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high),
+                  "必须是 " + std::to_string(low) + " 到 " + std::to_string(high) + " 的整数");
             return std::nullopt;
         }
         return found->get<std::int64_t>();
+    }
+
+    void ReadPart(const ordered_json& part, std::size_t index, TFileQuestionnaire& file) {
+        const std::string place = Place("parts", index, "");
+        if (!Object(part, place)) {
+            return;
+        }
+        Keys(part, place + ".", {"title", "intro"});
+        TFilePart read{Text(part, "title", place + ".title", true),
+                       Text(part, "intro", place + ".intro", false)};
+        const TStoredPart stored = StoredPart(read.title, read.intro);
+        Length(stored.title, MaxTitleChars, place + ".title");
+        Length(stored.intro, MaxHtmlChars, place + ".intro");
+        file.parts.push_back(std::move(read));
     }
 
     void ReadQuestion(const ordered_json& question, std::size_t index, TFileQuestionnaire& file) {
@@ -194,31 +357,45 @@ private:
             Integer(question, "sno", at("sno"), 0, std::numeric_limits<std::int32_t>::max(), 1).value_or(1));
         const std::optional<std::int64_t> type = Integer(question, "type", at("type"), 1, 3, 0);
         if (type == 0) {
-            Fault(at("type"), "missing");
+            Fault(at("type"), "missing", "缺少此项");
         }
         read.input.questionTypeId = static_cast<int>(type.value_or(1));
         read.input.title = Text(question, "title", at("title"), true);
         read.input.intro = Text(question, "intro", at("intro"), false);
         const TSArray options = Options(question, at("options"));
         read.input.content = JoinList(options);
-        read.input.answer =
-            Answer(Text(question, "answer", at("answer"), false), options, type.value_or(0), at("answer"));
+        const TChoiceAnswer answer = ReadChoiceAnswer(Text(question, "answer", at("answer"), false),
+                                                      options.size(), static_cast<int>(type.value_or(0)));
+        if (answer.fault) {
+            Fault(at("answer"), answer.fault->english, answer.fault->chinese);
+        }
+        read.input.answer = answer.stored;
         read.input.score = FormatNumber(Number(question, "score", at("score")).value_or(0));
         read.input.subScore = SubScore(question, type.value_or(1), options.size(), at("subScore"));
         const auto freeText = question.find("freeText");
         if (freeText != question.end() && !freeText->is_boolean()) {
-            Fault(at("freeText"), "must be true or false");
+            Fault(at("freeText"), "must be true or false", "必须是 true 或 false");
         }
         read.input.specialAnswer = freeText != question.end() && *freeText == true;
         read.input.required =
             static_cast<int>(Integer(question, "required", at("required"), 0, 3, 0).value_or(0));
         if (RequiresChoice(read.input.required) && options.empty()) {
-            Fault(at("required"), "an option cannot be required of a question without options");
+            Fault(at("required"), "an option cannot be required of a question without options",
+                  "没有选项的题目不能要求必选");
         }
         if (RequiresFreeText(read.input.required) && !read.input.specialAnswer) {
-            Fault(at("required"), "the free text cannot be required when freeText is false");
+            Fault(at("required"), "the free text cannot be required when freeText is false",
+                  "freeText 为 false 时不能要求反馈必填");
         }
-        file.questions.push_back(read);
+        const TQuestion stored = StoredQuestion(read.input);
+        Length(stored.Title, MaxTitleChars, at("title"));
+        Length(stored.Intro, MaxHtmlChars, at("intro"));
+        Length(stored.Content, MaxHtmlChars, at("options"));
+        // A file with a fault stores nothing: the rest is only read for its faults, so a million
+        // faulty items do not pile up in memory.
+        if (m_faults.Empty()) {
+            file.questions.push_back(std::move(read));
+        }
     }
 
     TSArray Options(const ordered_json& question, const std::string& place) {
@@ -228,61 +405,27 @@ private:
             return options;
         }
         if (!found->is_array()) {
-            Fault(place, "must be a list of texts");
+            Fault(place, "must be a list of texts", "必须是文本列表");
             return options;
         }
         if (found->size() > MaxOptions) {
-            Fault(place, "at most " + std::to_string(MaxOptions) + " options (A to Z)");
+            Fault(place, "at most " + std::to_string(MaxOptions) + " options (A to Z)",
+                  "最多 " + std::to_string(MaxOptions) + " 个选项（A 到 Z）");
         }
         for (std::size_t i = 0; i < found->size(); ++i) {
             const ordered_json& option = (*found)[i];
+            const std::string optionPlace = place + "[" + std::to_string(i) + "]";
             if (!option.is_string()) {
-                Fault(place + "[" + std::to_string(i) + "]", "must be a text");
+                Fault(optionPlace, "must be a text", "必须是文本");
                 continue;
             }
-            std::string text = option.get<std::string>();
+            const std::string& text = option.get_ref<const std::string&>();
             if (text.find(ListSeparator) != std::string::npos) {
-                Fault(place + "[" + std::to_string(i) + "]", "must not contain the character `");
+                Fault(optionPlace, "must not contain the character `", "不能含有字符 `");
             }
             options.push_back(BreaksToHtml(text));
         }
         return options;
-    }
-
-    // The answer in the stored form: one letter for types 1 and 3, letters joined by the list separator for
-    // type 2.
-    std::string Answer(const std::string& text, const TSArray& options, std::int64_t type,
-                       const std::string& place) {
-        const std::string answer = Trim(text);
-        if (answer.empty()) {
-            return {};
-        }
-        const TSArray letters = ReadChoiceLetters(answer);
-        if (type != 2 && letters.size() > 1) {
-            Fault(place, "a single choice question has one correct letter");
-            return {};
-        }
-        std::set<int> chosen;
-        for (const std::string& letter : letters) {
-            const std::string trimmed = Trim(letter);
-            const int index = trimmed.size() == 1 ? LetterIndex(trimmed) : -1;
-            if (index < 0 || index >= static_cast<int>(options.size())) {
-                Fault(place, "\"" + trimmed + "\" is not the letter of an option (A to " +
-                                 (options.empty() ? std::string("none")
-                                                  : OptionLetter(static_cast<int>(options.size()) - 1)) +
-                                 ")");
-                return {};
-            }
-            if (!chosen.insert(index).second) {
-                Fault(place, "\"" + trimmed + "\" is given twice");
-                return {};
-            }
-        }
-        TSArray inOrder;
-        for (int index : chosen) {
-            inOrder.push_back(OptionLetter(index));
-        }
-        return JoinList(inOrder);
     }
 
     std::string SubScore(const ordered_json& question, std::int64_t type, std::size_t optionCount,
@@ -292,8 +435,9 @@ private:
             return {};
         }
         if (type == 2) {
-            if (!found->is_number()) {
-                Fault(place, "must be a number for a multiple choice question");
+            if (!found->is_number() || !std::isfinite(found->get<double>())) {
+                Fault(place, "must be a number for a multiple choice question",
+                      "多选题的附加分值必须是一个数字");
                 return {};
             }
             return FormatNumber(found->get<double>());
@@ -302,11 +446,11 @@ private:
             if (!found->is_array() || std::any_of(found->begin(), found->end(), [](const ordered_json& n) {
                     return !n.is_number() || !std::isfinite(n.get<double>());
                 })) {
-                Fault(place, "must be a list of numbers, one per option");
+                Fault(place, "must be a list of numbers, one per option", "必须是数字列表，每个选项一个");
                 return {};
             }
             if (found->size() > optionCount) {
-                Fault(place, "has more numbers than the question has options");
+                Fault(place, "has more numbers than the question has options", "分值个数多于选项个数");
                 return {};
             }
             TFArray scores;
@@ -315,7 +459,8 @@ private:
             }
             return JoinScores(scores);
         }
-        Fault(place, "only multiple choice (2) and special single choice (3) questions have one");
+        Fault(place, "only multiple choice (2) and special single choice (3) questions have one",
+              "只有多选题（2）和特殊单选题（3）才有附加分值");
         return {};
     }
 
@@ -332,25 +477,53 @@ private:
         if (read.path == "Attachment/Questionnaire/" + fileName) {
             read.owner = OwnerKind::Questionnaire;
         } else if (read.path != "Attachment/Question/" + fileName) {
-            Fault(place + ".path", "must be Attachment/Questionnaire/<name> or Attachment/Question/<name>");
+            Fault(place + ".path", "must be Attachment/Questionnaire/<name> or Attachment/Question/<name>",
+                  "必须是 Attachment/Questionnaire/<文件名> 或 Attachment/Question/<文件名>");
         }
-        const std::string extension = LowerExtension(fileName);
         if (fileName.empty() || fileName.find('\\') != std::string::npos ||
             !(AcceptsFile(MediaKind::Image, fileName) || AcceptsFile(MediaKind::Flash, fileName) ||
               AcceptsFile(MediaKind::WMV, fileName) || AcceptsFile(MediaKind::RM, fileName))) {
-            Fault(place + ".path", "must name a picture, .swf, .wmv, .rm or .rmvb file");
+            Fault(place + ".path", "must name a picture, .swf, .wmv, .rm or .rmvb file",
+                  "必须是图片、.swf、.wmv、.rm 或 .rmvb 文件");
         }
-        const std::optional<std::string> bytes =
-            DecodeBase64(Text(attachment, "data", place + ".data", false));
+        // The name the file is stored under comes from the path too.
+        Length(read.name.empty() ? read.path : read.name, MaxAttachmentNameChars,
+               place + (read.name.empty() ? ".path" : ".name"));
+        std::optional<std::string> bytes = DecodeBase64(Text(attachment, "data", place + ".data", false));
         if (!bytes) {
-            Fault(place + ".data", "must be base64");
+            Fault(place + ".data", "must be base64", "必须是 base64 编码");
         }
-        read.bytes = bytes.value_or("");
-        file.attachments.push_back(read);
+        read.bytes = std::move(bytes).value_or("");
+        if (m_faults.Empty()) {
+            file.attachments.push_back(std::move(read));
+        }
     }
 
-    std::vector<std::string>& m_faults;
+    TFaultList& m_faults;
 };
+
+// The file model of a document, or its faults (then the model is incomplete).
+TFileQuestionnaire ReadDocument(std::string_view text, std::vector<TFileFault>& faultList) {
+    TFaultList faults(faultList);
+    TFileQuestionnaire file;
+    if (text.size() > MaxQuestionnaireFileBytes) {
+        faults.Add(DocumentPlace,
+                   "larger than " + std::to_string(MaxQuestionnaireFileBytes / (1024 * 1024)) + " MB",
+                   "超过 " + std::to_string(MaxQuestionnaireFileBytes / (1024 * 1024)) + " MB");
+        return file;
+    }
+    TShapeCheck shape(faults);
+    if (!ordered_json::sax_parse(text.begin(), text.end(), &shape) || !faults.Empty()) {
+        faults.Finish();
+        return file;
+    }
+    {
+        const ordered_json document = ordered_json::parse(text.begin(), text.end());
+        file = TDocumentReader(faults).Read(document);
+    }
+    faults.Finish();
+    return file;
+}
 
 std::int64_t FindOrCreateCategory(TSqliteConnection& connection, const std::string& name) {
     if (name.empty()) {
@@ -372,6 +545,40 @@ std::int64_t FindOrCreateCategory(TSqliteConnection& connection, const std::stri
 }
 
 }  // namespace
+
+std::string ReadQuestionnaireFileText(const std::string& path) {
+    // Every question about the file goes through an error code: a symlink loop or a name too long
+    // is a message like a missing file, never an exception of another kind.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) {
+        throw QuestionnaireFileError(
+            "cannot read \"" + path + "\": " + (error ? error.message() : "not a file"),
+            "无法读取文件“" + path + "”");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > MaxQuestionnaireFileBytes) {
+        const std::string megabytes = std::to_string(MaxQuestionnaireFileBytes / (1024 * 1024));
+        throw QuestionnaireFileError(
+            error ? "cannot read \"" + path + "\": " + error.message()
+                  : "\"" + path + "\" is larger than " + megabytes +
+                        " MB, the most a questionnaire file may be",
+            error ? "无法读取文件“" + path + "”" : "文件“" + path + "”超过 " + megabytes + " MB");
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    // A file that grew since is cut at the size read; one that shrank fails the read.
+    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        throw QuestionnaireFileError("cannot read \"" + path + "\"", "无法读取文件“" + path + "”");
+    }
+    return text;
+}
+
+std::vector<TFileFault> CheckQuestionnaireDocument(std::string_view document) {
+    std::vector<TFileFault> faults;
+    ReadDocument(document, faults);
+    return faults;
+}
 
 std::string TQuestionnaireFile::Export(std::int64_t questionnaireId) {
     TQuestionnaireStore store(m_connection);
@@ -447,14 +654,7 @@ std::string TQuestionnaireFile::Export(std::int64_t questionnaireId) {
 
 TImportResult TQuestionnaireFile::Import(std::string_view text, const std::string& now) {
     TImportResult result;
-    ordered_json document;
-    try {
-        document = ordered_json::parse(text.begin(), text.end());
-    } catch (const ordered_json::exception& error) {
-        result.faults.push_back(std::string("(document): not valid UTF-8 JSON: ") + error.what());
-        return result;
-    }
-    TFileQuestionnaire file = TDocumentReader(result.faults).Read(document);
+    TFileQuestionnaire file = ReadDocument(text, result.faults);
     if (!result.faults.empty()) {
         return result;
     }

@@ -16,14 +16,14 @@ struct TQuestionnaireHeader {
     std::string score = "0";  // the total score as typed
 };
 
-enum class HeaderField { Category, Title, Score };
+enum class HeaderField { Category, Title, Score, Content, Evaluation };
 
 struct THeaderFault {
     std::string message;
     HeaderField field;
 };
 
-// The first fault in the windows' order, or nothing.
+// The first fault in the windows' order (the lengths of the texts last), or nothing.
 std::optional<THeaderFault> CheckQuestionnaireHeader(const TQuestionnaireHeader& header, bool hasCategories);
 
 }  // namespace core::authoring

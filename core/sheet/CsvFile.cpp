@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/Gbk.h"
+#include "core/PrivateFile.h"
 
 namespace core {
 
@@ -61,14 +62,10 @@ std::string CsvText(const Sheet& sheet) {
 }
 
 void WriteCsv(const Sheet& sheet, const std::string& path) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        throw SheetError("Cannot write \"" + path + "\"");
-    }
-    file << CsvText(sheet);
-    file.close();
-    if (!file) {
-        throw SheetError("Cannot write \"" + path + "\"");
+    try {
+        WritePrivateFile(path, CsvText(sheet));
+    } catch (const PrivateFileError& error) {
+        throw SheetError(error.what());
     }
 }
 

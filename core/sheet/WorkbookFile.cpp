@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/PrivateFile.h"
 #include "core/TextHelpers.h"
 #include "core/sheet/CsvFile.h"
 #include "core/sheet/XlsFile.h"
@@ -39,7 +40,11 @@ Sheet ReadWorkbook(const std::string& path) {
 void WriteWorkbook(const Sheet& sheet, const std::string& path, const SheetFormat& format) {
     const std::string ending = Ending(path);
     if (ending == ".xlsx") {
-        WriteXlsx(sheet, path, format);
+        try {
+            WritePrivateFileVia(path, [&](const std::string& inside) { WriteXlsx(sheet, inside, format); });
+        } catch (const PrivateFileError& error) {
+            throw SheetError(error.what());
+        }
     } else if (ending == ".csv") {
         WriteCsv(sheet, path);
     } else {

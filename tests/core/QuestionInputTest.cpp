@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/authoring/AuthoringTexts.h"
+#include "core/authoring/PartEditor.h"
 #include "core/authoring/QuestionInput.h"
+#include "core/authoring/QuestionnaireHeader.h"
 #include "core/authoring/RequiredRules.h"
 
 namespace {
@@ -20,6 +22,14 @@ TEST(AuthoringTexts, LineBreaksAndHtmlBreaks) {
     EXPECT_FALSE(ReadNumber("1.2.3"));
     EXPECT_FALSE(ReadNumber(""));
     EXPECT_FALSE(ReadNumber("1`2"));
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
 }
 
 TEST(QuestionInputCheck, FirstFaultInTheEditorsOrder) {
@@ -59,6 +69,46 @@ TEST(QuestionInputCheck, FirstFaultInTheEditorsOrder) {
          QuestionField::SubScore},
         {"a letter", with([](TQuestionInput& i) { i.subScore = "2`x"; }), "附加分值含有非法数字",
          QuestionField::SubScore},
+        // The answer, as questionnaire files take it: letters of the options typed.
+        {"letters of options, any case and separator", with([](TQuestionInput& i) {
+             i.questionTypeId = 2;
+             i.content = "甲`乙`丙";
+             i.answer = "c, a";
+         }),
+         nullptr, QuestionField::Title},
+        {"letter past the options", with([](TQuestionInput& i) {
+             i.questionTypeId = 2;
+             i.content = "甲`乙`丙";
+             i.answer = "A`D";
+         }),
+         "答案有误：“D”不是选项的字母（A 到 C）", QuestionField::Answer},
+        {"two letters for single choice", with([](TQuestionInput& i) {
+             i.content = "甲`乙";
+             i.answer = "A,B";
+         }),
+         "答案有误：单选题只有一个正确答案字母", QuestionField::Answer},
+        {"a letter twice", with([](TQuestionInput& i) {
+             i.questionTypeId = 2;
+             i.content = "甲`乙";
+             i.answer = "a,A";
+         }),
+         "答案有误：“A”重复出现", QuestionField::Answer},
+        {"an answer without options", with([](TQuestionInput& i) { i.answer = "A"; }),
+         "答案有误：“A”不是选项的字母（该题没有选项）", QuestionField::Answer},
+        {"not a letter", with([](TQuestionInput& i) {
+             i.content = "甲`乙";
+             i.answer = "AB";
+         }),
+         "答案有误：“AB”不是选项的字母（A 到 B）", QuestionField::Answer},
+        // Lengths as stored, in characters.
+        {"title of 500 characters", with([](TQuestionInput& i) { i.title = Repeat("题", 500); }), nullptr,
+         QuestionField::Title},
+        {"title of 501 characters", with([](TQuestionInput& i) { i.title = Repeat("题", 501); }),
+         "题目不能超过 500 个字符", QuestionField::Title},
+        {"options with their breaks", with([](TQuestionInput& i) { i.content = Repeat("a\r\n", 25000); }),
+         "选项不能超过 100000 个字符", QuestionField::Content},
+        {"long description", with([](TQuestionInput& i) { i.intro = Repeat("说", 100001); }),
+         "说明不能超过 100000 个字符", QuestionField::Intro},
     };
     for (const Case& c : cases) {
         const auto fault = CheckQuestionInput(c.input);
@@ -104,6 +154,30 @@ TEST(QuestionInputRecords, MemoryRecordKeepsTypingAndStoredRowIsCleaned) {
     EXPECT_EQ(stored.Content, "甲`乙<br>续`丙");
     // The create window stores a memory record the same way.
     EXPECT_EQ(StoredQuestion(memory), stored);
+
+    // Letters typed with commas, out of order, are stored as the grader reads them.
+    input.answer = "c,a";
+    EXPECT_EQ(StoredQuestion(input).Answer, "A`C");
+    EXPECT_EQ(StoredQuestion(MemoryQuestion(input)).Answer, "A`C");
+}
+
+TEST(HeaderAndPartChecks, TextsOverTheirLengthsAreRefusedWithTheField) {
+    TQuestionnaireHeader header;
+    header.categoryId = 1;
+    header.title = Repeat("题", 500);
+    EXPECT_FALSE(CheckQuestionnaireHeader(header, true));
+    header.evaluation = Repeat("x", 100001);
+    const auto evaluation = CheckQuestionnaireHeader(header, true);
+    ASSERT_TRUE(evaluation);
+    EXPECT_EQ(evaluation->message, "答案不能超过 100000 个字符");
+    EXPECT_EQ(evaluation->field, HeaderField::Evaluation);
+    header.title += "题";
+    EXPECT_EQ(CheckQuestionnaireHeader(header, true)->field, HeaderField::Title);
+
+    EXPECT_FALSE(CheckPartLengths(Repeat("题", 500), "一\r\n二"));
+    EXPECT_EQ(CheckPartLengths(Repeat("题", 501), ""), "标题不能超过 500 个字符");
+    // Measured as stored, with "<br>" for each break: 50,002 characters typed, 125,004 stored.
+    EXPECT_EQ(CheckPartLengths("t", Repeat("a\n", 25001)), "说明不能超过 100000 个字符");
 }
 
 TEST(RequiredSelector, FollowsOptionsAndFeedback) {

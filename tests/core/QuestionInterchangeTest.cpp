@@ -17,7 +17,8 @@ using namespace core::authoring;
 using nlohmann::json;
 
 json OnlyQuestion(const TConvertedDocument& converted) {
-    EXPECT_TRUE(converted.faults.empty()) << (converted.faults.empty() ? "" : converted.faults[0]);
+    EXPECT_TRUE(converted.faults.empty())
+        << (converted.faults.empty() ? "" : converted.faults[0].ChineseText());
     const json document = json::parse(converted.document.empty() ? "{}" : converted.document);
     if (!document.contains("questions") || document["questions"].size() != 1) {
         ADD_FAILURE() << "expected one question in " << converted.document;
@@ -155,7 +156,8 @@ TEST(GiftRead, FaultsNameTheirLine) {
         SCOPED_TRACE(gift);
         const TConvertedDocument converted = ReadGift(gift, {});
         ASSERT_EQ(converted.faults.size(), 1u);
-        EXPECT_NE(converted.faults[0].find(place), std::string::npos) << converted.faults[0];
+        EXPECT_NE(converted.faults[0].ChineseText().find(place), std::string::npos)
+            << converted.faults[0].ChineseText();
         EXPECT_TRUE(converted.document.empty());
     }
 }
@@ -178,7 +180,8 @@ TEST(AikenRead, QuestionsWithTheirAnswerAndFaultsWithTheirLine) {
         SCOPED_TRACE(aiken);
         const TConvertedDocument converted = ReadAiken(aiken, {});
         ASSERT_FALSE(converted.faults.empty());
-        EXPECT_NE(converted.faults[0].find(place), std::string::npos) << converted.faults[0];
+        EXPECT_NE(converted.faults[0].ChineseText().find(place), std::string::npos)
+            << converted.faults[0].ChineseText();
     }
 }
 
@@ -234,7 +237,7 @@ TEST_F(QuestionFileImportTest, GiftExportImportsBackAnEqualQuestionnaire) {
     EXPECT_NE(gift.find("$CATEGORY: 小测//一"), std::string::npos);
     const TQuestionFileImport imported =
         ImportQuestionFile(m_file, "back.gift", gift, {}, "2025-01-01 00:00:00");
-    ASSERT_TRUE(imported.faults.empty()) << imported.faults[0];
+    ASSERT_TRUE(imported.faults.empty()) << imported.faults[0].Text();
     EXPECT_TRUE(imported.skipped.empty());
     ASSERT_NE(imported.questionnaireId, 0);
     EXPECT_EQ(Columns(imported.questionnaireId), Columns(1));
@@ -269,7 +272,7 @@ TEST_F(QuestionFileImportTest, FaultsOfTheStoredChecksNameTheLineOfTheirQuestion
     const TQuestionFileImport imported =
         ImportQuestionFile(m_file, "q.gift", gift, {}, "2025-01-01 00:00:00");
     ASSERT_EQ(imported.faults.size(), 1u);
-    EXPECT_EQ(imported.faults[0].rfind("第 4 行：questions[1].required", 0), 0u) << imported.faults[0];
+    EXPECT_EQ(imported.faults[0].place, "第 4 行 questions[1].required");
     EXPECT_EQ(imported.questionnaireId, 0);
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 0);
 }

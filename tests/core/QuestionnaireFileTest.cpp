@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "core/authoring/Base64.h"
@@ -27,6 +28,14 @@ const char* const SampleRows =
     "(1, 2, 1, 3, 0, '多选题', '可多选<br>二', 'A`B`C`D', 'A`C', 1, 2, 10, '5'),"
     "(1, 3, 1, 2, 0, '特殊题', '', '好`中`差`', '', 0, 3, 10, '10`5.5`0'),"
     "(1, 1, 0, 0, 0, '无选项', '', '', '', 0, 4, 0, '');";
+
+std::string Repeat(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
 
 class QuestionnaireFileTest : public ::testing::Test {
 protected:
@@ -86,7 +95,7 @@ TEST_F(QuestionnaireFileTest, ExportThenImportStoresEqualColumns) {
     EXPECT_EQ(questions[3]["part"], 1);
 
     const TImportResult result = Import(document);
-    ASSERT_TRUE(result.faults.empty()) << result.faults.front();
+    ASSERT_TRUE(result.faults.empty()) << result.faults.front().Text();
     EXPECT_NE(result.questionnaireId, 1);
     EXPECT_EQ(Snapshot(result.questionnaireId), Snapshot(1));
     EXPECT_EQ(Connection().GetTableString("SELECT CreateDate FROM Questionnaire WHERE QuestionnaireID = ?;",
@@ -100,7 +109,7 @@ TEST_F(QuestionnaireFileTest, ImportStoresWhatTheEditorsWould) {
         "parts":[{"title":"部分","intro":"一\n二"}],
         "questions":[{"part":1, "sno":2, "type":2, "title":"多选", "options":["甲","乙\r\n续","丙"],
                       "answer":"c, a", "score":4, "subScore":1.50, "required":1}]})");
-    ASSERT_TRUE(result.faults.empty()) << result.faults.front();
+    ASSERT_TRUE(result.faults.empty()) << result.faults.front().Text();
     EXPECT_EQ(Connection().GetTableString("SELECT Title FROM Questionnaire;"), "新卷");
     EXPECT_EQ(Connection().GetTableInt("SELECT ParentID FROM Category WHERE Name = '新类';"), 0);
     EXPECT_EQ(Connection().GetTableString("SELECT Intro FROM QuestionPart;"), "一<br>二");
@@ -113,6 +122,10 @@ TEST_F(QuestionnaireFileTest, ImportStoresWhatTheEditorsWould) {
 
 TEST_F(QuestionnaireFileTest, EveryFaultIsReportedWithItsPlaceAndNothingIsStored) {
     const std::string tooMany = json(std::vector<std::string>(27, "x")).dump();
+    std::string tooManyValues;
+    for (int i = 0; i < 1000000; ++i) {
+        tooManyValues += ",0";
+    }
     struct Case {
         std::string document;
         std::string fault;
@@ -123,6 +136,7 @@ TEST_F(QuestionnaireFileTest, EveryFaultIsReportedWithItsPlaceAndNothingIsStored
         {R"({"format":2, "title":"t"})", "format: must be 1"},
         {R"({"format":1})", "title: missing"},
         {R"({"format":1, "title":"t", "Title":"x"})", "Title: unknown key"},
+        {R"({"format":1, "title":"t", "":"x"})", "\"\": unknown key"},
         {R"({"format":1, "title":"t", "questions":[{"type":4, "title":"q"}]})",
          "questions[0].type: must be a whole number from 1 to 3"},
         {R"({"format":1, "title":"t", "questions":[{"title":"q"}]})", "questions[0].type: missing"},
@@ -158,17 +172,92 @@ TEST_F(QuestionnaireFileTest, EveryFaultIsReportedWithItsPlaceAndNothingIsStored
          "attachments[0].path: must name a picture, .swf, .wmv, .rm or .rmvb file"},
         {R"({"format":1, "title":"t", "attachments":[{"path":"Attachment/Question/x.png", "data":"A*=="}]})",
          "attachments[0].data: must be base64"},
+        // Hostile shapes: refused with the place before any value is built.
+        {R"({"format":1, "title":"t", "parts":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "parts[0][0][0]: nested deeper than a questionnaire file goes"},
+        {R"({"format":1, "title":"t", "questions":[{"type":1, "title":"q", "options":[{"x":1}]}]})",
+         "questions[0].options[0]: nested deeper than a questionnaire file goes"},
+        {"[0" + tooManyValues + "]", "(document): holds more than 1000000 values"},
+        {R"({"format":1, "title":"a\u0000b"})", "title: must not contain the character NUL"},
+        {R"({"format":1, "title":"t", "questions":[{"type":1, "title":"q", "options":["a","b\u0000c"]}]})",
+         "questions[0].options[1]: must not contain the character NUL"},
+        {R"({"format":1, "title":"t", "ti\u0000tle":1})", "ti\\u0000tle: must not contain the character NUL"},
+        // Texts longer than their columns (characters, not bytes).
+        {R"({"format":1, "title":")" + Repeat("题", 501) + "\"}", "title: longer than 500 characters"},
+        {R"({"format":1, "title":"t", "category":")" + Repeat("类", 21) + "\"}",
+         "category: longer than 20 characters"},
+        {R"({"format":1, "title":"t", "parts":[{"title":"p", "intro":")" + Repeat("x", 100001) + "\"}]}",
+         "parts[0].intro: longer than 100000 characters"},
+        {R"({"format":1, "title":"t", "questions":[{"type":1, "title":"q", "options":[")" +
+             Repeat("x", 60000) + R"(", ")" + Repeat("y", 60000) + "\"]}]}",
+         "questions[0].options: longer than 100000 characters"},
+        {R"({"format":1, "title":"t", "attachments":[{"path":"Attachment/Question/x.png", "name":")" +
+             Repeat("名", 256) + R"(", "data":"AAAA"}]})",
+         "attachments[0].name: longer than 255 characters"},
     };
     for (const Case& c : cases) {
         const TImportResult result = Import(c.document);
         EXPECT_EQ(result.questionnaireId, 0) << c.document;
         const bool found = std::any_of(result.faults.begin(), result.faults.end(),
-                                       [&](const std::string& f) { return f.rfind(c.fault, 0) == 0; });
+                                       [&](const TFileFault& f) { return f.Text().rfind(c.fault, 0) == 0; });
         EXPECT_TRUE(found) << c.document << "\nwanted: " << c.fault
-                           << "\ngot: " << (result.faults.empty() ? "nothing" : result.faults.front());
+                           << "\ngot: " << (result.faults.empty() ? "nothing" : result.faults.front().Text());
+        // The window shows every fault in Chinese.
+        for (const TFileFault& fault : result.faults) {
+            EXPECT_FALSE(fault.chinese.empty()) << fault.Text();
+            EXPECT_NE(fault.chinese, fault.english) << fault.Text();
+        }
     }
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 0);
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Attachment;"), 0);
+}
+
+TEST_F(QuestionnaireFileTest, TextsUpToTheirLimitsAreStoredWhole) {
+    const TImportResult result = Import(R"({"format":1, "title":")" + Repeat("题", 500) +
+                                        R"(", "category":")" + Repeat("类", 20) + "\"}");
+    ASSERT_TRUE(result.faults.empty()) << result.faults.front().Text();
+    EXPECT_EQ(Connection().GetTableString("SELECT Title FROM Questionnaire;"), Repeat("题", 500));
+}
+
+TEST_F(QuestionnaireFileTest, AFileWithVeryManyFaultsListsTheFirstAndCountsTheRest) {
+    std::string document = R"({"format":1, "title":"t")";
+    for (int i = 0; i < 300; ++i) {
+        document += ", \"k" + std::to_string(i) + "\":1";
+    }
+    const TImportResult result = Import(document + "}");
+    ASSERT_EQ(result.faults.size(), MaxListedFileFaults + 1);
+    EXPECT_EQ(result.faults.front().Text(), "k0: unknown key");
+    EXPECT_EQ(result.faults.back().Text(), "(document): and 100 more faults");
+    EXPECT_EQ(result.faults.back().ChineseText(), "(document)：另有 100 处错误");
+}
+
+TEST_F(QuestionnaireFileTest, AFileTooLargeOrNoFileAtAllIsRefusedUnread) {
+    namespace fs = std::filesystem;
+    const std::string folder = m_database.Folder().Folder();
+    m_database.Folder().WriteFile("big.json", "{}");
+    fs::resize_file(folder + "big.json", MaxQuestionnaireFileBytes + 1);  // sparse: nothing is written
+    fs::create_symlink(folder + "loop-b.json", folder + "loop-a.json");
+    fs::create_symlink(folder + "loop-a.json", folder + "loop-b.json");
+    fs::create_directory(folder + "folder.json");
+    const struct {
+        std::string path;
+        const char* english;
+    } cases[] = {{folder + "big.json", "is larger than 64 MB"},
+                 {folder + "loop-a.json", "cannot read"},
+                 {folder + std::string(300, 'x') + ".json", "cannot read"},
+                 {folder + "folder.json", "cannot read"},
+                 {folder + "missing.json", "cannot read"}};
+    for (const auto& c : cases) {
+        try {
+            ReadQuestionnaireFileText(c.path);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const QuestionnaireFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.english), std::string::npos) << error.what();
+            EXPECT_FALSE(error.Chinese().empty());
+        }
+    }
+    m_database.Folder().WriteFile("small.json", "{\"format\":1}");
+    EXPECT_EQ(ReadQuestionnaireFileText(folder + "small.json"), "{\"format\":1}");
 }
 
 TEST_F(QuestionnaireFileTest, AttachmentsTravelInsideTheFileAndGetNewNames) {
@@ -187,7 +276,7 @@ TEST_F(QuestionnaireFileTest, AttachmentsTravelInsideTheFileAndGetNewNames) {
     EXPECT_EQ(parsed["attachments"][0]["name"], "logo.gif");
 
     const TImportResult result = Import(document);
-    ASSERT_TRUE(result.faults.empty()) << result.faults.front();
+    ASSERT_TRUE(result.faults.empty()) << result.faults.front().Text();
     const std::string prefix = "Attachment/Question/Question_" + std::to_string(result.questionnaireId) + "_";
     const std::string newPath = Connection().GetTableString(
         "SELECT FilePath FROM Attachment WHERE instr(FilePath, ?) > 0;", {prefix});

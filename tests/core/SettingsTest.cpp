@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
@@ -56,9 +58,24 @@ TEST(ConfigStore, WriteReplacesGlobalAndKeepsOtherSections) {
     EXPECT_EQ(back.templateName, "Default");
 }
 
+TEST(ConfigStore, IsWrittenPrivateAndNeverThroughAPlantedSymlink) {
+    TempProgramFolder folder;
+    folder.WriteFile("victim.txt", "keep me");
+    std::filesystem::create_symlink(folder.Folder() + "victim.txt", folder.Paths().ConfigPath() + ".tmp");
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    store.Write({"127.0.0.1", 8080, "Default", false, "", "", ""});
+    EXPECT_EQ(folder.ReadFile("victim.txt"), "keep me");
+    EXPECT_EQ(store.Read().port, 8080);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.Paths().ConfigPath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
 TEST(ConfigStore, TheHttpsFilesSurviveAWrite) {
     TempProgramFolder folder;
-    folder.WriteFile("Config.ini", "[Global]\r\nPort=443\r\nTLSCertificate=cert.pem\r\ntlskey = key.pem\r\n");
+    folder.WriteFile("Config.ini",
+                     "[Global]\r\nPort=443\r\nTLSCertificate=cert.pem\r\ntlskey = key.pem\r\n"
+                     "TLSPriorities=NORMAL:+VERS-TLS1.1\r\n");
     core::ConfigStore store(folder.Paths().ConfigPath());
     core::ServiceConfig config = store.Read();
     EXPECT_EQ(config.tlsCertificate, "cert.pem");
@@ -69,6 +86,7 @@ TEST(ConfigStore, TheHttpsFilesSurviveAWrite) {
     EXPECT_EQ(back.port, 8443);
     EXPECT_EQ(back.tlsCertificate, "cert.pem");
     EXPECT_EQ(back.tlsKey, "key.pem");
+    EXPECT_EQ(back.tlsPriorities, "NORMAL:+VERS-TLS1.1");
 }
 
 TEST(EncipheredText, RoundTripsAndStatesItsLength) {

@@ -2,6 +2,9 @@
 // editors, publishing and topic editing, driven through their components with the fakes answering.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
@@ -193,6 +196,28 @@ TEST_F(AuthoringTest, QuestionWindowRequiredSelectorAndStoredAnswer) {
             "SELECT count(*) FROM Question WHERE Answer = 'A`C' AND SubScore = '1.5' AND QuestionTypeID = 2 "
             "AND SpecialAnswer = 1 AND Required = 2"),
         1);
+}
+
+TEST_F(AuthoringTest, QuestionWindowChecksTheAnswerAsTheGraderReadsIt) {
+    const std::int64_t id = AddQuestionnaire("问卷");
+    authoring::TfrmBaseQuestion window(context, {core::authoring::EditorMode::Create, id, 0, nullptr}, true);
+    // The fields say how options and letters are written.
+    EXPECT_TRUE(window.txtContent->toolTip().contains(QStringLiteral("`")));
+    EXPECT_TRUE(window.txtContent->Memo()->placeholderText().contains(QStringLiteral("`")));
+    EXPECT_TRUE(window.txtAnswer->placeholderText().contains(QStringLiteral("A,C")));
+    window.selQuestionType->setCurrentIndex(1);
+    window.txtTitle->setText(QStringLiteral("多选题"));
+    window.txtContent->SetText(QStringLiteral("甲`乙`丙"));
+    window.txtAnswer->setPlainText(QStringLiteral("a,d"));
+    window.txtScore->setText(QStringLiteral("10"));
+    window.txtSubScore->setText(QStringLiteral("5"));
+    window.btnOK->click();
+    EXPECT_EQ(messages.LastText(), "答案有误：“d”不是选项的字母（A 到 C）");
+    EXPECT_FALSE(window.Saved());
+    window.txtAnswer->setPlainText(QStringLiteral("b,a"));
+    window.btnOK->click();
+    ASSERT_TRUE(window.Saved());
+    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`B'"), 1);
 }
 
 TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
@@ -583,8 +608,26 @@ TEST_F(AuthoringTest, ConsoleExportsAndImportsQuestionnaireFiles) {
     folder.WriteFile("bad.json", R"({"format":1,"title":"t","questions":[{"type":7,"title":"q"}]})");
     files.AnswerNext(folder.Folder() + "bad.json");
     form.ac_ImportQuestionnaire->trigger();
-    EXPECT_NE(messages.LastText().find("questions[0].type"), std::string::npos) << messages.LastText();
+    // The faults in the window's language.
+    EXPECT_NE(messages.LastText().find("questions[0].type：必须是 1 到 3 的整数"), std::string::npos)
+        << messages.LastText();
+    EXPECT_EQ(messages.LastText().find("must be"), std::string::npos) << messages.LastText();
     EXPECT_EQ(Count("SELECT count(*) FROM Questionnaire"), 3);
+
+    // The exported file is its owner's alone, and a symlink at its name is replaced, not followed.
+    struct stat status {};
+    ASSERT_EQ(::stat((folder.Folder() + "out.json").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    folder.WriteFile("victim.txt", "keep me");
+    std::filesystem::remove(folder.Folder() + "out.json");
+    std::filesystem::create_symlink(folder.Folder() + "victim.txt", folder.Folder() + "out.json");
+    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    form.UpdateQuestionnaireMenu();
+    files.AnswerNext(folder.Folder() + "out.json");
+    form.ac_ExportQuestionnaire->trigger();
+    EXPECT_EQ(messages.LastText(), "问卷导出成功");
+    EXPECT_EQ(folder.ReadFile("victim.txt"), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.Folder() + "out.json"));
 }
 
 }  // namespace

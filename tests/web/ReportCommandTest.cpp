@@ -144,6 +144,14 @@ TEST_F(ReportCommandTest, BadInputIsOneLineAndStatusTwo) {
         const std::string err = m_err.str();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+    // A database the key does not open is an error nobody foresaw for a report: one line, status 2.
+    m_out.str("");
+    m_err.str("");
+    const app::ServerOptions options =
+        app::ParseServerOptions({"--report", "server", "--output", File("server.csv")});
+    EXPECT_EQ(app::RunReportCommand(options, Paths(), "not the key", m_out, m_err), 2);
+    const std::string err = m_err.str();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace

@@ -249,14 +249,19 @@ std::string CommandOutput(const std::string& command) {
     return output;
 }
 
-TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) {
-    const std::string folder = database.Folder().Paths().ProgramFolder();
+// A self-signed certificate and its key in the program folder, named in the options.
+void UseNewCertificate(const std::string& folder, web::TWebServiceOptions& options) {
     ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
                            folder + "key.pem' -out '" + folder + "cert.pem' >/dev/null 2>&1")
                               .c_str()),
               0);
     options.tlsCertificateFile = "cert.pem";
     options.tlsKeyFile = folder + "key.pem";
+}
+
+TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) {
+    const std::string folder = database.Folder().Paths().ProgramFolder();
+    UseNewCertificate(folder, options);
     Start();
     const std::string base = "curl -k -s -i --max-time 10 https://127.0.0.1:" + std::to_string(port);
     const std::string list = CommandOutput(base + "/Topics.htm");
@@ -274,6 +279,41 @@ TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) 
         CommandOutput("curl -s -i --max-time 5 http://127.0.0.1:" + std::to_string(port) + "/Topics.htm")
             .find("200"),
         std::string::npos);
+}
+
+// Whether openssl completes a handshake with these options. The client is opened up to every
+// protocol and suite it has (security level 0), so a refusal is the server's.
+bool Handshakes(int port, const std::string& flags) {
+    const std::string command = "timeout 10 openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+                                " " + flags + " </dev/null >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(ServiceDefenceTest, HttpsOffersOnlyTls12And13WithForwardSecretAeadSuites) {
+    UseNewCertificate(database.Folder().Paths().ProgramFolder(), options);
+    Start();
+    struct Case {
+        const char* flags;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"-tls1_3", true},
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"-tls1_2 -cipher ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"-tls1_2 -cipher ECDHE-RSA-CHACHA20-POLY1305", true},
+        {"-tls1_1 -cipher DEFAULT@SECLEVEL=0", false},
+        {"-tls1 -cipher DEFAULT@SECLEVEL=0", false},
+        {"-tls1_2 -cipher AES128-GCM-SHA256@SECLEVEL=0", false},     // static RSA key exchange
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA@SECLEVEL=0", false},  // CBC
+        {"-tls1_2 -cipher AES128-SHA256@SECLEVEL=0", false},         // both
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Handshakes(port, c.flags), c.accepted) << c.flags;
+    }
+    // The setting for old clients reaches the server, and the client above can speak TLS 1.1.
+    options.tlsPriorities = "NORMAL:+VERS-TLS1.1";
+    Start();
+    EXPECT_TRUE(Handshakes(port, "-tls1_1 -cipher DEFAULT@SECLEVEL=0"));
 }
 
 TEST_F(ServiceDefenceTest, AnUnreadableCertificateStopsTheStartWithAReason) {

@@ -106,6 +106,9 @@ TEST_F(StaticFilesTest, ServesBytesWithTypeSmallFromMemoryBigFromTheFile) {
     EXPECT_EQ(video->ContentType(), "video/x-ms-wmv");
     ASSERT_NE(video->File(), nullptr);
     EXPECT_EQ(video->File()->Size(), 200u * 1024);
+    // Neither way may a browser read the bytes as another type than the ending says.
+    EXPECT_EQ(gif->Header("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(video->Header("X-Content-Type-Options"), "nosniff");
 }
 
 TEST_F(StaticFilesTest, FilesGoOverHttpWholeAndHeadGivesTheirLength) {

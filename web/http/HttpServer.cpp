@@ -386,6 +386,10 @@ void HttpServer::Impl::Start() {
         flags |= MHD_USE_TLS;
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(tls.certificatePem.c_str())});
         options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(tls.keyPem.c_str())});
+        if (tls.priorities.empty()) {
+            tls.priorities = DefaultTlsPriorities;
+        }
+        options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(tls.priorities.c_str())});
     }
     options.push_back({MHD_OPTION_END, 0, nullptr});
     daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::Access, this, MHD_OPTION_ARRAY,
@@ -393,8 +397,9 @@ void HttpServer::Impl::Start() {
     if (daemon == nullptr) {
         workers.reset();
         watch.reset();
-        throw std::runtime_error(tls.Enabled() ? "the HTTPS server could not be started (certificate or key?)"
-                                               : "the HTTP server could not be started");
+        throw std::runtime_error(
+            tls.Enabled() ? "the HTTPS server could not be started (certificate, key or TLS priorities?)"
+                          : "the HTTP server could not be started");
     }
     watch->Start();
     https = tls.Enabled();

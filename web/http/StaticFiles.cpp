@@ -155,6 +155,9 @@ std::optional<HttpResponse> StaticFiles::Serve(std::string_view document) const 
     }
     HttpResponse response(200, MimeTypes::ForFile(*path), {});
     response.AddHeader("Content-Disposition", "inline");
+    // Uploaded attachments are served under the type their ending names; a browser must not
+    // guess another one from the bytes (a "picture" that reads as HTML or script).
+    response.AddHeader("X-Content-Type-Options", "nosniff");
     try {
         auto file = std::make_shared<const FileBody>(*path);
         if (file->Size() <= m_memoryLimit) {

@@ -1,0 +1,58 @@
+#include "core/authoring/ChoiceAnswer.h"
+
+#include <set>
+
+#include "core/Encodings.h"
+#include "core/TextHelpers.h"
+#include "core/authoring/AuthoringTexts.h"
+
+namespace core::authoring {
+
+namespace {
+
+TChoiceAnswer Refused(std::string english, std::string chinese) {
+    return {{}, TFaultText{std::move(english), std::move(chinese)}};
+}
+
+}  // namespace
+
+TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, int questionType) {
+    std::string text = Trim(RemoveBreaks(typed));
+    if (text.empty()) {
+        return {};
+    }
+    // The file's "A,C" and the column's "A`C" mean the same letters.
+    for (char& c : text) {
+        if (c == ListSeparator) {
+            c = ',';
+        }
+    }
+    const TSArray letters = ReadChoiceLetters(text);
+    if (questionType != static_cast<int>(QuestionType::MultipleChoice) && letters.size() > 1) {
+        return Refused("a single choice question has one correct letter", "单选题只有一个正确答案字母");
+    }
+    std::set<int> chosen;
+    for (const std::string& piece : letters) {
+        const std::string letter = Trim(piece);
+        const int index = letter.size() == 1 ? LetterIndex(letter) : -1;
+        if (index < 0 || index >= static_cast<int>(optionCount)) {
+            if (optionCount == 0) {
+                return Refused("\"" + letter + "\" is not the letter of an option (the question has none)",
+                               "“" + letter + "”不是选项的字母（该题没有选项）");
+            }
+            const std::string last = OptionLetter(static_cast<int>(optionCount) - 1);
+            return Refused("\"" + letter + "\" is not the letter of an option (A to " + last + ")",
+                           "“" + letter + "”不是选项的字母（A 到 " + last + "）");
+        }
+        if (!chosen.insert(index).second) {
+            return Refused("\"" + letter + "\" is given twice", "“" + letter + "”重复出现");
+        }
+    }
+    TSArray inOrder;
+    for (int index : chosen) {
+        inOrder.push_back(OptionLetter(index));
+    }
+    return {JoinList(inOrder), std::nullopt};
+}
+
+}  // namespace core::authoring
