@@ -187,15 +187,23 @@ void TfrmQuestionStats::DrawSlices() {
         slice->setBorderColor(Qt::darkGray);
         slice->setLabelVisible(point.value > 0);
     }
+    // Room around the pie for the marks of thin slices.
+    series->setPieSize(0.6);
     chart->addSeries(series);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    // The slices carry their percentage; the legend names each class with its count.
+    // One class a line on the right: a row under the pie cuts the names short ("正确…"). Each line
+    // also carries the percentage, which stays readable when a thin or empty slice has no mark.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    // The chart gives its legend at most 0.4 of its width: narrow margins leave the names room.
+    chart->setMargins(QMargins(4, 4, 4, 4));
     const auto markers = chart->legend()->markers(series);
     for (qsizetype index = 0; index < markers.size() && index < static_cast<qsizetype>(slices.size());
          ++index) {
         const auto& point = slices[static_cast<std::size_t>(index)];
         markers[index]->setLabel(
-            QStringLiteral("%1 %2").arg(QString::fromStdString(point.label)).arg(point.value));
+            QStringLiteral("%1 %2 (%3)")
+                .arg(QString::fromStdString(point.label))
+                .arg(point.value)
+                .arg(QString::fromStdString(core::FormatPercentMark(point.value, total))));
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTest>
 #include <filesystem>
 
 #include "admin/DmMain.h"
@@ -168,7 +170,43 @@ TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
     EXPECT_TRUE(core::VerifyPassword("s3cret", hash));
     const QString shown =
         users.data(users.index(0, users.FieldIndex("Password")), Qt::DisplayRole).toString();
-    EXPECT_EQ(shown, QString(static_cast<int>(hash.size()), QChar('*')));
+    EXPECT_EQ(shown, QStringLiteral("******")) << "neither the hash nor its length is shown";
+}
+
+TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
+    const std::string oldHash = core::HashPassword("old-secret");
+    db.Db().Connection().Execute("UPDATE User SET Password = ?", {oldHash});
+    auto browser = Browser(TBrowserKind::User);
+    browser->show();
+    auto& users = *browser->DataSet();
+    users.Refresh();
+    const QModelIndex cell = users.index(0, users.FieldIndex("Password"));
+    const std::string key = users.FieldText(0, "UserID");
+    const auto stored = [&] {
+        return db.Db().Connection().GetTableString("SELECT Password FROM User WHERE UserID = ?", {key});
+    };
+    // Typed into the grid's own editor, then Enter, then the navigator's post.
+    const auto typeAndPost = [&](const QString& typed) {
+        browser->grdData->setCurrentIndex(cell);
+        browser->grdData->edit(cell);
+        auto* editor = browser->grdData->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->text().isEmpty()) << "the hash is never offered for editing";
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes the editor through a queued call.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        browser->nav_Post->trigger();
+    };
+    typeAndPost(QString());
+    EXPECT_EQ(stored(), oldHash) << "an empty edit keeps the password";
+    EXPECT_EQ(users.data(cell, Qt::DisplayRole).toString(), QStringLiteral("******"));
+    typeAndPost(QStringLiteral("abc"));
+    EXPECT_EQ(messages.LastText(), "密码至少需要 6 个字符。");
+    EXPECT_EQ(stored(), oldHash);
+    typeAndPost(QStringLiteral("新密码123"));
+    EXPECT_TRUE(core::VerifyPassword("新密码123", stored()));
 }
 
 TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -232,7 +236,7 @@ TEST_F(StatsWindow, ReportEntriesOpenTheirReportsInTheSheetEditor) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(StatsWindow, UserSheetsAndTheViewOnlyTopicEditor) {
+TEST_F(StatsWindow, UserSheetsOpenForAllUsersAndForTheSelectedOne) {
     AddAnsweredTopic();
     auto& stats = Stats();
     QString first;
@@ -252,12 +256,37 @@ TEST_F(StatsWindow, UserSheetsAndTheViewOnlyTopicEditor) {
     });
     stats.ac_StatsUser->trigger();
     EXPECT_EQ(shownTitles.back(), QStringLiteral("用户资料"));
+}
 
+TEST_F(StatsWindow, TopicEditOpensTheEditorForEditingAndShowsTheSavedRow) {
+    AddAnsweredTopic();
+    auto& stats = Stats();
     Select(*stats.lstTopics, 0);
+    const QString questionCount = stats.lstTopics->topLevelItem(0)->text(6);
+    state.listsStale = false;
+    // Left without saving: nothing changes.
     stats.ac_TopicEditExecute();
-    ASSERT_EQ(editors.calls.size(), 1u);
-    EXPECT_EQ(editors.calls[0].entry, "ViewTopic");
-    EXPECT_EQ(editors.calls[0].id, topicId);
+    EXPECT_FALSE(state.listsStale);
+    editors.AnswerNext([&]() -> std::optional<std::int64_t> {
+        database.Db().Connection().Execute(
+            "UPDATE Topic SET Title = '期中测验', Active = 0, CanRepost = 1, "
+            "CreateDate = '2031-02-03 04:05:06' WHERE TopicID = ?",
+            {topicId});
+        return topicId;
+    });
+    stats.ac_TopicEditExecute();
+    ASSERT_EQ(editors.calls.size(), 2u);
+    for (const auto& call : editors.calls) {
+        EXPECT_EQ(call.entry, "EditTopic");
+        EXPECT_EQ(call.id, topicId);
+    }
+    QTreeWidgetItem* row = stats.lstTopics->topLevelItem(0);
+    EXPECT_EQ(row->text(5), QStringLiteral("期中测验"));
+    EXPECT_EQ(row->text(1), QStringLiteral("否"));
+    EXPECT_EQ(row->text(3), QStringLiteral("是"));
+    EXPECT_EQ(row->text(8), QStringLiteral("2031-02-03"));
+    EXPECT_EQ(row->text(6), questionCount);
+    EXPECT_TRUE(state.listsStale);
 }
 
 TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
@@ -275,6 +304,18 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
         EXPECT_EQ(statistics.bars.size(), 3u);
         EXPECT_EQ(statistics.slices.size(), 4u);  // 正确, 漏选, 错误, 未选
         EXPECT_NE(window.wbChoice->toPlainText().indexOf(QStringLiteral("☑")), -1);
+        // Every class of the pie reads whole, with its count and percentage, 未选 too.
+        QCoreApplication::processEvents();
+        QLegend* legend = window.chtResult->chart()->legend();
+        const auto markers = legend->markers();
+        EXPECT_EQ(markers.size(), 4);
+        EXPECT_TRUE(!markers.isEmpty() && markers.back()->label().startsWith(QStringLiteral("未选 ")));
+        for (QLegendMarker* marker : markers) {
+            EXPECT_TRUE(marker->label().endsWith(QStringLiteral("%)"))) << marker->label().toStdString();
+        }
+        EXPECT_GE(legend->geometry().width(), legend->effectiveSizeHint(Qt::PreferredSize).width() - 0.5);
+        EXPECT_GE(legend->geometry().height(), legend->effectiveSizeHint(Qt::PreferredSize).height() - 0.5);
+        EXPECT_TRUE(window.chtResult->chart()->rect().contains(legend->geometry()));
         files.AnswerNext(png);
         window.ac_SavePictureExecute();
         modal.AnswerNext([&](QDialog& print) {
