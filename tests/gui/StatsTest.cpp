@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "stats/FrmUserStats.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/StatsFixture.h"
+#include "ui/PagedList.h"
 #include "ui/SheetPrinting.h"
 
 namespace {
@@ -90,6 +93,31 @@ protected:
         window.grab().save(name, "PNG");
     }
 
+    // Each user row shows its own 序号 and name, and the screen shows the list as it now stands: no
+    // id or row of an earlier page is left in the picture.
+    void ExpectRowsAsStored(QTreeWidget& list) {
+        for (int index = 0; index < list.topLevelItemCount(); ++index) {
+            const QTreeWidgetItem& item = *list.topLevelItem(index);
+            const std::int64_t id = ui::TPagedList::RowId(item);
+            EXPECT_EQ(item.text(0).toLongLong(), id);
+            EXPECT_EQ(item.text(1).toStdString(), database.Db().Connection().GetTableString(
+                                                      "SELECT Username FROM User WHERE UserID = ?", {id}));
+        }
+        // The screen may lag a moment behind (layouts and paints are queued), never for good.
+        QWidget& viewport = *list.viewport();
+        QWidget& window = *viewport.window();
+        const auto drawnAsItStands = [&] {
+            const QPoint at = viewport.mapTo(&window, QPoint());
+            const QImage onScreen =
+                window.screen()
+                    ->grabWindow(window.winId(), at.x(), at.y(), viewport.width(), viewport.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            return onScreen == viewport.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(drawnAsItStands, 2000));
+    }
+
     static void Select(QTreeWidget& list, int row) {
         list.setCurrentItem(list.topLevelItem(row));
         list.topLevelItem(row)->setSelected(true);
@@ -136,17 +164,24 @@ TEST_F(StatsWindow, PagesThirtyOneUsersAndSearchesWithBoundText) {
     }
     rows.AddUser("o'brien%");
     auto& stats = Stats();
+    stats.pcPanel->setCurrentIndex(1);
     EXPECT_EQ(stats.lblUsersTotal->text(), QStringLiteral("共 32 条"));
     EXPECT_EQ(stats.selUsersPageNum->count(), 2);
+    // Scrolled to the bottom of page 1 first: the next pages must not keep any of its picture.
+    stats.lstUsers->scrollToBottom();
+    ExpectRowsAsStored(*stats.lstUsers);
     stats.users->LastAction()->trigger();
     EXPECT_EQ(stats.lstUsers->topLevelItemCount(), 2);
+    ExpectRowsAsStored(*stats.lstUsers);
 
     stats.txtUsersTitle->setText(QStringLiteral("o'b"));
     stats.ac_UsersFind->trigger();
     EXPECT_EQ(Column(*stats.lstUsers, 1), std::vector<std::string>{"o'brien%"});
+    ExpectRowsAsStored(*stats.lstUsers);
     stats.txtUsersTitle->setText(QStringLiteral("user_1"));  // "_" stands for one character: 11, 21, 31
     stats.ac_UsersFind->trigger();
     EXPECT_EQ(stats.lblUsersTotal->text(), QStringLiteral("共 3 条"));
+    ExpectRowsAsStored(*stats.lstUsers);
 }
 
 TEST_F(StatsWindow, FilterAndSearchReplaceEachOther) {
