@@ -4,9 +4,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <atomic>
 #include <filesystem>
@@ -347,6 +352,27 @@ TEST(QtTranslations, ChineseByDefaultAndTheDialogsSpeakIt) {
     ASSERT_TRUE(
         ui::InstallQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+TEST(QtTranslations, FileDialogNamesFoldersAndDatesInChinese) {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    ASSERT_TRUE(ui::InstallQtTranslations(*QCoreApplication::instance(), chinese));
+    testsupport::TempProgramFolder folder;
+    const QString path = QString::fromStdString(folder.Folder()) + QStringLiteral("报表");
+    ASSERT_TRUE(QDir().mkpath(path));
+    QFileDialog dialog(nullptr, QStringLiteral("打开表格"), QString::fromStdString(folder.Folder()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex name = model->index(path);
+    const auto column = [&](int which) {
+        return model->index(name.row(), which, name.parent()).data().toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !column(3).isEmpty(); }, 5000));
+    EXPECT_EQ(column(2), QStringLiteral("文件夹"));
+    const QString date = column(3);
+    EXPECT_EQ(date, chinese.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat))
+        << date.toStdString();
 }
 
 TEST(MainWindowGeometry, CentresOnlyOnADesktopHigherThan768) {
