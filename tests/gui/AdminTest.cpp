@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 
@@ -276,6 +278,46 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     EXPECT_EQ(evaluations->grdData->itemDelegateForIndex(
                   evaluationModel.index(0, evaluationModel.FieldIndex("Score"))),
               evaluations->grdData->itemDelegate());
+}
+
+TEST_F(AdminTest, LookupListOpensWithItsHeaderRowOnScreen) {
+    for (int i = 0; i < 40; ++i) {
+        db.Db().Connection().Execute(
+            "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, "
+            "CreateDate, Active) VALUES (1, 1, 0, 0, 0, 'T', '2020', 1)");
+    }
+    auto participants = Browser(TBrowserKind::JoinUser);
+    // Low on the screen: the list opens above the cell.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    participants->setGeometry(screen.left(), screen.bottom() - 250, 700, 240);
+    participants->show();
+    auto& model = *participants->DataSet();
+    model.Refresh();
+    const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
+    participants->grdData->setCurrentIndex(topic);
+    participants->grdData->edit(topic);
+    auto* combo = participants->grdData->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    // A row far down the list is the current one.
+    combo->setCurrentIndex(combo->count() - 1);
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(combo->view());
+    ASSERT_NE(view, nullptr);
+    QHeaderView* header = view->horizontalHeader();
+    ASSERT_TRUE(header->isVisible());
+    const QRect headerOnScreen(header->mapToGlobal(QPoint()), header->size());
+    const QRect popup = view->window()->geometry();
+    EXPECT_TRUE(screen.contains(headerOnScreen));
+    EXPECT_TRUE(popup.contains(headerOnScreen));
+    // Every caption whole, and the cell itself not covered.
+    for (int column = 0; column < header->count(); ++column) {
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+    }
+    EXPECT_FALSE(popup.intersects(QRect(combo->mapToGlobal(QPoint()), combo->size())));
+    // The current row is still in sight.
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
+    combo->hidePopup();
 }
 
 TEST_F(AdminTest, GridReadsAHundredRowsAtATime) {
