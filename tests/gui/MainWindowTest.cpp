@@ -306,8 +306,10 @@ TEST_F(MainWindow, OpeningAWindowNeverGrowsTheMainWindow) {
     ASSERT_TRUE(window->Initialize());
     window->show();
     window->resize(1390, 740);
+    // Both groups open, as an administrator leaves them.
+    window->NavigationBar()->SetExpanded(window->AdminGroup(), true);
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->size(), QSize(1390, 740));
+    EXPECT_EQ(window->size(), QSize(1390, 740));
     app::TAdminWindows& entries = *window->AdminWindows();
     for (QAction* entry : {entries.ac_DBVersion, entries.ac_Category, entries.ac_Attachment, entries.ac_User,
                            entries.ac_JoinUser, entries.ac_UserEvaluation, entries.ac_Question,
