@@ -185,10 +185,13 @@ void TfrmQuestionStats::DrawSlices() {
         auto* slice = series->append(mark, point.value);
         slice->setColor(ColourOf(point.color));
         slice->setBorderColor(Qt::darkGray);
-        slice->setLabelVisible(point.value > 0);
+        // Marks inside the pie, where the chart cannot cut them; a slice too thin to hold its mark
+        // leaves it to the legend, which carries every percentage.
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        slice->setLabelColor(ColourOf(point.color).lightness() < 128 ? Qt::white : Qt::black);
+        slice->setLabelVisible(total > 0 && point.value / total >= 0.1);
     }
-    // Room around the pie for the marks of thin slices.
-    series->setPieSize(0.6);
+    series->setPieSize(0.9);
     chart->addSeries(series);
     // One class a line on the right: a row under the pie cuts the names short ("正确…"). Each line
     // also carries the percentage, which stays readable when a thin or empty slice has no mark.
