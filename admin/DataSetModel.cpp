@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/TextHelpers.h"
+#include "core/admin/PasswordCell.h"
 #include "core/admin/QuestionnaireDeletion.h"
 
 namespace admin {
@@ -169,11 +170,6 @@ std::string TDataSetModel::FieldText(int row, const std::string& field) const {
         return {};
     }
     return m_rows[row].values[column].value_or("");
-}
-
-void TDataSetModel::SetStoreTransform(const std::string& field,
-                                      std::function<std::string(const std::string&)> transform) {
-    m_transforms.emplace_back(field, std::move(transform));
 }
 
 int TDataSetModel::InsertRow() {
@@ -353,10 +349,9 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     }
-    if (IsField(m_maskedFields, index.column())) {
-        // The stored text never reaches the screen; an edit starts from an empty box.
-        return role == Qt::DisplayRole ? QVariant(QString(Q(value.value_or("")).size(), QChar('*')))
-                                       : QVariant();
+    if (IsField(m_passwordFields, index.column())) {
+        // The stored hash never reaches the screen; an edit starts from an empty box.
+        return role == Qt::DisplayRole ? QVariant(Q(core::admin::PasswordCellMask(value))) : QVariant();
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
@@ -376,10 +371,22 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     } else {
         return false;
     }
-    for (const auto& [field, transform] : m_transforms) {
-        if (FoldCase(field) == FoldCase(m_fields[index.column()]) && !text.empty()) {
-            text = transform(text);
+    if (IsField(m_passwordFields, index.column())) {
+        core::admin::TPasswordCellEdit edit;
+        try {
+            edit = core::admin::EditPasswordCell(text);
+        } catch (const std::exception& error) {
+            m_host.Db().Log().Log(error.what());
+            m_host.messages.Tell(MessageKind::Error, error.what());
+            return false;
         }
+        if (!edit.refusal.empty()) {
+            m_host.messages.Tell(MessageKind::Warning, edit.refusal);
+        }
+        if (!edit.stored) {
+            return false;
+        }
+        text = *edit.stored;
     }
     TRow& row = m_rows[index.row()];
     row.values[index.column()] = text;

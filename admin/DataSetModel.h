@@ -74,18 +74,14 @@ public:
     const TDataSetDefinition& Definition() const { return m_definition; }
     bool IsReadOnly() const { return !m_definition.rules.has_value(); }
 
-    // A value typed into this field is stored as what the function makes of it (a password hash).
-    void SetStoreTransform(const std::string& field,
-                           std::function<std::string(const std::string&)> transform);
-
     void SetColumnTitle(const std::string& field, const std::string& title) {
         m_titles[FoldCase(field)] = title;
     }
     // The field is shown and edited as a check box (1 ticked, 0 not).
     void SetCheckBoxField(const std::string& field) { m_checkBoxFields.push_back(FoldCase(field)); }
-    // The field shows one mask character per stored character; what is typed goes through the store
-    // transform.
-    void SetMaskedField(const std::string& field) { m_maskedFields.push_back(FoldCase(field)); }
+    // The field holds password hashes: shown as a mask, edited as a new password (an empty edit keeps
+    // the old one, a short one is refused with a message).
+    void SetPasswordField(const std::string& field) { m_passwordFields.push_back(FoldCase(field)); }
 
     // A new empty row at the top, not stored until posted.
     int InsertRow();
@@ -134,10 +130,9 @@ private:
     std::int64_t m_readFromQuery = 0;
     bool m_allRead = true;
     bool m_open = false;
-    std::vector<std::pair<std::string, std::function<std::string(const std::string&)>>> m_transforms;
     std::map<std::string, std::string> m_titles;
     std::vector<std::string> m_checkBoxFields;
-    std::vector<std::string> m_maskedFields;
+    std::vector<std::string> m_passwordFields;
     bool IsField(const std::vector<std::string>& list, int column) const;
 };
 

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 
 #include "admin/LookupDelegate.h"
-#include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
 #include "core/admin/ListedRowDeletion.h"
 #include "core/admin/QuestionnaireDeletion.h"
@@ -249,10 +248,7 @@ void TfrmDBBrowser::SetUpColumns() {
     }
     auto& dataSet = *DataSet();
     if (m_kind == TBrowserKind::User) {
-        dataSet.SetMaskedField("Password");
-        // A password typed here is stored as its hash, like an imported or registered one.
-        dataSet.SetStoreTransform("Password",
-                                  [](const std::string& typed) { return core::HashPassword(typed); });
+        dataSet.SetPasswordField("Password");
     } else if (m_kind == TBrowserKind::Question) {
         dataSet.SetCheckBoxField("SpecialAnswer");
     } else if (m_kind == TBrowserKind::Topic) {

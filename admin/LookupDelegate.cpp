@@ -2,10 +2,62 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
 
 namespace admin {
+
+namespace {
+
+// Rows of the list shown at once; more scroll.
+constexpr int VisibleRows = 12;
+
+// The drop-down of a lookup column: a table with a header row, opened under the cell (above it when
+// there is no room below), as wide as its columns and as high as its header and rows need; Qt's
+// own placement sizes it for plain list rows, cutting columns and stretching over the whole screen.
+class TLookupCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        auto* table = qobject_cast<QTableView*>(view());
+        QWidget* popup = table ? table->window() : nullptr;
+        if (!popup || popup == window()) {
+            return;
+        }
+        const int frame = popup->height() - table->height() + 2 * table->frameWidth();
+        const int rows = std::min(model()->rowCount(), VisibleRows);
+        const int rowHeight = table->verticalHeader()->defaultSectionSize();
+        const int height =
+            table->horizontalHeader()->sizeHint().height() + std::max(rows, 1) * rowHeight + frame;
+        const int scrollBar =
+            model()->rowCount() > VisibleRows ? table->verticalScrollBar()->sizeHint().width() : 0;
+        int columns = 0;
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            const int fitted = std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column),
+                                        table->horizontalHeader()->sectionSizeHint(column));
+            table->setColumnWidth(column, fitted);
+            columns += fitted;
+        }
+        const int width = std::max(this->width(), columns + scrollBar + frame);
+        const QRect area = screen()->availableGeometry();
+        const QPoint below = mapToGlobal(QPoint(0, this->height()));
+        QRect place(below, QSize(std::min(width, area.width()), std::min(height, area.height())));
+        if (place.bottom() > area.bottom()) {
+            place.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
+        }
+        place.moveTop(std::max(place.top(), area.top()));
+        place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() - place.width() + 1)));
+        popup->setGeometry(place);
+        table->scrollTo(table->currentIndex());
+    }
+};
+
+}  // namespace
 
 TLookupDelegate::TLookupDelegate(TDatabaseSource database, core::admin::TLookup lookup,
                                  ui::IMessageBox& messages, QObject* parent)
@@ -29,7 +81,7 @@ QWidget* TLookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     } catch (const std::exception& error) {
         m_messages.Tell(core::MessageKind::Error, error.what());
     }
-    auto* combo = new QComboBox(parent);
+    auto* combo = new TLookupCombo(parent);
     combo->setObjectName(QStringLiteral("lookupList"));
     combo->setEditable(false);
     auto* view = new QTableView(combo);

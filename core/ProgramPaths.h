@@ -23,6 +23,8 @@ public:
     std::string LogFolder() const { return m_folder + "Log/"; }
     std::string ConfigPath() const { return m_folder + "Config.ini"; }
     std::string LockFilePath() const { return m_folder + ".questionnaire.lock"; }
+    // Where a running service leaves the address it listens on (core/ServiceAddressFile.h).
+    std::string ServiceAddressPath() const { return m_folder + ".questionnaire.service"; }
 
     // The folder of the running executable, ending in "/".
     static std::string ExecutableFolder();

@@ -185,17 +185,28 @@ void TfrmQuestionStats::DrawSlices() {
         auto* slice = series->append(mark, point.value);
         slice->setColor(ColourOf(point.color));
         slice->setBorderColor(Qt::darkGray);
-        slice->setLabelVisible(point.value > 0);
+        // Marks inside the pie, where the chart cannot cut them; a slice too thin to hold its mark
+        // leaves it to the legend, which carries every percentage.
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        slice->setLabelColor(ColourOf(point.color).lightness() < 128 ? Qt::white : Qt::black);
+        slice->setLabelVisible(total > 0 && point.value / total >= 0.1);
     }
+    series->setPieSize(0.9);
     chart->addSeries(series);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    // The slices carry their percentage; the legend names each class with its count.
+    // One class a line on the right: a row under the pie cuts the names short ("正确…"). Each line
+    // also carries the percentage, which stays readable when a thin or empty slice has no mark.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    // The chart gives its legend at most 0.4 of its width: narrow margins leave the names room.
+    chart->setMargins(QMargins(4, 4, 4, 4));
     const auto markers = chart->legend()->markers(series);
     for (qsizetype index = 0; index < markers.size() && index < static_cast<qsizetype>(slices.size());
          ++index) {
         const auto& point = slices[static_cast<std::size_t>(index)];
         markers[index]->setLabel(
-            QStringLiteral("%1 %2").arg(QString::fromStdString(point.label)).arg(point.value));
+            QStringLiteral("%1 %2 (%3)")
+                .arg(QString::fromStdString(point.label))
+                .arg(point.value)
+                .arg(QString::fromStdString(core::FormatPercentMark(point.value, total))));
     }
 }
 

@@ -265,8 +265,14 @@ void TfrmStats::lstUsersClick() {
 }
 
 void TfrmStats::ac_TopicEditExecute() {
-    if (const auto topicId = topics->SelectedId()) {
-        m_context.editors.topic.ViewTopic(*topicId);
+    const auto topicId = topics->SelectedId();
+    if (!topicId) {
+        return;
+    }
+    if (m_context.editors.topic.EditTopic(*topicId)) {
+        // The row as the editor stored it: flags, title and the save's date; 题数 and 总分 stay.
+        topics->RefreshRow(*topicId, core::StatsTopicRowQuery(*topicId));
+        m_context.state.listsStale = true;
     }
 }
 

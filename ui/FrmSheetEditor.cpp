@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +22,10 @@ namespace ui {
 namespace {
 
 constexpr int DefaultRowHeight = 24;
+// Without widths from the caller the columns fit their texts up to this width; longer texts wrap.
+constexpr int WidestFittedColumn = 320;
+// Fitting the rows to wrapped texts measures every cell: beyond this many rows they keep one line.
+constexpr int MostFittedRows = 2000;
 const QColor LabelFill(51, 153, 102);
 
 std::string LowerEnding(const std::string& path) {
@@ -43,7 +48,12 @@ TfrmSheetEditor::TfrmSheetEditor(SheetEditorRequest request, IFileDialogs& files
     grdSheet = new QTableWidget(this);
     grdSheet->setObjectName(QStringLiteral("grdSheet"));
     grdSheet->verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+    grdSheet->verticalHeader()->setMinimumSectionSize(DefaultRowHeight);
     grdSheet->horizontalHeader()->setStretchLastSection(true);
+    // Long texts (the summary sheets' values) wrap in their cells instead of ending in "...".
+    grdSheet->setWordWrap(true);
+    grdSheet->setTextElideMode(Qt::ElideNone);
+    connect(grdSheet->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitRowHeights(); });
     layout->addWidget(findChild<QToolBar*>());
     layout->addWidget(grdSheet, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -128,10 +138,38 @@ void TfrmSheetEditor::StyleLabelCell(int row) {
 }
 
 void TfrmSheetEditor::ApplyColumnWidths() {
+    m_settingWidths = true;
+    if (m_request.columnPixels.empty()) {
+        grdSheet->resizeColumnsToContents();
+        for (int column = 0; column < grdSheet->columnCount(); ++column) {
+            grdSheet->setColumnWidth(column, std::min(grdSheet->columnWidth(column), WidestFittedColumn));
+        }
+    }
     const int count = std::min<int>(grdSheet->columnCount(), static_cast<int>(m_request.columnPixels.size()));
     for (int column = 0; column < count; ++column) {
         grdSheet->setColumnWidth(column, m_request.columnPixels[static_cast<std::size_t>(column)]);
     }
+    m_settingWidths = false;
+    FitRowHeights();
+}
+
+void TfrmSheetEditor::FitRowHeights() {
+    if (!m_settingWidths && grdSheet->rowCount() <= MostFittedRows) {
+        grdSheet->resizeRowsToContents();
+    }
+}
+
+std::vector<int> TfrmSheetEditor::ColumnPixels() const {
+    std::vector<int> pixels;
+    for (int column = 0; column < grdSheet->columnCount(); ++column) {
+        pixels.push_back(grdSheet->columnWidth(column));
+    }
+    return pixels;
+}
+
+std::unique_ptr<QTextDocument> TfrmSheetEditor::PrintedDocument() const {
+    return SheetDocument(QString::fromStdString(m_request.title), Sheet(), m_request.labelColumn,
+                         ColumnPixels());
 }
 
 std::string TfrmSheetEditor::ProposedName(const char* ending) const {
@@ -229,7 +267,7 @@ void TfrmSheetEditor::ac_DeleteRowExecute() {
 }
 
 void TfrmSheetEditor::PrintTo(QPrinter& printer) const {
-    PrintSheet(printer, QString::fromStdString(m_request.title), Sheet(), m_request.labelColumn);
+    PrintedDocument()->print(&printer);
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 // export it as PDF, preview and print it, and add or remove rows. "确定" accepts the sheet shown.
 
 #include <QDialog>
+#include <memory>
+#include <vector>
 
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
@@ -12,6 +14,7 @@
 class QAction;
 class QPrinter;
 class QTableWidget;
+class QTextDocument;
 
 namespace ui {
 
@@ -42,12 +45,16 @@ public:
     void ac_AddRowExecute();
     void ac_DeleteRowExecute();
 
-    // Draws the sheet on a printer (a PDF file is a printer too).
+    // Draws the sheet on a printer (a PDF file is a printer too), with the column widths shown.
     void PrintTo(QPrinter& printer) const;
+    std::unique_ptr<QTextDocument> PrintedDocument() const;
+    // The widths of the columns shown, in pixels, from the first.
+    std::vector<int> ColumnPixels() const;
 
 private:
     void BuildToolBar();
     void ApplyColumnWidths();
+    void FitRowHeights();
     void StyleLabelCell(int row);
     std::string ProposedName(const char* ending) const;
 
@@ -55,6 +62,7 @@ private:
     IFileDialogs& m_files;
     IMessageBox& m_messages;
     IModalRunner& m_modal;
+    bool m_settingWidths = false;  // the rows are fitted once after all columns took their widths
 };
 
 }  // namespace ui

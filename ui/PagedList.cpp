@@ -46,6 +46,10 @@ void TPagedList::BuildList(const TPagedListColumns& columns) {
     m_list->setAlternatingRowColors(true);
     QHeaderView* header = m_list->header();
     header->setStretchLastSection(false);
+    // A column fitted to a new page's texts moves the columns after it; the whole list is drawn
+    // again, the first column too.
+    connect(header, &QHeaderView::sectionResized, m_list->viewport(),
+            [viewport = m_list->viewport()] { viewport->update(); });
     for (int column = 0; column < columns.captions.size(); ++column) {
         header->setSectionResizeMode(
             column, column == columns.stretchColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
@@ -119,11 +123,18 @@ void TPagedList::ShowPage(int n) {
         return;
     }
     m_result.ShowPage(n);
-    m_list->clear();
+    // Every item of the page is made from its own row, text and id together, before any of them is
+    // shown; the list starts at its top, so no scrolled picture of the previous page is moved into view.
+    QList<QTreeWidgetItem*> items;
     for (int row = m_result.FirstRow(); row <= m_result.LastRow(); ++row) {
-        auto* item = new QTreeWidgetItem(m_list);
+        auto* item = new QTreeWidgetItem;
         FillItem(*item, m_mapper(m_result.RowAt(row)));
+        items.push_back(item);
     }
+    m_list->scrollToTop();
+    m_list->clear();
+    m_list->addTopLevelItems(items);
+    m_list->viewport()->update();
     const core::TPageButtons buttons = m_result.Buttons();
     m_actions[0]->setEnabled(buttons.first);
     m_actions[1]->setEnabled(buttons.previous);

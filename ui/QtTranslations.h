@@ -10,8 +10,12 @@ namespace ui {
 
 // The locale Qt's texts are loaded for: the system's when it is Chinese, otherwise zh_CN.
 QLocale TranslationLocale(const QLocale& system);
-// Installs Qt's translations for the locale from Qt's translation folder; false when none was found
-// (the dialogs then stay in English).
+// Installs Qt's translations for the locale from Qt's translation folder, with the few texts of the
+// file dialog that Qt's Chinese files lack ("Folder", "File"), and makes the locale the default;
+// false when Qt's translations were not found (the dialogs then stay mostly in English).
 bool InstallQtTranslations(QCoreApplication& application, const QLocale& locale);
+// Before the application object: Qt's file dialog writes dates in the system's time locale, so a
+// system whose dates are not Chinese gets Chinese ones (LC_TIME). Other settings stay the user's.
+void PreferChineseDates();
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/Gbk.h"
+#include "core/ServiceAddressFile.h"
 #include "core/VersionLabel.h"
 #include "web/ErrorLog.h"
 
@@ -78,10 +79,13 @@ TWebService::TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, c
       m_log(log) {
     m_handler->SetDispatcher(m_dispatcher.get());
     m_engine->SetCacheBuiltHandler([this] { m_dispatcher->PreparePages(); });
+    // Left by a copy that ended without stopping; this program holds the folder now.
+    core::RemoveServiceAddress(m_paths.ServiceAddressPath());
 }
 
 TWebService::~TWebService() {
     m_server->Deactivate();
+    core::RemoveServiceAddress(m_paths.ServiceAddressPath());
 }
 
 bool TWebService::Start(const std::string& ip, int port) {
@@ -105,6 +109,12 @@ bool TWebService::Start(const std::string& ip, int port) {
     m_engine->Database().Connection().ReleaseCacheMemory();
     ::malloc_trim(0);
     KeepFreedMemory();
+    try {
+        core::WriteServiceAddress(m_paths.ServiceAddressPath(), {ip.empty() ? "0.0.0.0" : ip, BoundPort()});
+    } catch (const std::exception& error) {
+        // Only reports miss it: they then say the service runs without naming its address.
+        m_log.Log(error.what());
+    }
     return true;
 }
 
@@ -130,6 +140,7 @@ void TWebService::SetRegistrationAllowed(bool allowed) {
 }
 
 bool TWebService::Stop() {
+    core::RemoveServiceAddress(m_paths.ServiceAddressPath());
     return m_engine->Stop() && !m_server->Active();
 }
 

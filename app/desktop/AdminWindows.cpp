@@ -1,14 +1,53 @@
 #include "app/desktop/AdminWindows.h"
 
-#include <QStyle>
 #include <stdexcept>
 
 #include "admin/FrmAddUsers.h"
 #include "admin/FrmDBCategory.h"
 #include "admin/ImportSheetEditor.h"
 #include "app/desktop/FrmMain.h"
+#include "ui/NavigationBar.h"
 
 namespace app {
+
+namespace {
+
+// One badge per entry: a character of its caption on the colour of its kind of data (lookup tables,
+// attachments, users, questionnaires), so no two entries share a picture.
+struct TBadge {
+    const char* glyph;
+    QColor ground;
+};
+
+const QColor LookupColour(0x5b, 0x6b, 0x7d);
+const QColor AttachmentColour(0x8a, 0x5a, 0x2b);
+const QColor UserColour(0x2e, 0x7d, 0x32);
+const QColor QuestionnaireColour(0x1f, 0x5f, 0xa8);
+
+QIcon Badge(const TBadge& badge) {
+    return ui::TNavigationBar::BadgeIcon(QString::fromUtf8(badge.glyph), badge.ground);
+}
+
+TBadge BrowserBadge(admin::TBrowserKind kind) {
+    using admin::TBrowserKind;
+    switch (kind) {
+        case TBrowserKind::User:
+            return {"户", UserColour};
+        case TBrowserKind::JoinUser:
+            return {"参", UserColour};
+        case TBrowserKind::UserEvaluation:
+            return {"评", UserColour};
+        case TBrowserKind::Question:
+            return {"题", QuestionnaireColour};
+        case TBrowserKind::Questionnaire:
+            return {"原", QuestionnaireColour};
+        case TBrowserKind::Topic:
+            return {"线", QuestionnaireColour};
+    }
+    return {"表", LookupColour};
+}
+
+}  // namespace
 
 TAdminWindows::TAdminWindows(const ui::TWindowContext& context, std::function<void(bool)> enableMain,
                              QWidget* owner)
@@ -32,12 +71,14 @@ admin::TDatabaseSource TAdminWindows::DatabaseSource() const {
 
 void TAdminWindows::Register(TfrmMain& main, int group) {
     using admin::TBrowserKind;
-    ac_DBVersion = AddTable(main, group, "数据库版本", "tblDBVersion", false);
+    ac_DBVersion = AddTable(main, group, "数据库版本", "tblDBVersion", false, Badge({"版", LookupColour}));
     ac_Category = AddCategory(main, group);
-    ac_TopicType = AddTable(main, group, "问卷类型", "tblTopicType", false);
-    ac_QuestionType = AddTable(main, group, "问题类型", "tblQuestionType", false);
-    ac_AttachmentType = AddTable(main, group, "附件类型", "tblAttachmentType", false);
-    ac_Attachment = AddTable(main, group, "附件浏览", "qryAttachment", true);
+    ac_TopicType = AddTable(main, group, "问卷类型", "tblTopicType", false, Badge({"型", LookupColour}));
+    ac_QuestionType =
+        AddTable(main, group, "问题类型", "tblQuestionType", false, Badge({"式", LookupColour}));
+    ac_AttachmentType =
+        AddTable(main, group, "附件类型", "tblAttachmentType", false, Badge({"附", AttachmentColour}));
+    ac_Attachment = AddTable(main, group, "附件浏览", "qryAttachment", true, Badge({"览", AttachmentColour}));
     ac_User = AddBrowser(main, group, TBrowserKind::User);
     ac_JoinUser = AddBrowser(main, group, TBrowserKind::JoinUser);
     ac_UserEvaluation = AddBrowser(main, group, TBrowserKind::UserEvaluation);
@@ -47,11 +88,10 @@ void TAdminWindows::Register(TfrmMain& main, int group) {
 }
 
 QAction* TAdminWindows::AddTable(TfrmMain& main, int group, const char* caption, const char* dataSet,
-                                 bool readOnly) {
-    const QStyle::StandardPixmap icon = readOnly ? QStyle::SP_FileDialogContentsView : QStyle::SP_FileIcon;
+                                 bool readOnly, const QIcon& icon) {
     return main.AddEmbeddedWindow(
         group, {.caption = QString::fromUtf8(caption),
-                .icon = m_owner->style()->standardIcon(icon),
+                .icon = icon,
                 .factory = [this, dataSet, readOnly](QWidget* panel) {
                     admin::TfrmDBAdmin* window =
                         readOnly ? new admin::TfrmDBRead(m_context.services.messages, panel)
@@ -62,24 +102,24 @@ QAction* TAdminWindows::AddTable(TfrmMain& main, int group, const char* caption,
 }
 
 QAction* TAdminWindows::AddBrowser(TfrmMain& main, int group, admin::TBrowserKind kind) {
-    return main.AddEmbeddedWindow(
-        group, {.caption = QString::fromUtf8(admin::BrowserTitle(kind)),
-                .icon = m_owner->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                .factory = [this, kind](QWidget* panel) {
-                    auto* browser = new admin::TfrmDBBrowser(kind, *m_data, m_context.services.messages,
-                                                             m_context.services.progress, panel);
-                    browser->SetMainWindowEnabler(m_enableMain);
-                    if (kind == admin::TBrowserKind::User) {
-                        browser->SetImportOpener([this] { OpenImport(); });
-                    }
-                    return browser;
-                }});
+    return main.AddEmbeddedWindow(group, {.caption = QString::fromUtf8(admin::BrowserTitle(kind)),
+                                          .icon = Badge(BrowserBadge(kind)),
+                                          .factory = [this, kind](QWidget* panel) {
+                                              auto* browser = new admin::TfrmDBBrowser(
+                                                  kind, *m_data, m_context.services.messages,
+                                                  m_context.services.progress, panel);
+                                              browser->SetMainWindowEnabler(m_enableMain);
+                                              if (kind == admin::TBrowserKind::User) {
+                                                  browser->SetImportOpener([this] { OpenImport(); });
+                                              }
+                                              return browser;
+                                          }});
 }
 
 QAction* TAdminWindows::AddCategory(TfrmMain& main, int group) {
     return main.AddEmbeddedWindow(
         group, {.caption = QStringLiteral("问卷类别"),
-                .icon = m_owner->style()->standardIcon(QStyle::SP_DirIcon),
+                .icon = Badge({"类", LookupColour}),
                 .factory =
                     [this](QWidget* panel) {
                         m_category =

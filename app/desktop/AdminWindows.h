@@ -47,7 +47,8 @@ public:
 
 private:
     admin::TDatabaseSource DatabaseSource() const;
-    QAction* AddTable(TfrmMain& main, int group, const char* caption, const char* dataSet, bool readOnly);
+    QAction* AddTable(TfrmMain& main, int group, const char* caption, const char* dataSet, bool readOnly,
+                      const QIcon& icon);
     QAction* AddBrowser(TfrmMain& main, int group, admin::TBrowserKind kind);
     QAction* AddCategory(TfrmMain& main, int group);
     void OpenImport();

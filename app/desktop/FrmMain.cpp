@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -69,15 +70,22 @@ void TfrmMain::BuildWindow() {
     splitter->setChildrenCollapsible(false);
     m_navigation = new ui::TNavigationBar(splitter);
     m_navigation->setMinimumWidth(NavigationWidth);
-    m_panel = new QStackedWidget(splitter);
+    // The panel scrolls rather than grow the main window: a form wider or taller than the space left
+    // would otherwise push the window past the screen.
+    auto* panelArea = new QScrollArea(splitter);
+    panelArea->setFrameShape(QFrame::NoFrame);
+    panelArea->setWidgetResizable(true);
+    m_panel = new QStackedWidget(panelArea);
+    panelArea->setWidget(m_panel);
     splitter->addWidget(m_navigation);
-    splitter->addWidget(m_panel);
+    splitter->addWidget(panelArea);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({NavigationWidth, WindowWidth - NavigationWidth});
     setCentralWidget(splitter);
 
     m_systemGroup = m_navigation->AddGroup(QStringLiteral("系统功能"));
-    m_adminGroup = m_navigation->AddGroup(QStringLiteral("后台管理"));
+    // Twelve entries: compact, so the group fits the default window height.
+    m_adminGroup = m_navigation->AddGroup(QStringLiteral("后台管理"), true);
     m_navigation->SetExpanded(m_adminGroup, false);
     m_tray = new ui::TTrayIcon(this, this);
     m_tray->SetToolTip(QString::fromUtf8(ProductName));

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
                   << "\nUsage: questionnaire [--home DIR] [--screenshot FILE] [-author|-mail]\n";
         return 2;
     }
+    ui::PreferChineseDates();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("questionnaire"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(app::ProductName));

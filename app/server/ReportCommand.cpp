@@ -7,6 +7,7 @@
 
 #include "core/ConfigStore.h"
 #include "core/InstanceLock.h"
+#include "core/ServiceAddressFile.h"
 #include "core/SqliteConnection.h"
 #include "core/TextHelpers.h"
 #include "core/sheet/WorkbookFile.h"
@@ -30,13 +31,22 @@ bool ParseId(const std::string& text, std::int64_t& id) {
     return id > 0;
 }
 
-// The server sheet's service line: the configured address and port, and whether a program holds
-// the folder's instance lock (only a running service or desktop program does).
+// The server sheet's service line: the address and port a running service left in the folder, else
+// the configured ones with the service stopped. The address file counts only while a program holds
+// the folder's instance lock: one left by a program that died is stale.
 core::ServerState ReadServerState(const core::ProgramPaths& paths) {
     const core::ServiceConfig config = core::ConfigStore(paths.ConfigPath()).Read();
+    core::ServerState state{config.ip.empty() ? "0.0.0.0" : config.ip, std::to_string(config.port),
+                            config.templateName, false};
     core::InstanceLock probe(paths.LockFilePath());
-    return {config.ip.empty() ? "0.0.0.0" : config.ip, std::to_string(config.port), config.templateName,
-            !probe.TryAcquire()};
+    if (!probe.TryAcquire()) {
+        if (const auto running = core::ReadServiceAddress(paths.ServiceAddressPath())) {
+            state.address = running->ip;
+            state.port = std::to_string(running->port);
+            state.running = true;
+        }
+    }
+    return state;
 }
 
 core::Report BuildReport(const std::string& kind, core::TSqliteConnection& connection, std::int64_t topicId,

@@ -57,6 +57,12 @@ TListQuery FindStatsTopicQuery(std::string_view text) {
     return query;
 }
 
+TListQuery StatsTopicRowQuery(std::int64_t topicId) {
+    TListQuery query = Plain(std::string(TopicSelect) + " WHERE t.TopicID = ?");
+    query.params.emplace_back(topicId);
+    return query;
+}
+
 TListRow StatsTopicRow(const TSqliteTable& table) {
     TListRow row;
     row.id = table.FieldAsInteger("TopicID");

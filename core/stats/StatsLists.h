@@ -19,6 +19,8 @@ TListQuery StatsTopicQuery(TopicFilter filter);
 // The text matches anywhere in Title, Note or Evaluation; blank gives every topic.
 TListQuery FindStatsTopicQuery(std::string_view text);
 TListRow StatsTopicRow(const TSqliteTable& table);
+// The one topic, for refreshing its row after the topic editor saved it.
+TListQuery StatsTopicRowQuery(std::int64_t topicId);
 
 // User columns: 序号, 用户, 编号, 单位, 姓名, 性别, 地址, EMail, 电话, QQ, IP, 注册日期.
 TListQuery StatsUserQuery();

@@ -5,8 +5,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTableView>
+#include <QTest>
 #include <filesystem>
 
 #include "admin/DmMain.h"
@@ -168,7 +172,43 @@ TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
     EXPECT_TRUE(core::VerifyPassword("s3cret", hash));
     const QString shown =
         users.data(users.index(0, users.FieldIndex("Password")), Qt::DisplayRole).toString();
-    EXPECT_EQ(shown, QString(static_cast<int>(hash.size()), QChar('*')));
+    EXPECT_EQ(shown, QStringLiteral("******")) << "neither the hash nor its length is shown";
+}
+
+TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
+    const std::string oldHash = core::HashPassword("old-secret");
+    db.Db().Connection().Execute("UPDATE User SET Password = ?", {oldHash});
+    auto browser = Browser(TBrowserKind::User);
+    browser->show();
+    auto& users = *browser->DataSet();
+    users.Refresh();
+    const QModelIndex cell = users.index(0, users.FieldIndex("Password"));
+    const std::string key = users.FieldText(0, "UserID");
+    const auto stored = [&] {
+        return db.Db().Connection().GetTableString("SELECT Password FROM User WHERE UserID = ?", {key});
+    };
+    // Typed into the grid's own editor, then Enter, then the navigator's post.
+    const auto typeAndPost = [&](const QString& typed) {
+        browser->grdData->setCurrentIndex(cell);
+        browser->grdData->edit(cell);
+        auto* editor = browser->grdData->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->text().isEmpty()) << "the hash is never offered for editing";
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes the editor through a queued call.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        browser->nav_Post->trigger();
+    };
+    typeAndPost(QString());
+    EXPECT_EQ(stored(), oldHash) << "an empty edit keeps the password";
+    EXPECT_EQ(users.data(cell, Qt::DisplayRole).toString(), QStringLiteral("******"));
+    typeAndPost(QStringLiteral("abc"));
+    EXPECT_EQ(messages.LastText(), "密码至少需要 6 个字符。");
+    EXPECT_EQ(stored(), oldHash);
+    typeAndPost(QStringLiteral("新密码123"));
+    EXPECT_TRUE(core::VerifyPassword("新密码123", stored()));
 }
 
 TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {
@@ -238,6 +278,46 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     EXPECT_EQ(evaluations->grdData->itemDelegateForIndex(
                   evaluationModel.index(0, evaluationModel.FieldIndex("Score"))),
               evaluations->grdData->itemDelegate());
+}
+
+TEST_F(AdminTest, LookupListOpensWithItsHeaderRowOnScreen) {
+    for (int i = 0; i < 40; ++i) {
+        db.Db().Connection().Execute(
+            "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, "
+            "CreateDate, Active) VALUES (1, 1, 0, 0, 0, 'T', '2020', 1)");
+    }
+    auto participants = Browser(TBrowserKind::JoinUser);
+    // Low on the screen: the list opens above the cell.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    participants->setGeometry(screen.left(), screen.bottom() - 250, 700, 240);
+    participants->show();
+    auto& model = *participants->DataSet();
+    model.Refresh();
+    const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
+    participants->grdData->setCurrentIndex(topic);
+    participants->grdData->edit(topic);
+    auto* combo = participants->grdData->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    // A row far down the list is the current one.
+    combo->setCurrentIndex(combo->count() - 1);
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(combo->view());
+    ASSERT_NE(view, nullptr);
+    QHeaderView* header = view->horizontalHeader();
+    ASSERT_TRUE(header->isVisible());
+    const QRect headerOnScreen(header->mapToGlobal(QPoint()), header->size());
+    const QRect popup = view->window()->geometry();
+    EXPECT_TRUE(screen.contains(headerOnScreen));
+    EXPECT_TRUE(popup.contains(headerOnScreen));
+    // Every caption whole, and the cell itself not covered.
+    for (int column = 0; column < header->count(); ++column) {
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+    }
+    EXPECT_FALSE(popup.intersects(QRect(combo->mapToGlobal(QPoint()), combo->size())));
+    // The current row is still in sight.
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
+    combo->hidePopup();
 }
 
 TEST_F(AdminTest, GridReadsAHundredRowsAtATime) {

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 
+#include "ui/QtTranslations.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // As the program starts: Qt's dialogs write Chinese dates.
+    ui::PreferChineseDates();
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("墨禾问卷在线"));
     ::testing::InitGoogleTest(&argc, argv);

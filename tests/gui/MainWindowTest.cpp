@@ -4,8 +4,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QImage>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <atomic>
 #include <filesystem>
@@ -24,6 +30,7 @@
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/FakeAdminPrompt.h"
 #include "ui/DataWindow.h"
+#include "ui/NavigationBar.h"
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayIcon.h"
@@ -262,6 +269,58 @@ TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
     EXPECT_TRUE(window->isEnabled());
 }
 
+TEST_F(MainWindow, NavigationEntriesKeepReadableCaptionsAndDistinctPicturesAtTheDefaultSize) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    window->show();
+    ASSERT_EQ(window->size(), QSize(1024, 740));
+    ui::TNavigationBar& bar = *window->NavigationBar();
+    bar.SetExpanded(window->AdminGroup(), true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bar.Entries(window->AdminGroup()).size(), 12);
+    std::vector<std::pair<QString, QImage>> pictures;
+    for (int group : {window->SystemGroup(), window->AdminGroup()}) {
+        for (QToolButton* button : bar.Entries(group)) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            SCOPED_TRACE(button->text().toStdString());
+            // Never squeezed below what its caption and picture need.
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            EXPECT_GE(button->height(), button->sizeHint().height());
+            // Reachable: scrolled to, it lies wholly inside the bar.
+            bar.ensureWidgetVisible(button, 0, 0);
+            const QRect shown(button->mapTo(bar.viewport(), QPoint()), button->size());
+            EXPECT_TRUE(bar.viewport()->rect().contains(shown));
+            const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+            for (const auto& [other, otherPicture] : pictures) {
+                EXPECT_NE(picture, otherPicture) << "same picture as " << other.toStdString();
+            }
+            pictures.emplace_back(button->text(), picture);
+        }
+    }
+}
+
+TEST_F(MainWindow, OpeningAWindowNeverGrowsTheMainWindow) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    window->show();
+    window->resize(1390, 740);
+    // Both groups open, as an administrator leaves them.
+    window->NavigationBar()->SetExpanded(window->AdminGroup(), true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(1390, 740));
+    app::TAdminWindows& entries = *window->AdminWindows();
+    for (QAction* entry : {entries.ac_DBVersion, entries.ac_Category, entries.ac_Attachment, entries.ac_User,
+                           entries.ac_JoinUser, entries.ac_UserEvaluation, entries.ac_Question,
+                           entries.ac_Questionnaire, entries.ac_Topic, window->ac_Stats}) {
+        SCOPED_TRACE(entry->text().toStdString());
+        entry->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->size(), QSize(1390, 740));
+    }
+}
+
 TEST_F(MainWindow, MaintenanceClosesTheDataSetsAndReopensThemOnTheNewFile) {
     auto window = Start();
     ASSERT_TRUE(window->Initialize());
@@ -295,6 +354,27 @@ TEST(QtTranslations, ChineseByDefaultAndTheDialogsSpeakIt) {
     ASSERT_TRUE(
         ui::InstallQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+TEST(QtTranslations, FileDialogNamesFoldersAndDatesInChinese) {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    ASSERT_TRUE(ui::InstallQtTranslations(*QCoreApplication::instance(), chinese));
+    testsupport::TempProgramFolder folder;
+    const QString path = QString::fromStdString(folder.Folder()) + QStringLiteral("报表");
+    ASSERT_TRUE(QDir().mkpath(path));
+    QFileDialog dialog(nullptr, QStringLiteral("打开表格"), QString::fromStdString(folder.Folder()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex name = model->index(path);
+    const auto column = [&](int which) {
+        return model->index(name.row(), which, name.parent()).data().toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !column(3).isEmpty(); }, 5000));
+    EXPECT_EQ(column(2), QStringLiteral("文件夹"));
+    const QString date = column(3);
+    EXPECT_EQ(date, chinese.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat))
+        << date.toStdString();
 }
 
 TEST(MainWindowGeometry, CentresOnlyOnADesktopHigherThan768) {

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <filesystem>
 #include <fstream>
 
@@ -131,6 +138,65 @@ TEST_F(SheetEditor, ExportsAndPrintsToPdf) {
 
     form.ac_PrintExecute();  // cancelled by the fake: nothing printed, no message
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SheetEditor, LongTextsWrapInTheirCellsInsteadOfBeingCut) {
+    ui::SheetEditorRequest request;
+    request.title = "问卷统计";
+    const std::string longText =
+        " 平均分【80】最高分【100】最低分【60】满分人数【1】及格人数【3】优秀人数【1】" +
+        std::string("参加人数【31】，其中匿名参加【12】，验证参加【19】。");
+    request.sheet = core::Sheet({{"上线问卷", " 期末测验"}, {"得分情况", longText}});
+    request.columnPixels = {100, 300};
+    request.labelColumn = true;
+    ui::TfrmSheetEditor form(request, files, messages, modal);
+    form.show();
+    QCoreApplication::processEvents();
+    const QRect cell = form.grdSheet->visualRect(form.grdSheet->model()->index(1, 1));
+    const QRect needed = form.grdSheet->fontMetrics().boundingRect(
+        cell.adjusted(4, 0, -4, 0), Qt::TextWordWrap, QString::fromStdString(longText));
+    EXPECT_GE(cell.height(), needed.height()) << "the whole text stands in the cell";
+    EXPECT_EQ(form.grdSheet->rowHeight(0), 24) << "short rows keep their height";
+}
+
+TEST_F(SheetEditor, PrintingKeepsNumbersAndShortWordsOnOneLineAndWrapsOnlyTexts) {
+    // A wide report: twelve columns on a portrait page.
+    core::Sheet sheet({{"序号", "用户", "编号", "单位", "姓名", "性别", "得分", "总分", "题数", "正确",
+                        "错误", "问卷标题"}});
+    for (int row = 1; row <= 3; ++row) {
+        sheet.AddRow({std::to_string(row * 15), "zhangsan" + std::to_string(row), "S00" + std::to_string(row),
+                      "一年级二班", "张三", "男", "87.5", "100", "15", "12", "3",
+                      "二〇一三年第一学期期末测验（语文、数学、英语三科合卷）"});
+    }
+    ui::SheetEditorRequest request;
+    request.title = "答题用户";
+    request.sheet = sheet;
+    ui::TfrmSheetEditor form(request, files, messages, modal);
+    form.show();
+    form.grdSheet->setColumnWidth(11, 300);
+    const auto document = form.PrintedDocument();
+    // A4 portrait at 96 dpi less the 2 cm margins that printing adds on each side.
+    constexpr double PageWidth = 794 - 2 * 76;
+    document->setTextWidth(PageWidth);
+    EXPECT_LE(document->size().width(), PageWidth + 1) << "the table fits the page";
+    const auto frames = document->rootFrame()->childFrames();
+    ASSERT_FALSE(frames.isEmpty());
+    auto* table = qobject_cast<QTextTable*>(frames.front());
+    ASSERT_NE(table, nullptr);
+    for (int row = 0; row < table->rows(); ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            SCOPED_TRACE(block.text().toStdString());
+            if (column < 11) {
+                EXPECT_EQ(block.layout()->lineCount(), 1);
+            }
+        }
+    }
+    // The columns share the paper as they share the window.
+    const auto widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 12);
+    EXPECT_NEAR(widths[11].rawValue() / widths[0].rawValue(),
+                double(form.grdSheet->columnWidth(11)) / form.grdSheet->columnWidth(0), 0.05);
 }
 
 TEST_F(SheetEditor, ServiceGivesTheSheetOnlyWhenAccepted) {

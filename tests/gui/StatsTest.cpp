@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <filesystem>
@@ -22,6 +28,7 @@
 #include "stats/FrmUserStats.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/StatsFixture.h"
+#include "ui/PagedList.h"
 #include "ui/SheetPrinting.h"
 
 namespace {
@@ -86,6 +93,31 @@ protected:
         window.grab().save(name, "PNG");
     }
 
+    // Each user row shows its own 序号 and name, and the screen shows the list as it now stands: no
+    // id or row of an earlier page is left in the picture.
+    void ExpectRowsAsStored(QTreeWidget& list) {
+        for (int index = 0; index < list.topLevelItemCount(); ++index) {
+            const QTreeWidgetItem& item = *list.topLevelItem(index);
+            const std::int64_t id = ui::TPagedList::RowId(item);
+            EXPECT_EQ(item.text(0).toLongLong(), id);
+            EXPECT_EQ(item.text(1).toStdString(), database.Db().Connection().GetTableString(
+                                                      "SELECT Username FROM User WHERE UserID = ?", {id}));
+        }
+        // The screen may lag a moment behind (layouts and paints are queued), never for good.
+        QWidget& viewport = *list.viewport();
+        QWidget& window = *viewport.window();
+        const auto drawnAsItStands = [&] {
+            const QPoint at = viewport.mapTo(&window, QPoint());
+            const QImage onScreen =
+                window.screen()
+                    ->grabWindow(window.winId(), at.x(), at.y(), viewport.width(), viewport.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            return onScreen == viewport.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(drawnAsItStands, 2000));
+    }
+
     static void Select(QTreeWidget& list, int row) {
         list.setCurrentItem(list.topLevelItem(row));
         list.topLevelItem(row)->setSelected(true);
@@ -132,17 +164,24 @@ TEST_F(StatsWindow, PagesThirtyOneUsersAndSearchesWithBoundText) {
     }
     rows.AddUser("o'brien%");
     auto& stats = Stats();
+    stats.pcPanel->setCurrentIndex(1);
     EXPECT_EQ(stats.lblUsersTotal->text(), QStringLiteral("共 32 条"));
     EXPECT_EQ(stats.selUsersPageNum->count(), 2);
+    // Scrolled to the bottom of page 1 first: the next pages must not keep any of its picture.
+    stats.lstUsers->scrollToBottom();
+    ExpectRowsAsStored(*stats.lstUsers);
     stats.users->LastAction()->trigger();
     EXPECT_EQ(stats.lstUsers->topLevelItemCount(), 2);
+    ExpectRowsAsStored(*stats.lstUsers);
 
     stats.txtUsersTitle->setText(QStringLiteral("o'b"));
     stats.ac_UsersFind->trigger();
     EXPECT_EQ(Column(*stats.lstUsers, 1), std::vector<std::string>{"o'brien%"});
+    ExpectRowsAsStored(*stats.lstUsers);
     stats.txtUsersTitle->setText(QStringLiteral("user_1"));  // "_" stands for one character: 11, 21, 31
     stats.ac_UsersFind->trigger();
     EXPECT_EQ(stats.lblUsersTotal->text(), QStringLiteral("共 3 条"));
+    ExpectRowsAsStored(*stats.lstUsers);
 }
 
 TEST_F(StatsWindow, FilterAndSearchReplaceEachOther) {
@@ -232,7 +271,7 @@ TEST_F(StatsWindow, ReportEntriesOpenTheirReportsInTheSheetEditor) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(StatsWindow, UserSheetsAndTheViewOnlyTopicEditor) {
+TEST_F(StatsWindow, UserSheetsOpenForAllUsersAndForTheSelectedOne) {
     AddAnsweredTopic();
     auto& stats = Stats();
     QString first;
@@ -252,12 +291,37 @@ TEST_F(StatsWindow, UserSheetsAndTheViewOnlyTopicEditor) {
     });
     stats.ac_StatsUser->trigger();
     EXPECT_EQ(shownTitles.back(), QStringLiteral("用户资料"));
+}
 
+TEST_F(StatsWindow, TopicEditOpensTheEditorForEditingAndShowsTheSavedRow) {
+    AddAnsweredTopic();
+    auto& stats = Stats();
     Select(*stats.lstTopics, 0);
+    const QString questionCount = stats.lstTopics->topLevelItem(0)->text(6);
+    state.listsStale = false;
+    // Left without saving: nothing changes.
     stats.ac_TopicEditExecute();
-    ASSERT_EQ(editors.calls.size(), 1u);
-    EXPECT_EQ(editors.calls[0].entry, "ViewTopic");
-    EXPECT_EQ(editors.calls[0].id, topicId);
+    EXPECT_FALSE(state.listsStale);
+    editors.AnswerNext([&]() -> std::optional<std::int64_t> {
+        database.Db().Connection().Execute(
+            "UPDATE Topic SET Title = '期中测验', Active = 0, CanRepost = 1, "
+            "CreateDate = '2031-02-03 04:05:06' WHERE TopicID = ?",
+            {topicId});
+        return topicId;
+    });
+    stats.ac_TopicEditExecute();
+    ASSERT_EQ(editors.calls.size(), 2u);
+    for (const auto& call : editors.calls) {
+        EXPECT_EQ(call.entry, "EditTopic");
+        EXPECT_EQ(call.id, topicId);
+    }
+    QTreeWidgetItem* row = stats.lstTopics->topLevelItem(0);
+    EXPECT_EQ(row->text(5), QStringLiteral("期中测验"));
+    EXPECT_EQ(row->text(1), QStringLiteral("否"));
+    EXPECT_EQ(row->text(3), QStringLiteral("是"));
+    EXPECT_EQ(row->text(8), QStringLiteral("2031-02-03"));
+    EXPECT_EQ(row->text(6), questionCount);
+    EXPECT_TRUE(state.listsStale);
 }
 
 TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
@@ -275,6 +339,18 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
         EXPECT_EQ(statistics.bars.size(), 3u);
         EXPECT_EQ(statistics.slices.size(), 4u);  // 正确, 漏选, 错误, 未选
         EXPECT_NE(window.wbChoice->toPlainText().indexOf(QStringLiteral("☑")), -1);
+        // Every class of the pie reads whole, with its count and percentage, 未选 too.
+        QCoreApplication::processEvents();
+        QLegend* legend = window.chtResult->chart()->legend();
+        const auto markers = legend->markers();
+        EXPECT_EQ(markers.size(), 4);
+        EXPECT_TRUE(!markers.isEmpty() && markers.back()->label().startsWith(QStringLiteral("未选 ")));
+        for (QLegendMarker* marker : markers) {
+            EXPECT_TRUE(marker->label().endsWith(QStringLiteral("%)"))) << marker->label().toStdString();
+        }
+        EXPECT_GE(legend->geometry().width(), legend->effectiveSizeHint(Qt::PreferredSize).width() - 0.5);
+        EXPECT_GE(legend->geometry().height(), legend->effectiveSizeHint(Qt::PreferredSize).height() - 0.5);
+        EXPECT_TRUE(window.chtResult->chart()->rect().contains(legend->geometry()));
         files.AnswerNext(png);
         window.ac_SavePictureExecute();
         modal.AnswerNext([&](QDialog& print) {

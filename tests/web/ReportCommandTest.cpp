@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "app/server/ReportCommand.h"
 #include "core/InstanceLock.h"
+#include "core/ServiceAddressFile.h"
 #include "core/sheet/WorkbookFile.h"
 #include "tests/support/StatsFixture.h"
 
@@ -118,13 +120,22 @@ TEST_F(ReportCommandTest, ParticipationReports) {
               " 共【1】人，男【1】人占【100%】，女【0】人占【0%】");
 }
 
-TEST_F(ReportCommandTest, ServerSheetSeesARunningProgram) {
-    ASSERT_EQ(Run({"--report", "server", "--output", File("s.csv")}), 0);
-    EXPECT_NE(m_fixture.Database().Folder().ReadFile("s.csv").find("】已关闭"), std::string::npos);
+TEST_F(ReportCommandTest, ServerSheetNamesTheAddressTheRunningServiceListensOn) {
+    const auto serviceLine = [&] {
+        EXPECT_EQ(Run({"--report", "server", "--output", File("s.csv")}), 0) << m_err.str();
+        const std::string text = m_fixture.Database().Folder().ReadFile("s.csv");
+        const auto start = text.find("服务器【");
+        return start == std::string::npos ? text : text.substr(start, text.find('\r', start) - start);
+    };
+    // Configured 8080; the service listens elsewhere.
+    std::ofstream(Paths().ConfigPath()) << "[Global]\r\nPort=8080\r\n";
+    core::WriteServiceAddress(Paths().ServiceAddressPath(), {"127.0.0.1", 18231});
+    EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:8080】已关闭") << "left by a program that is gone";
     core::InstanceLock running(Paths().LockFilePath());
     ASSERT_TRUE(running.TryAcquire());
-    ASSERT_EQ(Run({"--report", "server", "--output", File("s.csv")}), 0);
-    EXPECT_NE(m_fixture.Database().Folder().ReadFile("s.csv").find("】运行中"), std::string::npos);
+    EXPECT_EQ(serviceLine(), "服务器【127.0.0.1:18231】运行中");
+    core::RemoveServiceAddress(Paths().ServiceAddressPath());
+    EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:8080】已关闭") << "a desktop program with its service stopped";
 }
 
 TEST_F(ReportCommandTest, BadInputIsOneLineAndStatusTwo) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
+#include "core/ServiceAddressFile.h"
 #include "tests/support/PageEngineFixture.h"
 #include "tests/support/WebServiceFixture.h"
 
@@ -42,6 +44,24 @@ TEST_F(WebServiceTest, TopicListAnswersEverySpellingAndClampsThePage) {
     const auto fraction = Get("/topics.htm?PageIndex=1.5");
     EXPECT_EQ(fraction.status, 500);
     EXPECT_NE(fraction.body.find("1.5"), std::string::npos);
+}
+
+TEST_F(WebServiceTest, LeavesItsAddressInTheFolderWhileItRuns) {
+    const std::string path = database.Folder().Paths().ServiceAddressPath();
+    const auto shown = core::ReadServiceAddress(path);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->ip, "127.0.0.1");
+    EXPECT_EQ(shown->port, port);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_TRUE(service->Stop());
+    EXPECT_FALSE(core::ReadServiceAddress(path).has_value());
+    // Never written through a link put in its place.
+    const std::string target = database.Folder().Folder() + "elsewhere";
+    std::filesystem::create_symlink(target, path);
+    StartService();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(core::ReadServiceAddress(path).has_value());
 }
 
 TEST_F(WebServiceTest, TopicPagesByIndexAndRefusedIndexes) {

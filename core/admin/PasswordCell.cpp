@@ -1,0 +1,22 @@
+#include "core/admin/PasswordCell.h"
+
+#include "core/Gbk.h"
+#include "core/PasswordHash.h"
+
+namespace core::admin {
+
+TPasswordCellEdit EditPasswordCell(const std::string& typed) {
+    if (typed.empty()) {
+        return {};
+    }
+    if (Utf8CharacterCount(typed) < MinPasswordCharacters) {
+        return {std::nullopt, "密码至少需要 6 个字符。"};
+    }
+    return {HashPassword(typed), {}};
+}
+
+std::string PasswordCellMask(const std::optional<std::string>& stored) {
+    return stored && !stored->empty() ? std::string(6, '*') : std::string();
+}
+
+}  // namespace core::admin
