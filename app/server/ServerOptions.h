@@ -43,6 +43,9 @@ struct ServerOptions {
     std::string publishTitle;                         // empty: the questionnaire's title
     bool publishVerified = false;
     bool publishCanRepost = false;
+
+    // --backup FILE: a copy of the database, beside a running service.
+    std::optional<std::string> backupFile;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.
