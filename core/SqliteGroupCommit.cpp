@@ -16,13 +16,14 @@ TGroupCommit::TGroupCommit(TSqliteConnection& connection, std::size_t maxPerComm
     : m_connection(connection), m_maxPerCommit(std::max<std::size_t>(maxPerCommit, 1)) {}
 
 void TGroupCommit::Run(const std::function<void()>& work) {
-    TEntry entry{&work, nullptr, false};
+    TEntry entry;
+    entry.work = &work;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_waiting.push_back(&entry);
     while (!entry.done) {
         if (m_committing) {
             // The works arriving now gather here while the current group's commit is synced.
-            m_finished.wait(lock);
+            entry.wake.wait(lock);
             continue;
         }
         m_committing = true;
@@ -32,13 +33,19 @@ void TGroupCommit::Run(const std::function<void()>& work) {
         lock.unlock();
         RunGroup(group);
         lock.lock();
-        for (TEntry* finished : group) {
-            finished->done = true;
-        }
         ++m_totals.commits;
         m_totals.works += group.size();
         m_committing = false;
-        m_finished.notify_all();
+        for (TEntry* finished : group) {
+            finished->done = true;
+            if (finished != &entry) {
+                finished->wake.notify_one();
+            }
+        }
+        // The first of the works that gathered meanwhile leads the next group.
+        if (!m_waiting.empty() && m_waiting.front() != &entry) {
+            m_waiting.front()->wake.notify_one();
+        }
     }
     lock.unlock();
     if (entry.error) {

@@ -41,10 +41,14 @@ public:
     TTotals Totals() const;
 
 private:
+    // Each waiting thread sleeps on its own condition: a finished commit wakes the threads whose
+    // works it stored and the one that is to lead next, not all of them (with 64 posters waking
+    // every waiter on every commit cost a third of the server's time in context switches).
     struct TEntry {
         const std::function<void()>* work;
         std::exception_ptr error;
         bool done = false;
+        std::condition_variable wake;
     };
 
     void RunGroup(const std::vector<TEntry*>& group);
@@ -54,7 +58,6 @@ private:
     TSqliteConnection& m_connection;
     const std::size_t m_maxPerCommit;
     mutable std::mutex m_mutex;
-    std::condition_variable m_finished;
     std::deque<TEntry*> m_waiting;
     bool m_committing = false;
     TTotals m_totals;
