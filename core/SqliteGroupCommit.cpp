@@ -152,6 +152,11 @@ std::size_t TGroupCommit::Waiting() const {
     return m_waiting.size();
 }
 
+bool TGroupCommit::Committing() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_committing;
+}
+
 TGroupCommit::TTotals TGroupCommit::Totals() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_totals;

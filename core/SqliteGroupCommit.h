@@ -32,8 +32,9 @@ public:
     // connection's request lock, and `work` must not call Run.
     void Run(const std::function<void()>& work);
 
-    // Works waiting for their transaction to begin.
+    // Works waiting for their transaction to begin, and whether one group is being committed.
     std::size_t Waiting() const;
+    bool Committing() const;
     struct TTotals {
         std::uint64_t commits = 0;  // transactions ended, committed or not
         std::uint64_t works = 0;
