@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/DatabaseFileCheck.h"
+#include "core/DatabaseFiles.h"
 #include "core/TextHelpers.h"
 #include "ui/AdminPromptAdapter.h"
 #include "ui/FileCopy.h"
@@ -37,6 +38,17 @@ void RemoveIfExists(const std::string& path) {
     fs::remove(path, error);
 }
 
+// A consistent copy of a database under the same key (see core::BackupDatabase), with the
+// progress dialog cycling so the window stays live while a large file is copied.
+void ExportWithProgress(const std::string& source, const std::string& key, const std::string& destination,
+                        ui::IProgressDialog& progress) {
+    ui::ProgressHider hider(progress);
+    progress.SetRange(1, ui::CopyBlockSize);
+    progress.SetPosition(1);
+    progress.Show();
+    core::BackupDatabase(source, key, destination, [&progress] { ui::CycleProgress(progress); });
+}
+
 }  // namespace
 
 TDatabaseMaintenance::TDatabaseMaintenance(IMaintenanceHost& host, core::ProgramPaths paths,
@@ -58,12 +70,7 @@ core::DatabaseLocation TDatabaseMaintenance::Location() const {
 }
 
 bool TDatabaseMaintenance::SameFile(const std::string& first, const std::string& second) {
-    std::error_code error;
-    if (fs::equivalent(first, second, error)) {
-        return true;
-    }
-    // A file that does not exist yet has no identity to compare; its spelled-out path does.
-    return fs::weakly_canonical(first, error) == fs::weakly_canonical(second, error);
+    return core::SameFile(first, second);
 }
 
 std::string TDatabaseMaintenance::ProposedBackupName() const {
@@ -87,6 +94,9 @@ void TDatabaseMaintenance::Compact() {
         }
         // VACUUM rewrites the file through the same cipher, so it stays encrypted with the key.
         m_host.Database().Connection().Execute("VACUUM;");
+        // VACUUM wrote the whole database into the write-ahead log: into the file with it, and the
+        // log emptied, so the disk space is given back now.
+        m_host.Database().Connection().Checkpoint();
         m_messages.Tell(core::MessageKind::Information, "测验数据库压缩完成。");
     } catch (const std::exception& error) {
         Fail(error.what());
@@ -104,12 +114,9 @@ void TDatabaseMaintenance::Clear() {
         m_host.CloseDataWindows();
         m_host.CloseDatabase();
         // Without a database file (an earlier failure) the safety copy is the last good data: keep it.
-        if (Exists(location.path)) {
-            RemoveIfExists(location.backupPath);
-            std::error_code renameError;
-            fs::rename(location.path, location.backupPath, renameError);
-        }
-        if (Exists(location.path)) {
+        // The move fails while another program (a command beside the console) holds the file.
+        if (Exists(location.path) &&
+            !core::MoveDatabaseFile(location.path, location.backupPath, location.key)) {
             throw std::runtime_error("测验数据库文件被锁定，请尝试系统重启后再清空。");
         }
         ui::TAdminPromptAdapter prompt(m_messages, m_progress);
@@ -143,7 +150,8 @@ void TDatabaseMaintenance::Backup() {
         return;
     }
     try {
-        ui::CopyFileWithProgress(databasePath, *chosen, m_progress);
+        // Not a byte copy: the last commits may still be in the write-ahead log beside the file.
+        ExportWithProgress(databasePath, m_databaseKey, *chosen, m_progress);
         m_backupFolder = fs::path(*chosen).parent_path().string() + "/";
         m_messages.Tell(core::MessageKind::Information, "数据库备份完成。");
     } catch (const std::exception& error) {
@@ -168,7 +176,9 @@ void TDatabaseMaintenance::Restore() {
     try {
         // The copy is made and checked beside the database while the current file stays in place,
         // so a copy that fails leaves everything as it was.
-        ui::CopyFileWithProgress(*chosen, incoming, m_progress);
+        // Exported rather than copied: a chosen file in write-ahead-log mode may hold commits in
+        // its "-wal" file, and the export brings them along.
+        ExportWithProgress(*chosen, m_databaseKey, incoming, m_progress);
         if (core::InspectDatabaseFile(incoming, m_databaseKey).state != core::DatabaseFileState::Valid) {
             RemoveIfExists(incoming);
             throw std::runtime_error("数据库文件 \"" + *chosen + "\" 复制后校验失败，没有还原。");
@@ -177,15 +187,11 @@ void TDatabaseMaintenance::Restore() {
         m_host.CloseDatabase();
         // The replaced database is kept, whichever file is restored, so a restore chosen by mistake
         // can be undone.
-        if (Exists(location.path)) {
-            RemoveIfExists(replaced);
-            std::error_code renameError;
-            fs::rename(location.path, replaced, renameError);
-        }
-        if (Exists(location.path)) {
+        if (Exists(location.path) && !core::MoveDatabaseFile(location.path, replaced, location.key)) {
             RemoveIfExists(incoming);
             throw std::runtime_error("数据库文件被锁定，请尝试系统重启后再还原。");
         }
+        core::RemoveDatabaseSidecars(location.path);
         std::error_code renameError;
         fs::rename(incoming, location.path, renameError);
         if (renameError || !ui::SyncFolderOf(location.path)) {
@@ -230,7 +236,8 @@ void TDatabaseMaintenance::Recover(const std::string& safetyCopy) {
         try {
             // The safety copy stays where it is: it may be the only good copy left.
             RemoveIfExists(location.path);
-            ui::CopyFileWithProgress(safetyCopy, location.path, m_progress);
+            core::RemoveDatabaseSidecars(location.path);
+            ExportWithProgress(safetyCopy, location.key, location.path, m_progress);
             if (reopen("已用安全副本 \"" + safetyCopy + "\" 恢复数据库文件 \"" + location.path + "\"。")) {
                 return;
             }

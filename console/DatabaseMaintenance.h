@@ -1,6 +1,7 @@
 #pragma once
 // Compacting, clearing, backing up and restoring the questionnaire database. Runs on the main
-// thread while the service is stopped. Backups are byte-for-byte copies of the encrypted file.
+// thread while the service is stopped. Backups are exports of the database under the same key,
+// consistent even while a command beside the console writes to it.
 
 #include <string>
 

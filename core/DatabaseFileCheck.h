@@ -1,7 +1,9 @@
 #pragma once
 // A read-only look at a database file before the program trusts it: it opens with the key, its
 // pages are intact and its newest DBVersion row is named "Questionnaire". The file is never
-// written (a plain file is not encrypted on the way, unlike an ordinary connection).
+// written (a plain file is not encrypted on the way, unlike an ordinary connection). A file in
+// write-ahead-log mode is read with the commits still in its log; SQLite needs its "-wal" and
+// "-shm" files for that and creates them (empty) beside a file that has none.
 
 #include <string>
 

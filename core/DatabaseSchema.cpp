@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/DatabaseFiles.h"
 #include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -202,14 +203,12 @@ StartDecision RebuildDatabase(const DatabaseLocation& location, IAdminPrompt& pr
         return StartDecision::EndProgram;
     }
     prompt.ProgressShow(0, 3);
-    std::error_code error;
-    if (fs::exists(location.backupPath, error)) {
-        fs::remove(location.backupPath, error);
-    }
     prompt.ProgressStep();
-    fs::rename(location.path, location.backupPath, error);
+    // Moved as one file (its write-ahead log emptied into it), and only when no other program
+    // holds it: the new file must not meet the old one's log at the same path.
+    const bool moved = MoveDatabaseFile(location.path, location.backupPath, location.key);
     prompt.ProgressStep();
-    if (fs::exists(location.path)) {
+    if (!moved || fs::exists(location.path)) {
         prompt.ProgressHide();
         prompt.Tell(MessageKind::Warning, "数据库文件被锁定，请尝试系统重启后再更新。");
         return StartDecision::EndProgram;
@@ -288,9 +287,19 @@ StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& locati
         if (version == CurrentDatabaseVersion) {
             AddMissingIndexes(db);
         } else {
-            decision = prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")
-                           ? UpdateDatabase(version, location, prompt, db.Log())
-                           : StartDecision::EndProgram;
+            if (prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")) {
+                // Back to the rollback journal for the rebuild or upgrade, which use the file by
+                // other means (a move, a second connection); the next start switches it again.
+                // Refused while another program holds the file: the rebuild then says it is locked.
+                try {
+                    db.Connection().GetTable("PRAGMA journal_mode = DELETE;");
+                } catch (const SqliteError& error) {
+                    db.Log().Log(error.what());
+                }
+                decision = UpdateDatabase(version, location, prompt, db.Log());
+            } else {
+                decision = StartDecision::EndProgram;
+            }
         }
     } catch (const std::exception& error) {
         db.Log().Log(error.what());

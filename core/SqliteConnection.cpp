@@ -192,8 +192,8 @@ void TSqliteConnection::Open(const std::string& key) {
     };
     // SQLCipher checks a key only when the first page is read, so the schema is read to prove it.
     auto readable = [&] {
-        return sqlite3_exec(m_db, "PRAGMA SYNCHRONOUS=NORMAL; SELECT count(*) FROM sqlite_master;", nullptr,
-                            nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
     };
     openFile();
     if (!key.empty()) {
@@ -218,10 +218,56 @@ void TSqliteConnection::Open(const std::string& key) {
         throw openFailure(sqlite3_errmsg(m_db));
     }
     const std::string settings =
-        "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY; PRAGMA cache_size = " +
-        std::to_string(PageCacheSize) + ";";
+        "PRAGMA temp_store = MEMORY; PRAGMA cache_size = " + std::to_string(PageCacheSize) + ";";
     if (sqlite3_exec(m_db, settings.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw openFailure(sqlite3_errmsg(m_db));
+    }
+    try {
+        ApplyDurableSync();
+    } catch (const SqliteError& error) {
+        throw openFailure(error.what());
+    }
+}
+
+// A commit must survive a power cut once COMMIT has returned, since that is when a post is
+// acknowledged. With the write-ahead log, FULL syncs the log at every commit (NORMAL would only sync
+// at checkpoints). With a rollback journal the commit point is the journal's deletion, which only
+// EXTRA makes durable by syncing the folder.
+void TSqliteConnection::ApplyDurableSync() {
+    const bool wal = JournalMode() == "wal";
+    Execute(wal ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = EXTRA;");
+}
+
+std::string TSqliteConnection::JournalMode() {
+    return LowerAscii(GetTableString("PRAGMA journal_mode;"));
+}
+
+bool TSqliteConnection::UseWriteAheadLog() {
+    StatementLock lock(*this);
+    std::string mode;
+    try {
+        // Persistent in the file: every later connection to it, of any program, uses the log too.
+        // Refused (busy) while a connection of an older program holds the file in the other mode.
+        mode = LowerAscii(GetTableString("PRAGMA journal_mode = WAL;"));
+        if (mode == "wal") {
+            // A large transaction (a compaction) leaves the log that large; cut it back afterwards.
+            GetTable("PRAGMA journal_size_limit = 67108864;");
+        }
+    } catch (const SqliteError& error) {
+        LogFailure(error.what());
+    }
+    ApplyDurableSync();
+    return mode == "wal";
+}
+
+bool TSqliteConnection::TransactionActive() const {
+    return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
+}
+
+void TSqliteConnection::Checkpoint() {
+    StatementLock lock(*this);
+    if (JournalMode() == "wal") {
+        GetTable("PRAGMA wal_checkpoint(TRUNCATE);");
     }
 }
 

@@ -88,6 +88,17 @@ public:
     // again when needed. For after a one-off read of many rows that will not be read again soon.
     void ReleaseCacheMemory();
 
+    // Switches the file to the write-ahead log (readers never block the writer, one sync per
+    // commit) and keeps commits durable; false, with the reason logged, when the file keeps its
+    // rollback journal (another program holds it open in that mode).
+    bool UseWriteAheadLog();
+    // "wal", "delete", ... as SQLite names the file's journal mode.
+    std::string JournalMode();
+    // Copies the write-ahead log into the file and empties it (nothing in rollback-journal mode).
+    void Checkpoint();
+    // Asks SQLite itself: some failures (a full disk, an I/O error) end the whole transaction.
+    bool TransactionActive() const;
+
     const std::string& LockName() const { return m_lockName; }
     const std::string& Path() const { return m_path; }
 
@@ -95,11 +106,13 @@ private:
     // Taken only through TTransaction, TReadGuard and each statement's own guard.
     friend class TTransaction;
     friend class TReadGuard;
+    friend class TGroupCommit;
     void Lock();
     void Unlock();
     void LogFailure(const std::string& message) noexcept;
 
     void Open(const std::string& key);
+    void ApplyDurableSync();
     void Close() noexcept;
     void ReplaceWithExport(const std::string& key);
     sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);

@@ -8,6 +8,7 @@
 
 #include "core/LogFile.h"
 #include "core/SqliteConnection.h"
+#include "core/SqliteGroupCommit.h"
 
 namespace core {
 
@@ -15,7 +16,8 @@ inline constexpr const char* RequestLockName = "Mutex_Questionnaire";
 
 class TSqliteDB {
 public:
-    // Opens the connection; an open failure throws SqliteError.
+    // Opens the connection and switches the file to the write-ahead log (a file of an earlier build
+    // is converted here, with nothing asked); an open failure throws SqliteError.
     TSqliteDB(const std::string& path, const std::string& key, TLogFile& log);
 
     // Begin, execute, commit; on error logs, rolls back and returns false.
@@ -26,6 +28,8 @@ public:
     std::int64_t QueryInt(const std::string& sql, const SqlParams& params = {});
 
     TSqliteConnection& Connection() { return *m_connection; }
+    // Posts are stored through it: many in one durable commit, each in its own savepoint.
+    TGroupCommit& GroupCommit() { return *m_groupCommit; }
     const std::string& Path() const { return m_path; }
     TLogFile& Log() { return m_log; }
 
@@ -33,6 +37,7 @@ private:
     std::string m_path;
     TLogFile& m_log;
     std::unique_ptr<TSqliteConnection> m_connection;
+    std::unique_ptr<TGroupCommit> m_groupCommit;
 };
 
 }  // namespace core

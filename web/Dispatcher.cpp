@@ -180,8 +180,8 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
         return SendUtf8Page(request, m_engine.DefaultResultPage());
     }
     const TParameters parameters = ParametersToScore(request, topic);
-    // The request lock covers the scoring and the result page.
-    core::TReadGuard lock(m_engine.Database().Connection());
+    // No request lock here: the scorer waits for the commit that stores this post together with
+    // the posts arriving at the same time, and that commit takes the lock.
     std::string user = "0";
     SessionHandle& session = request.Session();
     if (session.Exists()) {

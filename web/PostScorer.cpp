@@ -66,23 +66,30 @@ std::string TPostScorer::ScorePost(const std::string& user, const TParameters& p
         return DefaultPage();
     }
     try {
-        core::TTransaction transaction(m_connection);
-        const std::string topicIdText = ParameterValue(parameters, "TopicID");
-        // A number that is not a whole number names no topic.
-        const auto topicId = core::IsNumber(topicIdText) ? core::ParseInteger(topicIdText) : std::nullopt;
-        if (!topicId || !TopicIsActive(*topicId)) {
-            return DefaultPage();
-        }
-        return ScoreActiveTopic(transaction, user, *topicId, parameters);
+        std::string page;
+        // The page is built inside the post's savepoint and returned only once the transaction
+        // that holds it is durable: a result page is never sent for a post a crash could lose.
+        m_engine.Database().GroupCommit().Run([&] { page = ScoreInTransaction(user, parameters); });
+        return page;
     } catch (const std::exception& error) {
-        // The transaction guard has rolled back: nothing of this post is stored.
+        // The post's savepoint, or its whole transaction, was rolled back: nothing of it is stored.
         m_engine.Log().Log(error.what());
         return DefaultPage();
     }
 }
 
-std::string TPostScorer::ScoreActiveTopic(core::TTransaction& transaction, const std::string& user,
-                                          std::int64_t topicId, const TParameters& parameters) {
+std::string TPostScorer::ScoreInTransaction(const std::string& user, const TParameters& parameters) {
+    const std::string topicIdText = ParameterValue(parameters, "TopicID");
+    // A number that is not a whole number names no topic.
+    const auto topicId = core::IsNumber(topicIdText) ? core::ParseInteger(topicIdText) : std::nullopt;
+    if (!topicId || !TopicIsActive(*topicId)) {
+        return DefaultPage();
+    }
+    return ScoreActiveTopic(user, *topicId, parameters);
+}
+
+std::string TPostScorer::ScoreActiveTopic(const std::string& user, std::int64_t topicId,
+                                          const TParameters& parameters) {
     const TUser respondent = ReadRespondent(user);
     TState state = TState::New;
     std::int64_t joinUserId = 0;
@@ -100,24 +107,18 @@ std::string TPostScorer::ScoreActiveTopic(core::TTransaction& transaction, const
     // Graded against the questions as they were cached at the start; Active is read above.
     const TTopic* topic = m_engine.FindTopic(topicId);
     if (state == TState::Locked) {
-        std::string page = LockedPage(topic, joinUserId);
-        transaction.Commit();
-        return page;
+        return LockedPage(topic, joinUserId);
     }
     if (topic == nullptr) {
-        transaction.Commit();
         return DefaultPage();
     }
     std::optional<std::vector<TUserAnswer>> answers = CollectAnswers(*topic, parameters);
     if (!answers) {
-        transaction.Commit();
         return DefaultPage();
     }
     const TEvaluation evaluation = Evaluate(*topic, respondent, *answers);
     Store(state, *topic, respondent, joinUserId, evaluation, ParameterValue(parameters, "IP"));
-    std::string page = ResultPage(*topic, evaluation.body + ScoringStandard(*topic));
-    transaction.Commit();
-    return page;
+    return ResultPage(*topic, evaluation.body + ScoringStandard(*topic));
 }
 
 bool TPostScorer::TopicIsActive(std::int64_t topicId) {

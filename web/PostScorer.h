@@ -1,7 +1,7 @@
 #pragma once
 // Scores one posted questionnaire: refuses inactive topics, grades the answers against the cached
-// questions, stores the participation and its evaluation in one transaction, and builds the
-// result page.
+// questions, stores the participation and its evaluation in one savepoint of a group commit, and
+// builds the result page.
 
 #include <cstdint>
 #include <optional>
@@ -18,8 +18,9 @@ class TPostScorer {
 public:
     explicit TPostScorer(TQuestionnaire& engine);
 
-    // The result page (UTF-8); the default result page for a refused or failed post, after which
-    // nothing is stored. The caller holds the connection's request lock.
+    // The result page (UTF-8), returned once the post is durably stored; the default result page
+    // for a refused or failed post, after which nothing is stored. The caller must not hold the
+    // connection's request lock: the post is stored with the others arriving at the same time.
     std::string ScorePost(const std::string& user, const TParameters& parameters);
 
 private:
@@ -34,8 +35,10 @@ private:
         std::string body;
     };
 
-    std::string ScoreActiveTopic(core::TTransaction& transaction, const std::string& user,
-                                 std::int64_t topicId, const TParameters& parameters);
+    // Inside the post's savepoint; may run again when its transaction had to be begun anew.
+    std::string ScoreInTransaction(const std::string& user, const TParameters& parameters);
+    std::string ScoreActiveTopic(const std::string& user, std::int64_t topicId,
+                                 const TParameters& parameters);
     bool TopicIsActive(std::int64_t topicId);
     TUser ReadRespondent(const std::string& user);
     std::string LockedPage(const TTopic* topic, std::int64_t joinUserId);

@@ -82,7 +82,7 @@ public:
     std::string BuildTopicList(int pageNumber) const;
     std::string BuildTopicListGbk(int pageNumber) const;
 
-    // Grades and stores one post; the caller holds the connection's request lock. Returns the
+    // Grades and stores one post; the caller must not hold the connection's request lock. Returns the
     // result page in UTF-8. user: a UserID as text, "0" for an anonymous respondent.
     std::string ScorePost(const std::string& user, const TParameters& parameters);
     std::string ScorePost(const TLoginState& login, const TParameters& parameters) {

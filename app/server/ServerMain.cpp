@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/server/BackupCommand.h"
 #include "app/server/CommandGuard.h"
 #include "app/server/ConsolePrompt.h"
 #include "app/server/ImportUsersCommand.h"
@@ -144,6 +145,9 @@ int Main(int argc, char** argv) {
     }
     if (options.publish) {
         return app::RunPublish(options, key.key);
+    }
+    if (options.backupFile) {
+        return app::RunBackupCommand(options, paths, key.key, std::cout, std::cerr);
     }
     core::InstanceLock instance(paths.LockFilePath());
     if (!instance.TryAcquire()) {

@@ -117,6 +117,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.tlsCertificate = value();
         } else if (argument == "--tls-key") {
             options.tlsKey = value();
+        } else if (argument == "--backup") {
+            options.backupFile = value();
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -124,6 +126,11 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
         }
     }
     CheckQuestionnaireCommands(options, titleGiven);
+    if (options.backupFile &&
+        (options.report || options.importUsersFile || options.exportQuestionnaire ||
+         !options.importQuestionnaire.empty() || options.publish || options.createDatabase || options.demo)) {
+        throw std::invalid_argument("--backup runs alone");
+    }
     return options;
 }
 
@@ -165,6 +172,8 @@ const char* ServerUsage() {
            "                      that cannot be held instead of leaving them out\n"
            "  --publish ID [--title T] [--verified] [--can-repost]\n"
            "                      publish questionnaire ID as an active topic; prints the TopicID\n"
+           "Backup (consistent while a service runs on the same folder):\n"
+           "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600)\n"
            "\n"
            "The database key comes from the key file when one is named, else from the environment variable\n"
            "QUESTIONNAIRE_DB_KEY when it is set, else it is the built-in key, which protects nothing.\n";

@@ -45,6 +45,9 @@ struct ServerOptions {
     bool importStrict = false;  // a GIFT question we cannot hold refuses the file
     bool publishVerified = false;
     bool publishCanRepost = false;
+
+    // --backup FILE: a copy of the database, beside a running service.
+    std::optional<std::string> backupFile;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

@@ -2,9 +2,11 @@
 // one UserEvaluation insert, one commit), run in a loop straight on SQLCipher with the key and the
 // settings of the server's connection (SYNCHRONOUS=NORMAL, temp_store MEMORY, rollback journal).
 //
-//   service_sqlcipher_post_bench --database FILE [--seconds 10]
+//   service_sqlcipher_post_bench --database FILE [--seconds 10] [--wal]
 //       copies the newest stored evaluation (the values a real post wrote) and inserts it again and
 //       again; prints "transactions=N seconds=S rate=R cpu_us=C" (C: CPU time per transaction).
+//       --wal: the same loop in write-ahead-log mode with SYNCHRONOUS=FULL (one transaction per post,
+//       no grouping), what the log alone gives.
 //   service_sqlcipher_post_bench --database FILE --count
 //       prints the number of UserEvaluation rows, so the benchmark can tell stored posts from
 //       answered ones.
@@ -56,8 +58,13 @@ void Open(Database& db, const std::string& path) {
     if (sqlite3_key(db.handle, key.data(), static_cast<int>(key.size())) != SQLITE_OK) {
         Fail(db.handle, "key");
     }
-    Exec(db.handle,
-         "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY; SELECT count(*) FROM sqlite_master;");
+    Exec(db.handle, "PRAGMA temp_store = MEMORY; SELECT count(*) FROM sqlite_master;");
+}
+
+// The journal of the measured loop; the copy of the database it runs on is its own.
+void UseJournal(sqlite3* db, bool wal) {
+    Exec(db, wal ? "PRAGMA journal_mode = WAL; PRAGMA SYNCHRONOUS=FULL;"
+                 : "PRAGMA journal_mode = DELETE; PRAGMA SYNCHRONOUS=NORMAL;");
 }
 
 double CpuSeconds() {
@@ -138,6 +145,7 @@ int main(int argc, char** argv) {
     std::string path;
     double seconds = 10;
     bool count = false;
+    bool wal = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--database" && i + 1 < argc) {
@@ -146,9 +154,12 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[++i]);
         } else if (argument == "--count") {
             count = true;
+        } else if (argument == "--wal") {
+            wal = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: service_sqlcipher_post_bench --database FILE [--seconds N | --count]\n");
+            std::fprintf(
+                stderr,
+                "usage: service_sqlcipher_post_bench --database FILE [--seconds N [--wal] | --count]\n");
             return 2;
         }
     }
@@ -165,6 +176,7 @@ int main(int argc, char** argv) {
             std::printf("%lld\n", static_cast<long long>(sqlite3_column_int64(statement, 0)));
             sqlite3_finalize(statement);
         } else {
+            UseJournal(db.handle, wal);
             Measure(db.handle, seconds);
         }
     } catch (const std::exception& error) {

@@ -1,5 +1,8 @@
 #include "tests/e2e/PostStorm.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -71,8 +74,39 @@ bool IsResultPage(int status, const std::string& body) {
     return status == 200 && body.find(scoreLine) != std::string::npos;
 }
 
+void AcknowledgedSoFar::Add(const std::string& marker) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_markers.push_back(marker);
+}
+
+std::vector<std::string> AcknowledgedSoFar::Snapshot() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_markers;
+}
+
+std::string RunServerCommand(const std::string& home, const std::vector<std::string>& arguments,
+                             int& status) {
+    std::string command = std::string(QN_SERVER_EXE) + " --home '" + home + "'";
+    for (const std::string& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    command += " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        throw std::runtime_error("cannot run " + command);
+    }
+    std::string output;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, read);
+    }
+    const int result = ::pclose(pipe);
+    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
 StormResult RunPostStorm(int port, const TopicForm& form, int connections, std::chrono::milliseconds duration,
-                         const std::string& prefix, std::atomic<bool>& stop) {
+                         const std::string& prefix, std::atomic<bool>& stop, AcknowledgedSoFar* live) {
     StormResult result;
     std::mutex resultLock;
     const auto deadline = std::chrono::steady_clock::now() + duration;
@@ -92,6 +126,9 @@ StormResult RunPostStorm(int port, const TopicForm& form, int connections, std::
                     }
                 } catch (const std::exception& failure) {
                     error = failure.what();
+                }
+                if (error.empty() && live != nullptr) {
+                    live->Add(marker);
                 }
                 std::lock_guard<std::mutex> guard(resultLock);
                 if (error.empty()) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,26 @@ struct StormResult {
     std::vector<std::string> errors;        // what went wrong for the unanswered ones
 };
 
+// The markers acknowledged so far, readable while the storm goes on.
+class AcknowledgedSoFar {
+public:
+    void Add(const std::string& marker);
+    std::vector<std::string> Snapshot() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_markers;
+};
+
 // `connections` threads post in a loop, one connection per post, until `duration` has passed or
 // `stop` is set. Markers are prefix + thread + "-" + sequence.
 StormResult RunPostStorm(int port, const TopicForm& form, int connections, std::chrono::milliseconds duration,
-                         const std::string& prefix, std::atomic<bool>& stop);
+                         const std::string& prefix, std::atomic<bool>& stop,
+                         AcknowledgedSoFar* live = nullptr);
+
+// Runs the server program once with --home and the arguments, and returns what it printed on
+// standard output and error; its exit status goes to `status`.
+std::string RunServerCommand(const std::string& home, const std::vector<std::string>& arguments, int& status);
 
 // One stored participation, read from outside the server.
 struct StoredPost {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -102,7 +103,9 @@ TEST_F(PostStormTest, KilledDuringAStormTheDatabaseStaysWholeAndKeepsEveryAcknow
     ASSERT_FALSE(result.acknowledged.empty()) << "no post was answered before the kill:\n"
                                               << FirstErrors(result);
 
-    // A second start must get past the lock file and the hot journal the killed program left.
+    // The posts went through the write-ahead log, which the killed program left behind.
+    EXPECT_GT(std::filesystem::file_size(m_folder.DatabasePath() + "-wal"), 0u);
+    // A second start must get past the lock file and the log the killed program left.
     m_server.Start();
     testsupport::HttpTestClient client(m_server.Port(), 20000);
     testsupport::HttpTestResponse after =
@@ -115,6 +118,40 @@ TEST_F(PostStormTest, KilledDuringAStormTheDatabaseStaysWholeAndKeepsEveryAcknow
     ExpectEveryAcknowledgedPostStoredOnce(result, "crash-");
     RecordProperty("acknowledged_before_kill", static_cast<int>(result.acknowledged.size()));
     RecordProperty("unanswered_from_the_kill_on", static_cast<int>(result.unanswered.size()));
+}
+
+TEST_F(PostStormTest, ABackupTakenWhilePostsArriveHoldsEveryPostAcknowledgedBeforeIt) {
+    const TopicForm form = ReadTopicForm(m_server.Port(), 0);
+    std::atomic<bool> stop{false};
+    AcknowledgedSoFar live;
+    StormResult result;
+    std::thread storm([&] { result = RunPostStorm(m_server.Port(), form, 16, 30s, "backup-", stop, &live); });
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (live.Snapshot().size() < 50 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    const std::vector<std::string> before = live.Snapshot();
+    const std::string backup = m_folder.Folder() + "Backup.bak";
+    int status = -1;
+    const std::string output = RunServerCommand(m_folder.Folder(), {"--backup", backup}, status);
+    stop = true;
+    storm.join();
+    ASSERT_GE(before.size(), 50u) << FirstErrors(result);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_TRUE(result.errors.empty()) << FirstErrors(result);
+
+    EXPECT_EQ(IntegrityCheck(backup), "ok");
+    EXPECT_EQ(std::filesystem::status(backup).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    int postsWithoutMarker = 0;
+    std::map<std::string, int> counts = CountMarkers(ReadStoredPosts(backup), "backup-", postsWithoutMarker);
+    for (const std::string& marker : before) {
+        EXPECT_EQ(counts[marker], 1) << "acknowledged before the backup began: " << marker;
+    }
+    EXPECT_EQ(CountRows(backup, "JoinUser"), CountRows(backup, "UserEvaluation"))
+        << "the copy holds each post whole or not at all";
+    ASSERT_EQ(m_server.Stop(), 0) << m_server.Output();
+    ExpectEveryAcknowledgedPostStoredOnce(result, "backup-");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "console/DatabaseMaintenance.h"
 #include "core/DatabaseFileCheck.h"
+#include "core/DatabaseFiles.h"
+#include "core/Gbk.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "ui/FileCopy.h"
@@ -22,6 +24,10 @@ class Maintenance : public ConsoleFixture {
 protected:
     std::string DatabaseBytes() const { return folder.ReadFile("Database/Questionnaire.db"); }
     std::string Path(const std::string& relative) const { return folder.Folder() + relative; }
+    // A backup as the maintenance menu makes it: the last commits may still be in the log.
+    void SaveBackup(const std::string& relative) {
+        core::BackupDatabase(Path("Database/Questionnaire.db"), testsupport::TestKey, Path(relative));
+    }
     std::vector<std::string> CategoryTexts() {
         std::vector<std::string> texts;
         for (int i = 0; i < console->selCategory->count(); ++i) {
@@ -101,9 +107,12 @@ TEST_F(Maintenance, BackupCopiesTheEncryptedFileAndRefusesTheDatabaseItself) {
     files.AnswerNext(Path("Backups/Questionnaire_20130305.bak"));
     form.ac_BackupData->trigger();
     EXPECT_EQ(messages.LastText(), "数据库备份完成。");
-    EXPECT_EQ(folder.ReadFile("Backups/Questionnaire_20130305.bak"), DatabaseBytes());
-    EXPECT_EQ(core::InspectDatabaseFile(Path("Backups/Questionnaire_20130305.bak"), "").state,
-              core::DatabaseFileState::Unreadable)
+    const std::string backup = Path("Backups/Questionnaire_20130305.bak");
+    EXPECT_EQ(
+        testsupport::RunSqlcipherShell(backup, testsupport::TestKey, "SELECT Title FROM Questionnaire;"),
+        core::Utf8ToGbk("问卷") + "\n")
+        << "the backup holds the last commit, which was still in the write-ahead log";
+    EXPECT_EQ(core::InspectDatabaseFile(backup, "").state, core::DatabaseFileState::Unreadable)
         << "the backup is encrypted";
     EXPECT_FALSE(progress.Visible());
     EXPECT_TRUE(host.mainEnabled);
@@ -149,7 +158,7 @@ TEST_F(Maintenance, RestoreRefusesADatabaseOfAnotherProgram) {
 TEST_F(Maintenance, RestoreReplacesTheDatabaseAndKeepsTheCurrentOneAsSafetyCopy) {
     AddQuestionnaire("备份里的问卷");
     auto& form = Console();
-    fs::copy_file(Path("Database/Questionnaire.db"), Path("Saved.bak"));
+    SaveBackup("Saved.bak");
     AddQuestionnaire("备份之后的问卷");
 
     files.AnswerNext(Path("Database/Questionnaire.db"));
@@ -195,7 +204,7 @@ TEST_F(Maintenance, RestoreKeepsTheReplacedDatabaseWhicheverFileIsRestored) {
 TEST_F(Maintenance, ARestoreWhoseCopyFailsLeavesTheCurrentDatabaseInPlace) {
     AddQuestionnaire("当前的问卷");
     auto& form = Console();
-    fs::copy_file(Path("Database/Questionnaire.db"), Path("Saved.bak"));
+    SaveBackup("Saved.bak");
     // A folder where the copy must go: the copy cannot be written.
     fs::create_directory(Path("Database/Questionnaire.db.restoring"));
     files.AnswerNext(Path("Saved.bak"));
@@ -240,7 +249,7 @@ private:
 
 TEST_F(Maintenance, AFailedRestoreReopensAUsableDatabaseAndSaysSo) {
     AddQuestionnaire("问卷");
-    fs::copy_file(Path("Database/Questionnaire.db"), Path("Saved.bak"));
+    SaveBackup("Saved.bak");
     FlakyHost flaky(database);
     console::TDatabaseMaintenance maintenance(flaky, folder.Paths(), testsupport::TestKey, log, messages,
                                               progress, files, clock.AsClock());
@@ -268,6 +277,54 @@ TEST_F(Maintenance, AFailedClearWithABrokenFilePutsTheSafetyCopyBack) {
     EXPECT_TRUE(folder.Exists("Database/Questionnaire.bak"));
     EXPECT_EQ(messages.LastText(), "已用安全副本 \"" + Path("Database/Questionnaire.bak") +
                                        "\" 恢复数据库文件 \"" + Path("Database/Questionnaire.db") + "\"。");
+}
+
+// Every action that replaces or rewrites the file leaves the database in write-ahead-log mode,
+// with nothing of the old file's log beside the new one.
+TEST_F(Maintenance, CompactClearAndRestoreLeaveTheDatabaseInWriteAheadLogMode) {
+    AddQuestionnaire("问卷");
+    SaveBackup("Saved.bak");
+    auto& form = Console();
+    auto mode = [&] { return database.Db().Connection().JournalMode(); };
+    ASSERT_EQ(mode(), "wal");
+
+    form.ac_ZipData->trigger();
+    EXPECT_EQ(messages.LastText(), "测验数据库压缩完成。");
+    EXPECT_EQ(mode(), "wal");
+    EXPECT_EQ(fs::file_size(Path("Database/Questionnaire.db-wal")), 0u) << "the log is emptied into the file";
+
+    messages.AnswerNext(true);
+    form.ac_ClearData->trigger();
+    EXPECT_EQ(messages.LastText(), "测验数据库清空完成。");
+    EXPECT_EQ(mode(), "wal");
+    EXPECT_FALSE(folder.Exists("Database/Questionnaire.bak-wal")) << "the safety copy is one file";
+
+    files.AnswerNext(Path("Saved.bak"));
+    form.ac_RestoreData->trigger();
+    EXPECT_EQ(messages.LastText(), "数据库还原完成。");
+    EXPECT_EQ(mode(), "wal");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
+}
+
+TEST_F(Maintenance, ClearOrRestoreIsRefusedWhileAnotherProgramHoldsTheFile) {
+    AddQuestionnaire("问卷");
+    SaveBackup("Saved.bak");
+    auto& form = Console();
+    // A command beside the console, reading the same file.
+    core::TSqliteConnection other(Path("Database/Questionnaire.db"), 1000, testsupport::TestKey);
+    other.GetTableInt("SELECT COUNT(*) FROM Questionnaire");
+
+    messages.AnswerNext(true);
+    form.ac_ClearData->trigger();
+    EXPECT_NE(messages.Texts()[messages.Texts().size() - 2].find("测验数据库文件被锁定"), std::string::npos)
+        << messages.LastText();
+    files.AnswerNext(Path("Saved.bak"));
+    form.ac_RestoreData->trigger();
+    EXPECT_NE(messages.Texts()[messages.Texts().size() - 2].find("数据库文件被锁定"), std::string::npos)
+        << messages.LastText();
+    ASSERT_TRUE(database.IsOpen());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1) << "the data stays where it was";
+    EXPECT_FALSE(folder.Exists("Database/Questionnaire_BeforeRestore.bak"));
 }
 
 TEST(FileCopy, CopiesEveryByteAndHidesTheProgress) {

@@ -1,6 +1,9 @@
 // Scoring of posted questionnaires: refusal, grading, storing and the result page.
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -445,6 +448,60 @@ TEST_F(ScorePostTest, FailedStoreIsNotReportedAsAResult) {
     EXPECT_EQ(Count("JoinUser"), 0);  // the participation went back with the failed evaluation
     EXPECT_FALSE(database.Db().Connection().InTransaction());
     EXPECT_NE(database.LogText().find("UserEvaluation"), std::string::npos);
+}
+
+// Posts arriving while a commit is under way are stored together; one whose insert fails is
+// refused alone and its group mates keep their result pages and rows.
+TEST_F(ScorePostTest, APostFailingInItsSavepointIsRefusedAloneWhileItsGroupMatesAreStored) {
+    const auto questionnaire = AddQuestionnaire("成组");
+    PageQuestionRow row;
+    row.specialAnswer = 1;
+    const auto questionId = AddQuestion(questionnaire, row);
+    const auto topicId = AddTopic(questionnaire);
+    StartEngine();
+    // A disk that refuses one post's row, as a full disk or a constraint would.
+    database.Db().Connection().Execute(
+        "CREATE TRIGGER RefuseOne BEFORE INSERT ON UserEvaluation WHEN NEW.SpecialAnswer = 'refused' "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    core::TGroupCommit& group = database.Db().GroupCommit();
+    auto post = [&](const std::string& text) {
+        TParameters form = Form(topicId);
+        Choose(form, questionId, {"A"});
+        Write(form, questionId, text);
+        return std::async(std::launch::async, [this, form] { return engine->ScorePost("0", form); });
+    };
+    auto waitUntil = [&](std::size_t waiting) {
+        for (int i = 0; i < 5000 && group.Waiting() != waiting; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return group.Waiting() == waiting;
+    };
+    std::future<std::string> first;
+    std::vector<std::future<std::string>> grouped;
+    {
+        // The request lock held, the first post's commit cannot begin: the next three gather.
+        core::TReadGuard held(database.Db().Connection());
+        first = post("first");
+        for (int i = 0; i < 5000 && !group.Committing(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(group.Committing());
+        for (const char* text : {"second", "refused", "fourth"}) {
+            grouped.push_back(post(text));
+            ASSERT_TRUE(waitUntil(grouped.size()));
+        }
+    }
+    EXPECT_NE(first.get(), DefaultPage);
+    EXPECT_NE(grouped[0].get(), DefaultPage);
+    EXPECT_EQ(grouped[1].get(), DefaultPage);
+    EXPECT_NE(grouped[2].get(), DefaultPage);
+    EXPECT_EQ(group.Totals().commits, 2u) << "the three gathered posts shared one commit";
+    const auto rows = Rows(
+        "SELECT group_concat(SpecialAnswer) FROM (SELECT SpecialAnswer FROM UserEvaluation "
+        "ORDER BY UserEvaluationID)");
+    EXPECT_EQ(rows->FieldAsString(0), "first,second,fourth");
+    EXPECT_EQ(Count("JoinUser"), 3) << "the refused post's participation went back with it";
+    EXPECT_NE(database.LogText().find("database or disk is full"), std::string::npos);
 }
 
 TEST_F(ScorePostTest, FieldNamesMatchWithoutRegardToCase) {
