@@ -2,7 +2,10 @@
 
 #include <freexl.h>
 
+#include <filesystem>
+
 #include "core/sheet/CellText.h"
+#include "core/sheet/SheetCells.h"
 
 namespace core {
 
@@ -14,7 +17,7 @@ public:
         const int result = freexl_open(path.c_str(), &m_handle);
         if (result != FREEXL_OK) {
             freexl_close(m_handle);
-            throw SheetError("Cannot read the workbook \"" + path + "\" (" + Cause(result) + ")");
+            throw SheetError("无法读取工作簿“" + path + "”（" + Cause(result) + "）");
         }
     }
     ~XlsHandle() { freexl_close(m_handle); }
@@ -26,15 +29,15 @@ public:
     static std::string Cause(int result) {
         switch (result) {
             case FREEXL_FILE_NOT_FOUND:
-                return "file not found";
+                return "文件不存在";
             case FREEXL_CRAFTED_FILE:
-                return "the file is damaged";
+                return "文件已损坏";
             case FREEXL_INSUFFICIENT_MEMORY:
-                return "out of memory";
+                return "内存不足";
             case FREEXL_UNSUPPORTED_CHARSET:
-                return "unsupported character set";
+                return "不支持的字符集";
             default:
-                return "not an Excel 97-2003 workbook, error " + std::to_string(result);
+                return "不是 Excel 97-2003 工作簿，错误 " + std::to_string(result);
         }
     }
 
@@ -62,28 +65,38 @@ std::string CellText(const FreeXL_CellValue& cell) {
 }  // namespace
 
 Sheet ReadXls(const std::string& path) {
+    // The library reads the whole file into memory: refuse a large one before it does.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > SheetLimits::MaxFileBytes) {
+        ReadWorkbookBytes(path);  // throws the message for the missing or the too large file
+    }
     XlsHandle xls(path);
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(xls.Get(), 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(xls.Get(), &rows, &columns) != FREEXL_OK) {
-        throw SheetError("The workbook \"" + path + "\" has no readable worksheet");
+        throw SheetError("工作簿“" + path + "”中没有可读的工作表");
     }
-    Sheet sheet;
+    // Every cell of the stated area is visited: the area must be within the limits first.
+    if (rows > SheetLimits::MaxRows || columns > SheetLimits::MaxColumns ||
+        std::size_t{rows} * columns > SheetLimits::MaxCells) {
+        throw SheetError("工作簿“" + path + "”的工作表有 " + std::to_string(rows) + " 行 × " +
+                         std::to_string(columns) + " 列，超过可读取的范围（最多 " +
+                         std::to_string(SheetLimits::MaxColumns) + " 列、" +
+                         std::to_string(SheetLimits::MaxCells) + " 个单元格；用户导入表格需要 14 列）");
+    }
+    SheetCells cells;
     for (unsigned int row = 0; row < rows; ++row) {
-        Sheet::Row cells(columns);
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(xls.Get(), row, column, &cell) != FREEXL_OK) {
-                throw SheetError("The workbook \"" + path + "\" has a damaged cell at " + ColumnName(column) +
-                                 std::to_string(row + 1));
+                throw SheetError("工作簿“" + path + "”的单元格" + CellPlace(row, column) + "已损坏");
             }
-            cells[column] = CellText(cell);
+            cells.Set(row, column, CellText(cell));
         }
-        sheet.AddRow(std::move(cells));
     }
-    sheet.TrimEmptyEdges();
-    return sheet;
+    return cells.Build();
 }
 
 }  // namespace core
