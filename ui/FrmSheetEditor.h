@@ -50,6 +50,8 @@ private:
     void ApplyColumnWidths();
     void StyleLabelCell(int row);
     std::string ProposedName(const char* ending) const;
+    // The request's workbook format with the sheet name and column widths filled in.
+    core::SheetFormat SaveFormat() const;
 
     SheetEditorRequest m_request;
     IFileDialogs& m_files;
