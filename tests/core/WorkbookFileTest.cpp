@@ -224,14 +224,11 @@ TEST(WorkbookFile, ClaimedSizesAreNeverAllocated) {
     EXPECT_EQ(core::ReadWorkbook(folder.Folder() + "claim.xlsx"), Sheet({Sheet::Row{"x"}}));
 }
 
-// damaged-text.xls, found by fuzzing, makes the .xls library overrun a stack buffer (the address
-// sanitizer stops it there; elsewhere it may read on). The library runs in a child process, so the
-// program gets a sheet or a refusal, and keeps running either way.
-TEST(WorkbookFile, DamagedXlsCannotTakeTheProgramDown) {
-    const std::string path = QN_SOURCE_DIR "/tests/core/fixtures/damaged-text.xls";
-    const std::string message = ReadError(path);
-    EXPECT_TRUE(message == "no error" || message.find("无法读取工作簿") != std::string::npos) << message;
-    // The reader is usable again afterwards.
+// crashes-freexl.xls, found by fuzzing, makes the .xls library crash (SIGSEGV while opening it).
+// The library runs in a child process: the program gets a refusal and keeps running.
+TEST(WorkbookFile, AnXlsThatCrashesTheLibraryIsARefusal) {
+    EXPECT_NE(ReadError(QN_SOURCE_DIR "/tests/core/fixtures/crashes-freexl.xls").find("无法读取工作簿"),
+              std::string::npos);
     EXPECT_EQ(core::ReadWorkbook(QN_SOURCE_DIR "/tests/core/fixtures/users.xls"), ExpectedUsers);
 }
 
