@@ -189,6 +189,7 @@ public:
                                  " MB 的单个元素，不予读取");
             }
         }
+        // Pieces come from ZipArchive::Stream, at most 64 KiB each.
         const auto status = XML_Parse(m_parser.get(), bytes.data(), static_cast<int>(bytes.size()), last);
         if (m_error) {
             std::rethrow_exception(m_error);
@@ -252,7 +253,8 @@ private:
     std::size_t m_run = 0;
 };
 
-// Parses a part of the package; false when there is no such part.
+// Parses a part of the package; false when there is no such part. While it is parsed, *stream
+// (when given) is its parser, for the places in the handlers' messages.
 bool ParsePart(ZipArchive& zip, const std::string& part, XmlHandlers& handlers,
                XmlStream** stream = nullptr) {
     XmlStream xml(part, handlers);
