@@ -39,8 +39,8 @@ std::string DecodeText(std::string_view bytes) {
     }
     try {
         return GbkToUtf8(bytes);
-    } catch (const GbkError& error) {
-        throw SheetError(std::string("CSV 文件既不是 UTF-8 也不是 GBK 编码：") + error.what());
+    } catch (const GbkError&) {
+        throw SheetError("CSV 文件既不是 UTF-8 也不是 GBK 编码");
     }
 }
 
