@@ -56,9 +56,10 @@ int main(int argc, char** argv) {
     core::Sheet sheet;
     sheet.AddRow({core::admin::UserImportHeaders.begin(), core::admin::UserImportHeaders.end()});
     for (int i = 0; i < users; ++i) {
-        sheet.AddRow({"用户" + std::to_string(i), "密码" + std::to_string(i), "姓名", i % 2 ? "男" : "女",
-                      std::to_string(100000 + i), "单位", "地址", "13800138000", "1990-02-03", "昵称",
-                      "u" + std::to_string(i) + "@example.com", "12345", "msn", "说明"});
+        sheet.AddRow({"用户" + std::to_string(i), "密码" + std::to_string(100000 + i), "姓名",
+                      i % 2 ? "男" : "女", std::to_string(100000 + i), "单位", "地址", "13800138000",
+                      "1990-02-03", "昵称", "u" + std::to_string(i) + "@example.com", "12345", "msn",
+                      "说明"});
     }
     const std::string file = (folder / "users.xlsx").string();
     core::WriteWorkbook(sheet, file);

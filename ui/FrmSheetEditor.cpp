@@ -172,6 +172,21 @@ std::unique_ptr<QTextDocument> TfrmSheetEditor::PrintedDocument() const {
                          ColumnPixels());
 }
 
+core::SheetFormat TfrmSheetEditor::SaveFormat() const {
+    core::SheetFormat format = m_request.format;
+    if (format.sheetName.empty()) {
+        format.sheetName = m_request.title.empty() ? std::string("Sheet1") : m_request.title;
+    }
+    if (format.columnWidths.empty()) {
+        // The widths shown, in characters of the workbook's default font (7 pixels each and a
+        // margin of 5).
+        for (int column = 0; column < grdSheet->columnCount(); ++column) {
+            format.columnWidths.push_back(std::max(1.0, (grdSheet->columnWidth(column) - 5) / 7.0));
+        }
+    }
+    return format;
+}
+
 std::string TfrmSheetEditor::ProposedName(const char* ending) const {
     const std::string title = m_request.title.empty() ? std::string("表格") : m_request.title;
     return title + ending;
@@ -208,7 +223,7 @@ void TfrmSheetEditor::ac_SaveExecute() {
         return;
     }
     try {
-        core::WriteWorkbook(Sheet(), *path, m_request.format);
+        core::WriteWorkbook(Sheet(), *path, SaveFormat());
     } catch (const std::exception& error) {
         m_messages.Tell(MessageKind::Error, error.what());
     }

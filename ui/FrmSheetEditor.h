@@ -57,6 +57,8 @@ private:
     void FitRowHeights();
     void StyleLabelCell(int row);
     std::string ProposedName(const char* ending) const;
+    // The request's workbook format with the sheet name and column widths filled in.
+    core::SheetFormat SaveFormat() const;
 
     SheetEditorRequest m_request;
     IFileDialogs& m_files;

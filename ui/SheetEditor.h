@@ -24,8 +24,9 @@ struct SheetEditorRequest {
     // The sheet's title: the printed heading and the proposed file name.
     std::string title;
     core::Sheet sheet;
-    // How the sheet is saved as .xlsx; an empty textNumberFormat leaves numbers as general cells.
-    core::SheetFormat format{.textNumberFormat = "", .sheetName = "Sheet1", .columnWidths = {}};
+    // How the sheet is saved as .xlsx; an empty textNumberFormat writes numbers as number cells,
+    // an empty sheet name means the title and no widths the widths shown.
+    core::SheetFormat format{.textNumberFormat = "", .sheetName = "", .columnWidths = {}};
     // Column widths shown, in pixels, from the first column.
     std::vector<int> columnPixels;
     // The first column holds row labels: drawn white on green, as the summary sheets print them.

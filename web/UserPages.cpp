@@ -5,6 +5,7 @@
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
 #include "core/TextHelpers.h"
+#include "core/UserAccountRules.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
@@ -24,25 +25,6 @@ std::string Fill(const TCachedPage& page, std::string_view placeholder, std::str
     std::string html = page.Utf8;
     core::ReplaceAll(html, placeholder, value);
     return html;
-}
-
-// Control characters (NUL included) hide in a name; blanks at either end make a second account
-// that looks like the first.
-bool IsAcceptableUserName(const std::string& name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const bool c1Control =
-            c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
-        if (c < 0x20 || c == 0x7F || c1Control) {
-            return false;
-        }
-    }
-    for (std::string_view blank : {" ", "\u00A0", "\u3000"}) {
-        if (name.starts_with(blank) || name.ends_with(blank)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string Row(const std::string& name, const std::string& value) {
@@ -176,10 +158,9 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
     if (userName.empty() || password.empty()) {
         return "请输入用户名和密码。";
     }
-    if (!IsAcceptableUserName(userName)) {
+    if (!core::IsAcceptableUserName(userName)) {
         return "用户名不能含有控制字符，首尾也不能有空格。";
     }
-    // Counted in characters, not bytes: 20 Chinese characters are as good as 20 letters.
     if (core::Utf8CharacterCount(userName) > MaxUserNameLength) {
         return "用户名不能超过 20 个字符。";
     }

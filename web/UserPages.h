@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/SqliteDB.h"
+#include "core/UserAccountRules.h"
 #include "web/LoginThrottle.h"
 #include "web/http/HttpRequest.h"
 
@@ -31,8 +32,8 @@ struct TUserPageResult {
 
 class TUserPages {
 public:
-    static constexpr size_t MaxUserNameLength = 20;
-    static constexpr size_t MinPasswordLength = 6;
+    static constexpr size_t MaxUserNameLength = core::MaxUserNameLength;
+    static constexpr size_t MinPasswordLength = core::MinPasswordLength;
 
     TUserPages(TQuestionnaire& engine, bool allowRegistration, TLoginThrottleOptions throttle = {},
                core::Clock clock = core::SystemNow);

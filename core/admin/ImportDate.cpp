@@ -34,6 +34,14 @@ int DaysInMonth(int year, int month) {
 }  // namespace
 
 std::optional<std::string> ParseImportDate(std::string_view text) {
+    // A date-time cell at midnight is a date: what a workbook gives for a date typed with a time
+    // format ("1990-02-03 00:00:00", "1990/2/3 0:00").
+    for (std::string_view midnight : {" 00:00:00", " 0:00:00", " 00:00", " 0:00"}) {
+        if (text.ends_with(midnight)) {
+            text.remove_suffix(midnight.size());
+            break;
+        }
+    }
     const auto year = TakeNumber(text, 4, 4);
     if (!year || text.empty() || (text.front() != '-' && text.front() != '/')) {
         return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // Birth dates typed into an import sheet. The short date forms of the locale are yyyy-mm-dd and
 // yyyy/m/d; either separator takes months and days with or without a leading zero
-// (1990-2-3, 1990/02/03), as long as both separators are the same. Nothing else is a date.
+// (1990-2-3, 1990/02/03), as long as both separators are the same. A time of midnight after the
+// date (" 00:00:00", " 0:00") is allowed: workbooks give date-time cells so. Nothing else is a date.
 
 #include <optional>
 #include <string>

@@ -3,7 +3,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/Gbk.h"
 #include "core/TextHelpers.h"
+#include "core/UserAccountRules.h"
 #include "core/admin/ImportDate.h"
 
 namespace core::admin {
@@ -43,6 +45,21 @@ std::string TImportValidation::Message() const {
     return message;
 }
 
+void TImportValidation::Add(std::string line) {
+    if (lines.size() < MaxFaultLines) {
+        lines.push_back(std::move(line));
+    } else {
+        ++unlisted;
+    }
+}
+
+void TImportValidation::Close() {
+    if (unlisted > 0) {
+        lines.push_back("……另有 " + std::to_string(unlisted) + " 处错误未列出");
+        unlisted = 0;
+    }
+}
+
 TImportValidation TUserImportValidator::Validate(const TImportSheet& sheet) {
     TImportValidation result;
     if (sheet.size() < 2 || SheetColumnCount(sheet) < static_cast<int>(UserImportHeaders.size())) {
@@ -52,11 +69,12 @@ TImportValidation TUserImportValidator::Validate(const TImportSheet& sheet) {
     if (!CheckHeader(sheet, result)) {
         return result;
     }
+    CheckTexts(sheet, result);
     CheckNames(sheet, result);
-    if (!result.Passed()) {
-        return result;
+    if (result.Passed()) {
+        CheckValues(sheet, result);
     }
-    CheckValues(sheet, result);
+    result.Close();
     return result;
 }
 
@@ -72,38 +90,59 @@ bool TUserImportValidator::CheckHeader(const TImportSheet& sheet, TImportValidat
     return result.Passed();
 }
 
+void TUserImportValidator::CheckTexts(const TImportSheet& sheet, TImportValidation& result) const {
+    // A NUL ends the text for the database: "ab\0cd" would be stored as a second "ab".
+    for (int row = 1; row < static_cast<int>(sheet.size()); ++row) {
+        for (int column = 0; column < static_cast<int>(UserImportHeaders.size()); ++column) {
+            if (SheetCell(sheet, row, column).find('\0') != std::string::npos) {
+                result.faultyCells.push_back({column, row});
+                result.Add(CellReference({column, row}) + ":不能含有空字符（NUL）");
+            }
+        }
+    }
+}
+
 void TUserImportValidator::CheckNames(const TImportSheet& sheet, TImportValidation& result) const {
     const int rows = static_cast<int>(sheet.size());
     std::vector<std::string> names(rows);
     for (int row = 1; row < rows; ++row) {
-        names[row] = Trim(SheetCell(sheet, row, ColUsername));
+        const std::string& cell = SheetCell(sheet, row, ColUsername);
+        names[row] = Trim(cell);
+        const TCellPosition place{ColUsername, row};
         if (names[row].empty()) {
-            result.lines.push_back(CellReference({ColUsername, row}) + ":用户名不能为空");
+            result.Add(CellReference(place) + ":用户名不能为空");
+        } else if (cell.find('\0') != std::string::npos) {
+            // reported with the other NUL bytes
+        } else if (!IsAcceptableUserName(names[row])) {
+            result.faultyCells.push_back(place);
+            result.Add(CellReference(place) + ":用户名不能含有控制字符，首尾也不能有空格");
+        } else if (Utf8CharacterCount(names[row]) > MaxUserNameLength) {
+            result.faultyCells.push_back(place);
+            result.Add(CellReference(place) + ":用户名不能超过 " + std::to_string(MaxUserNameLength) +
+                       " 个字符");
         }
     }
-    // Every pair of equal names in the order of a check of all pairs (first row ascending, then
-    // second row ascending), found through the rows of each name instead of comparing all pairs.
+    // Each repeated name once, with its cells, in the order of its first row.
     std::unordered_map<std::string, std::vector<int>> rowsByName;
-    std::vector<std::pair<const std::vector<int>*, size_t>> place(rows, {nullptr, 0});
     for (int row = 1; row < rows; ++row) {
-        auto& sameName = rowsByName[FoldLatinCase(names[row])];
-        sameName.push_back(row);
+        rowsByName[FoldLatinCase(names[row])].push_back(row);
     }
-    for (auto& [name, sameName] : rowsByName) {
-        for (size_t i = 0; i < sameName.size(); ++i) {
-            place[sameName[i]] = {&sameName, i};
+    for (int row = 1; row < rows; ++row) {
+        const auto& sameName = rowsByName[FoldLatinCase(names[row])];
+        if (sameName.size() < 2 || sameName.front() != row) {
+            continue;
         }
-    }
-    for (int first = 1; first < rows; ++first) {
-        const auto& [sameName, index] = place[first];
-        for (size_t later = index + 1; later < sameName->size(); ++later) {
-            const int second = (*sameName)[later];
-            result.lines.push_back("[" + CellReference({ColUsername, first}) + "][" +
-                                   CellReference({ColUsername, second}) + "]:存在重复用户名【" +
-                                   names[first] + "】");
-            result.faultyCells.push_back({ColUsername, first});
-            result.faultyCells.push_back({ColUsername, second});
+        std::string cells;
+        for (std::size_t i = 0; i < sameName.size(); ++i) {
+            result.faultyCells.push_back({ColUsername, sameName[i]});
+            if (i < MaxListedDuplicates) {
+                cells += "[" + CellReference({ColUsername, sameName[i]}) + "]";
+            }
         }
+        if (sameName.size() > MaxListedDuplicates) {
+            cells += "……共 " + std::to_string(sameName.size()) + " 处";
+        }
+        result.Add(cells + ":存在重复用户名【" + names[row] + "】");
     }
 }
 
@@ -120,17 +159,27 @@ void TUserImportValidator::CheckValues(const TImportSheet& sheet, TImportValidat
     for (int row = 1; row < static_cast<int>(sheet.size()); ++row) {
         if (registered.count(FoldLatinCase(Trim(SheetCell(sheet, row, ColUsername)))) > 0) {
             result.faultyCells.push_back({ColUsername, row});
-            result.lines.push_back(CellReference({ColUsername, row}) + ":用户已存在");
+            result.Add(CellReference({ColUsername, row}) + ":用户已存在");
+        }
+        // The password is stored trimmed, so its rules apply to the trimmed text.
+        const std::string password = Trim(SheetCell(sheet, row, ColPassword));
+        if (password.empty()) {
+            result.faultyCells.push_back({ColPassword, row});
+            result.Add(CellReference({ColPassword, row}) + ":密码不能为空");
+        } else if (Utf8CharacterCount(password) < MinPasswordLength) {
+            result.faultyCells.push_back({ColPassword, row});
+            result.Add(CellReference({ColPassword, row}) + ":密码至少需要 " +
+                       std::to_string(MinPasswordLength) + " 个字符");
         }
         const std::string sex = Trim(SheetCell(sheet, row, ColSex));
         if (sex != "男" && sex != "女") {
             result.faultyCells.push_back({ColSex, row});
-            result.lines.push_back(CellReference({ColSex, row}) + ":性别有误");
+            result.Add(CellReference({ColSex, row}) + ":性别有误");
         }
         const std::string birthday = Trim(SheetCell(sheet, row, ColBirthday));
         if (!birthday.empty() && !ParseImportDate(birthday)) {
             result.faultyCells.push_back({ColBirthday, row});
-            result.lines.push_back(CellReference({ColBirthday, row}) + ":出生日期有误");
+            result.Add(CellReference({ColBirthday, row}) + ":出生日期有误");
         }
     }
 }

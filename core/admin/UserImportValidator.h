@@ -1,9 +1,12 @@
 #pragma once
 // The checks a sheet of users passes before any of them is registered: the layout and header
-// row, empty and repeated names, names already registered, sex codes and birth dates. Every
-// fault is a message line; the cells at fault are listed so a window can mark them.
+// row, NUL bytes in any cell, empty, unusable and repeated names, names already registered,
+// passwords (the rules of registration, so every imported account can log in), sex codes and
+// birth dates. Every fault is a message line; the cells at fault are listed so a window can mark
+// them.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -40,12 +43,22 @@ inline constexpr const char* HeaderFault =
     "标题列有误：用户名、密码、姓名、性别、编号、单位、地址、电话、出生日期、昵称、EMail、QQ、MSN、个人说明";
 inline constexpr const char* ExistenceCheckFault = "检查已注册用户失败，未导入任何用户。";
 
+// At most this many fault lines are listed; a last line says how many more there are.
+inline constexpr std::size_t MaxFaultLines = 500;
+// A repeated name lists at most this many of its cells and says how many there are in all.
+inline constexpr std::size_t MaxListedDuplicates = 10;
+
 struct TImportValidation {
     std::vector<std::string> lines;          // in the order found
     std::vector<TCellPosition> faultyCells;  // to be marked red; earlier marks are not included
+    std::size_t unlisted = 0;                // faults past MaxFaultLines, counted only
     bool Passed() const { return lines.empty(); }
     // The lines, one a line, without a trailing line break.
     std::string Message() const;
+    // A fault line, or a count of one when MaxFaultLines are listed already.
+    void Add(std::string line);
+    // After the last fault: the line that counts the unlisted ones.
+    void Close();
 };
 
 class TUserImportValidator {
@@ -57,6 +70,7 @@ public:
 
 private:
     bool CheckHeader(const TImportSheet& sheet, TImportValidation& result) const;
+    void CheckTexts(const TImportSheet& sheet, TImportValidation& result) const;
     void CheckNames(const TImportSheet& sheet, TImportValidation& result) const;
     void CheckValues(const TImportSheet& sheet, TImportValidation& result);
 

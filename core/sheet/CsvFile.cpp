@@ -1,10 +1,10 @@
 #include "core/sheet/CsvFile.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "core/Gbk.h"
 #include "core/PrivateFile.h"
+#include "core/sheet/SheetCells.h"
 
 namespace core {
 
@@ -31,7 +31,7 @@ std::string DecodeText(std::string_view bytes) {
     if (bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
         bytes.remove_prefix(ByteOrderMark.size());
         if (!IsValidUtf8(bytes)) {
-            throw SheetError("The CSV text is marked as UTF-8 but holds bytes that are not UTF-8");
+            throw SheetError("CSV 文件标明为 UTF-8，却含有不是 UTF-8 的字节");
         }
         return std::string(bytes);
     }
@@ -40,8 +40,8 @@ std::string DecodeText(std::string_view bytes) {
     }
     try {
         return GbkToUtf8(bytes);
-    } catch (const GbkError& error) {
-        throw SheetError(std::string("The CSV text is neither UTF-8 nor GBK: ") + error.what());
+    } catch (const GbkError&) {
+        throw SheetError("CSV 文件既不是 UTF-8 也不是 GBK 编码");
     }
 }
 
@@ -71,11 +71,12 @@ void WriteCsv(const Sheet& sheet, const std::string& path) {
 
 Sheet ParseCsv(std::string_view bytes) {
     const std::string text = DecodeText(bytes);
-    Sheet sheet;
-    Sheet::Row row;
+    // Only cells with text are kept: a line of a million commas costs no more than an empty one.
+    SheetCells cells;
+    std::size_t row = 0;
+    std::size_t column = 0;
     std::string cell;
     bool quoted = false;
-    bool rowStarted = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
@@ -91,41 +92,26 @@ Sheet ParseCsv(std::string_view bytes) {
         }
         if (c == '"') {
             quoted = true;
-            rowStarted = true;
         } else if (c == ',') {
-            row.push_back(std::move(cell));
+            cells.Set(row, column++, std::move(cell));
             cell.clear();
-            rowStarted = true;
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
                 ++i;
             }
-            row.push_back(std::move(cell));
+            cells.Set(row++, column, std::move(cell));
             cell.clear();
-            sheet.AddRow(std::move(row));
-            row.clear();
-            rowStarted = false;
+            column = 0;
         } else {
             cell += c;
-            rowStarted = true;
         }
     }
-    if (rowStarted) {
-        row.push_back(std::move(cell));
-        sheet.AddRow(std::move(row));
-    }
-    sheet.TrimEmptyEdges();
-    return sheet;
+    cells.Set(row, column, std::move(cell));
+    return cells.Build();
 }
 
 Sheet ReadCsv(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw SheetError("Cannot open \"" + path + "\"");
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return ParseCsv(bytes.str());
+    return ParseCsv(ReadWorkbookBytes(path));
 }
 
 }  // namespace core

@@ -22,8 +22,9 @@ std::string Ending(const std::string& path) {
 
 Sheet ReadWorkbook(const std::string& path) {
     const std::string ending = Ending(path);
-    if (!std::filesystem::is_regular_file(path)) {
-        throw SheetError("\"" + path + "\" does not exist or is not a file");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw SheetError("“" + path + "”不存在或不是文件");
     }
     if (ending == ".xlsx") {
         return ReadXlsx(path);
@@ -34,7 +35,7 @@ Sheet ReadWorkbook(const std::string& path) {
     if (ending == ".csv") {
         return ReadCsv(path);
     }
-    throw SheetError("\"" + path + "\" is not a workbook (.xlsx, .xls or .csv)");
+    throw SheetError("“" + path + "”不是工作簿文件（.xlsx、.xls 或 .csv）");
 }
 
 void WriteWorkbook(const Sheet& sheet, const std::string& path, const SheetFormat& format) {
@@ -48,7 +49,7 @@ void WriteWorkbook(const Sheet& sheet, const std::string& path, const SheetForma
     } else if (ending == ".csv") {
         WriteCsv(sheet, path);
     } else {
-        throw SheetError("\"" + path + "\" must end in .xlsx or .csv");
+        throw SheetError("“" + path + "”的扩展名必须是 .xlsx 或 .csv");
     }
 }
 

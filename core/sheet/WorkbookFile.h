@@ -9,7 +9,9 @@
 namespace core {
 
 // ".xlsx", ".xls" and ".csv" read; ".xlsx" and ".csv" written (case-insensitive endings). Any
-// other ending, or a file that cannot be read or written, throws SheetError.
+// other ending, or a file that cannot be read or written, throws SheetError with a Chinese message
+// (it reaches the windows). Reading keeps within SheetLimits (core/sheet/SheetCells.h), whatever a
+// file claims.
 Sheet ReadWorkbook(const std::string& path);
 void WriteWorkbook(const Sheet& sheet, const std::string& path, const SheetFormat& format = {});
 

@@ -14,7 +14,7 @@ namespace {
 const std::vector<double> SummaryWidths{14, 100};
 
 Report SummaryReport(const SummarySheet& summary) {
-    return {summary.title, summary.ToSheet(), {"@", summary.title, SummaryWidths}};
+    return {summary.title, summary.ToSheet(), {"", summary.title, SummaryWidths}};
 }
 
 void AppendSheet(Sheet& target, const Sheet& source) {
@@ -118,7 +118,7 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
     }
     std::vector<double> widths{6, 10, 40};
     widths.resize(header.size(), 6);
-    return {"答题统计", std::move(sheet), {"@", "答题统计", widths}};
+    return {"答题统计", std::move(sheet), {"", "答题统计", widths}};
 }
 
 Report TopicStatisticsReport(TSqliteConnection& connection, std::int64_t topicId) {
@@ -127,7 +127,7 @@ Report TopicStatisticsReport(TSqliteConnection& connection, std::int64_t topicId
     report.sheet.AddRow({});
     AppendSheet(report.sheet, questions.sheet);
     report.title = "统计报告";
-    report.format = {"@", "统计报告", {10, 10, 40}};
+    report.format = {"", "统计报告", {10, 10, 40}};
     return report;
 }
 
@@ -142,7 +142,7 @@ Report RespondentsReport(TSqliteConnection& connection, std::int64_t topicId) {
                       rows->FieldAsString("CreateDate"), rows->FieldAsString("IP"),
                       StoredNumberText(rows->FieldAsString("Score"))});
     }
-    return {"用户报告", std::move(sheet), {"@", "用户报告", {8, 16, 12, 20, 16, 8}}};
+    return {"用户报告", std::move(sheet), {"", "用户报告", {8, 16, 12, 20, 16, 8}}};
 }
 
 Report ScoresReport(TSqliteConnection& connection, std::int64_t topicId) {
@@ -155,7 +155,7 @@ Report ScoresReport(TSqliteConnection& connection, std::int64_t topicId) {
         sheet.AddRow({rows->FieldAsString("JoinUserID"), UserText(*rows), rows->FieldAsString("Name"),
                       StoredNumberText(rows->FieldAsString("Score"))});
     }
-    return {"成绩表格", std::move(sheet), {"@", "成绩表格", {8, 16, 12, 8}}};
+    return {"成绩表格", std::move(sheet), {"", "成绩表格", {8, 16, 12, 8}}};
 }
 
 Report QuestionScoresReport(TSqliteConnection& connection, std::int64_t topicId) {
@@ -186,7 +186,7 @@ Report QuestionScoresReport(TSqliteConnection& connection, std::int64_t topicId)
     }
     std::vector<double> widths{8, 16};
     widths.resize(header.size(), 6);
-    return {"各题得分", std::move(sheet), {"@", "各题得分", widths}};
+    return {"各题得分", std::move(sheet), {"", "各题得分", widths}};
 }
 
 Report UserReport(TSqliteConnection& connection, std::int64_t userId, std::time_t now) {
@@ -217,7 +217,7 @@ Report UserReport(TSqliteConnection& connection, std::int64_t userId, std::time_
                              rows->FieldAsString("IP"), StoredNumberText(rows->FieldAsString("Score")),
                              StoredNumberText(rows->FieldAsString("Total"))});
     }
-    report.format = {"@", "统计报告", {14, 10, 40, 20, 16, 8, 8}};
+    report.format = {"", "统计报告", {14, 10, 40, 20, 16, 8, 8}};
     return report;
 }
 

@@ -19,7 +19,7 @@ std::vector<std::string> Header() {
 
 // A user row: name, password, sex and birth date; the other columns filled with plain text.
 std::vector<std::string> UserRow(const std::string& name, const std::string& sex = "男",
-                                 const std::string& birthday = "", const std::string& password = "pw") {
+                                 const std::string& birthday = "", const std::string& password = "secret") {
     return {name,  password, "姓名", sex,     "E1", "单位", "地址",
             "123", birthday, "昵称", "a@b.c", "QQ", "MSN",  "说明"};
 }
@@ -49,14 +49,22 @@ bool HasCell(const core::admin::TImportValidation& result, TCellPosition cell) {
 
 TEST(ImportDate, AcceptsTheTwoShortFormsOfRealDatesOnly) {
     const std::vector<std::pair<std::string, std::string>> accepted = {
-        {"1990-02-03", "1990-02-03"}, {"1990/2/3", "1990-02-03"},   {"1990/02/03", "1990-02-03"},
-        {"1990-2-3", "1990-02-03"},   {"2000-02-29", "2000-02-29"}, {"1999/12/31", "1999-12-31"}};
+        {"1990-02-03", "1990-02-03"},
+        {"1990/2/3", "1990-02-03"},
+        {"1990/02/03", "1990-02-03"},
+        {"1990-2-3", "1990-02-03"},
+        {"2000-02-29", "2000-02-29"},
+        {"1999/12/31", "1999-12-31"},
+        // date-time cells at midnight, as workbooks give them
+        {"1990-02-03 00:00:00", "1990-02-03"},
+        {"1990/2/3 0:00", "1990-02-03"}};
     for (const auto& [text, date] : accepted) {
         EXPECT_EQ(core::admin::ParseImportDate(text).value_or("none"), date) << text;
     }
     for (const char* text :
          {"1990-02-30", "1900-02-29", "1990-13-01", "1990-00-10", "1990-01-00", "1990-2/3", "90-02-03",
-          "1990.02.03", "19900203", "1990-02-03 12:00:00", "1990-002-03", "", "2月3日", "1990-02-3x"}) {
+          "1990.02.03", "19900203", "1990-02-03 12:00:00", "1990-02-03 00:00:01", "1990-02-30 00:00:00",
+          "1990-002-03", "", "2月3日", "1990-02-3x"}) {
         EXPECT_FALSE(core::admin::ParseImportDate(text).has_value()) << text;
     }
 }
@@ -94,13 +102,64 @@ TEST_F(UserImportTest, ReportsEmptyAndRepeatedNamesInThePairOrder) {
         "A2:用户名不能为空",
         "A3:用户名不能为空",
         "[A2][A3]:存在重复用户名【】",
-        "[A4][A6]:存在重复用户名【User1】",
-        "[A4][A7]:存在重复用户名【User1】",
-        "[A6][A7]:存在重复用户名【user1】",
+        "[A4][A6][A7]:存在重复用户名【User1】",
     };
     EXPECT_EQ(result.lines, expected);
     EXPECT_TRUE(HasCell(result, {0, 1}) && HasCell(result, {0, 2}) && HasCell(result, {0, 6}));
     EXPECT_FALSE(HasCell(result, {3, 4}));
+}
+
+// Thousands of copies of one name give one line, not one per pair; past the line limit the
+// faults are counted.
+TEST_F(UserImportTest, ARepeatedNameIsOneLineAndLongListsAreCut) {
+    TImportSheet sheet = {Header()};
+    for (int i = 0; i < 20000; ++i) {
+        sheet.push_back(UserRow("same"));
+    }
+    auto result = Validate(sheet);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0],
+              "[A2][A3][A4][A5][A6][A7][A8][A9][A10][A11]……共 20000 处:存在重复用户名【same】");
+    EXPECT_EQ(result.faultyCells.size(), 20000u);
+
+    sheet.resize(1);
+    for (int i = 0; i < 1000; ++i) {
+        sheet.push_back(UserRow(""));
+    }
+    result = Validate(sheet);
+    ASSERT_EQ(result.lines.size(), core::admin::MaxFaultLines + 1);
+    EXPECT_EQ(result.lines[499], "A501:用户名不能为空");
+    EXPECT_EQ(result.lines.back(), "……另有 501 处错误未列出");
+}
+
+// Every imported account can log in: the rules of registration, one line per faulty cell.
+TEST_F(UserImportTest, AppliesTheRegistrationRulesToNamesAndPasswords) {
+    const std::string twenty = "一二三四五六七八九十一二三四五六七八九十";
+    const auto names =
+        Validate({Header(), UserRow(twenty), UserRow(twenty + "x"), UserRow("a\tb"), UserRow("ab\x7f"),
+                  UserRow("\xE3\x80\x80"
+                          "ab")});
+    EXPECT_EQ(names.lines, (std::vector<std::string>{"A3:用户名不能超过 20 个字符",
+                                                     "A4:用户名不能含有控制字符，首尾也不能有空格",
+                                                     "A5:用户名不能含有控制字符，首尾也不能有空格",
+                                                     "A6:用户名不能含有控制字符，首尾也不能有空格"}));
+    EXPECT_EQ(names.faultyCells, (std::vector<TCellPosition>{{0, 2}, {0, 3}, {0, 4}, {0, 5}}));
+
+    const auto passwords =
+        Validate({Header(), UserRow("u1", "男", "", ""), UserRow("u2", "男", "", " 12345 "),
+                  UserRow("u3", "男", "", "六个字的密码"), UserRow("u4", "男", "", "123456")});
+    EXPECT_EQ(passwords.lines, (std::vector<std::string>{"B2:密码不能为空", "B3:密码至少需要 6 个字符"}));
+    EXPECT_EQ(passwords.faultyCells, (std::vector<TCellPosition>{{1, 1}, {1, 2}}));
+}
+
+// "ab\0cd" would be stored as "ab": a NUL in any cell of a user is refused with the cell.
+TEST_F(UserImportTest, RefusesNulInAnyCell) {
+    auto withNote = UserRow("note");
+    withNote[core::admin::ColNote] = std::string("说明\0后面", 10);
+    const auto result = Validate({Header(), UserRow(std::string("ab\0cd", 5)), UserRow("ab"), withNote});
+    EXPECT_EQ(result.lines,
+              (std::vector<std::string>{"A2:不能含有空字符（NUL）", "N4:不能含有空字符（NUL）"}));
+    EXPECT_EQ(result.faultyCells, (std::vector<TCellPosition>{{0, 1}, {13, 3}}));
 }
 
 TEST_F(UserImportTest, ReportsExistingUsersSexAndBirthDatePerRow) {

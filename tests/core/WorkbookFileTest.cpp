@@ -9,7 +9,9 @@
 #include "core/sheet/CellText.h"
 #include "core/sheet/CsvFile.h"
 #include "core/sheet/WorkbookFile.h"
+#include "core/sheet/XlsxFile.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/ZipBytes.h"
 
 namespace {
 
@@ -101,19 +103,196 @@ TEST(WorkbookFile, ReadsCsvInEveryEncodingSpreadsheetProgramsSave) {
     EXPECT_THROW(core::ParseCsv("\x81\x20"), core::SheetError);
 }
 
-TEST(WorkbookFile, BadFilesAreClearErrors) {
+// The message of the SheetError that reading throws; "no error" when it reads.
+std::string ReadError(const std::string& path) {
+    try {
+        core::ReadWorkbook(path);
+    } catch (const core::SheetError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(WorkbookFile, BadFilesAreClearErrorsInChinese) {
     testsupport::TempProgramFolder folder;
     folder.WriteFile("fake.xlsx", "not a zip");
     folder.WriteFile("fake.xls", "not a workbook");
     folder.WriteFile("notes.txt", "a,b");
-    for (const char* name : {"fake.xlsx", "fake.xls", "notes.txt", "missing.csv"}) {
-        EXPECT_THROW(core::ReadWorkbook(folder.Folder() + name), core::SheetError) << name;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"fake.xlsx", "不是有效的 .xlsx 文件"},
+        {"fake.xls", "无法读取工作簿"},
+        {"notes.txt", "不是工作簿文件"},
+        {"missing.csv", "不存在或不是文件"},
+        {std::string(300, 'n') + ".csv", "不存在或不是文件"},
+    };
+    for (const auto& [name, message] : cases) {
+        EXPECT_NE(ReadError(folder.Folder() + name).find(message), std::string::npos) << name;
     }
     EXPECT_THROW(core::WriteWorkbook(Sheet({{"a"}}), folder.Folder() + "no/such/dir/out.xlsx"),
                  core::SheetError);
     EXPECT_THROW(core::WriteWorkbook(Sheet({{"a"}}), folder.Folder() + "no/such/dir/out.csv"),
                  core::SheetError);
     EXPECT_THROW(core::WriteWorkbook(Sheet({{"a"}}), folder.Folder() + "out.pdf"), core::SheetError);
+}
+
+using testsupport::SheetXml;
+using testsupport::WorkbookEntries;
+using testsupport::ZipEntry;
+
+std::string InlineCell(const std::string& reference, const std::string& text) {
+    return "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+std::vector<ZipEntry> WithSheetEntry(std::vector<ZipEntry> entries, bool deflate,
+                                     std::optional<std::uint64_t> claim) {
+    for (ZipEntry& entry : entries) {
+        if (entry.name == "xl/worksheets/sheet1.xml") {
+            entry.deflate = deflate;
+            entry.claimedSize = claim;
+        }
+    }
+    return entries;
+}
+
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// Files an attacker mails: each is refused with a message that says what limit it passed, in
+// bounded memory (the reader never allocates what a file claims).
+TEST(WorkbookFile, HostileWorkbooksAreRefusedWithTheLimitTheyPass) {
+    testsupport::TempProgramFolder folder;
+    const std::string oneCell = SheetXml("<row r=\"1\">" + InlineCell("A1", "x") + "</row>");
+    const std::string emptyStrings = "<sst>" + Repeated("<si/>", 2000001) + "</sst>";
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"bomb", WorkbookEntries(SheetXml(Repeated("<x/>", 16u << 20))), "压缩比超过 100:1"},
+        {"claims 4 GB", WithSheetEntry(WorkbookEntries(oneCell), false, std::uint64_t{4} << 30), "已损坏"},
+        {"far corner",
+         WorkbookEntries(SheetXml("<row r=\"1\">" + InlineCell("A1", "a") + "</row><row r=\"1048576\">" +
+                                  InlineCell("XFD1048576", "z") + "</row>")),
+         "最多读取 1024 列（用户导入表格需要 14 列）"},
+        {"wide first row",
+         WorkbookEntries(SheetXml("<row r=\"1\">" + InlineCell("XFD1", "z") + "</row><row r=\"2000\">" +
+                                  InlineCell("A2000", "a") + "</row>")),
+         "第 1 行、第 16384 列（XFD1）超出可读取的范围"},
+        {"too many cells",
+         WorkbookEntries(SheetXml("<row r=\"1\">" + InlineCell("A1", "a") + "</row><row r=\"3000\">" +
+                                  InlineCell("ALL3000", "z") + "</row>")),
+         "3000 行 × 1000 列，超过可读取的 2000000 个单元格"},
+        {"negative row", WorkbookEntries(SheetXml("<row r=\"1\"/>\n<row r=\"-5\"><c><v>1</v></c></row>")),
+         "无效的行号“-5”（xl/worksheets/sheet1.xml 第 2 行）"},
+        {"bad reference", WorkbookEntries(SheetXml("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>")),
+         "无效的单元格引用“A0”"},
+        {"reference of another row", WorkbookEntries(SheetXml("<row r=\"2\"><c r=\"A1\"><v>1</v></c></row>")),
+         "无效的单元格引用“A1”"},
+        {"empty shared strings",
+         WorkbookEntries(oneCell, {{"xl/sharedStrings.xml", emptyStrings, false, std::nullopt}}),
+         "共享字符串超过 2000000 个"},
+        {"long text",
+         WithSheetEntry(WorkbookEntries(SheetXml(InlineCell("A1", std::string(2u << 20, 'x')))), false,
+                        std::nullopt),
+         "超过 1 MB 的字符串"},
+        {"long tag",
+         WithSheetEntry(WorkbookEntries(SheetXml("<row r=\"1\" x=\"" + std::string(5u << 20, 'x') + "\"/>")),
+                        false, std::nullopt),
+         "超过 4 MB 的单个元素"},
+    };
+    for (const Case& test : cases) {
+        const std::string name = std::string(test.name) + ".xlsx";
+        folder.WriteFile(name, testsupport::ZipBytes(test.entries));
+        EXPECT_NE(ReadError(folder.Folder() + name).find(test.message), std::string::npos)
+            << test.name << ": " << ReadError(folder.Folder() + name);
+    }
+}
+
+// A part that claims a terabyte is read for what it holds, never allocated at its claim.
+TEST(WorkbookFile, ClaimedSizesAreNeverAllocated) {
+    testsupport::TempProgramFolder folder;
+    const std::string oneCell = SheetXml("<row r=\"1\">" + InlineCell("A1", "x") + "</row>");
+    folder.WriteFile("claim.xlsx", testsupport::ZipBytes(WithSheetEntry(WorkbookEntries(oneCell), true,
+                                                                        std::uint64_t{1} << 40)));
+    EXPECT_EQ(core::ReadWorkbook(folder.Folder() + "claim.xlsx"), Sheet({Sheet::Row{"x"}}));
+}
+
+// crashes-freexl.xls, found by fuzzing, makes the .xls library crash (SIGSEGV while opening it).
+// The library runs in a child process: the program gets a refusal and keeps running.
+TEST(WorkbookFile, AnXlsThatCrashesTheLibraryIsARefusal) {
+    EXPECT_NE(ReadError(QN_SOURCE_DIR "/tests/core/fixtures/crashes-freexl.xls").find("无法读取工作簿"),
+              std::string::npos);
+    EXPECT_EQ(core::ReadWorkbook(QN_SOURCE_DIR "/tests/core/fixtures/users.xls"), ExpectedUsers);
+}
+
+TEST(WorkbookFile, FindsTheMainPartThroughThePackageRelationships) {
+    testsupport::TempProgramFolder folder;
+    const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::vector<ZipEntry> entries = {
+        {"_rels/.rels", "<Relationships><Relationship Id=\"a\" Type=\"" + relationships +
+                            "/officeDocument\" Target=\"/book/main.xml\"/></Relationships>"},
+        {"book/_rels/main.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"" + relationships +
+                                         "/worksheet\" Target=\"pages/one.xml\"/></Relationships>"},
+        {"book/main.xml", "<workbook xmlns:r=\"" + relationships +
+                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"s\"/></sheets></workbook>"},
+        {"book/pages/one.xml", SheetXml("<row r=\"1\">" + InlineCell("B1", "用户") + "</row>")},
+    };
+    folder.WriteFile("moved.xlsx", testsupport::ZipBytes(entries));
+    EXPECT_EQ(core::ReadWorkbook(folder.Folder() + "moved.xlsx"), Sheet({Sheet::Row{"", "用户"}}));
+}
+
+TEST(WorkbookFile, CsvKeepsOnlyCellsWithTextAndRefusesPastTheColumnLimit) {
+    std::string wide = "a" + std::string(1000000, ',') + "\n";
+    for (int i = 0; i < 200; ++i) {
+        wide += "b,c\n";
+    }
+    const Sheet sheet = core::ParseCsv(wide);
+    EXPECT_EQ(sheet.RowCount(), 201u);
+    EXPECT_EQ(sheet.ColumnCount(), 2u);
+
+    std::string tooWide;
+    for (int i = 0; i < 1025; ++i) {
+        tooWide += "x,";
+    }
+    try {
+        core::ParseCsv(tooWide);
+        FAIL() << "a row of 1025 cells was read";
+    } catch (const core::SheetError& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("第 1 行、第 1025 列（AMK1）超出可读取的范围：工作表最多读取 1024 列"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(WorkbookFile, ReportsWriteNumbersAsNumberCellsAndTheImportSheetKeepsThemText) {
+    testsupport::TempProgramFolder folder;
+    const Sheet sheet({{"12", "007", "1.50", "-3.5", "13800138000", "123456789012", "1e5", "文字"}});
+    const std::string path = folder.Folder() + "numbers.xlsx";
+    core::WriteWorkbook(sheet, path, {"", "报表", {}});
+    EXPECT_EQ(core::ReadWorkbook(path), sheet);
+    const std::string numbers = core::ReadXlsxPart(path, "xl/worksheets/sheet1.xml").value_or("");
+    for (const char* cell :
+         {"<c r=\"A1\"><v>12</v>", "<c r=\"D1\"><v>-3.5</v>", "<c r=\"E1\"><v>13800138000</v>"}) {
+        EXPECT_NE(numbers.find(cell), std::string::npos) << cell << " in " << numbers;
+    }
+    for (const char* cell : {"B1", "C1", "F1", "G1", "H1"}) {
+        EXPECT_NE(numbers.find("<c r=\"" + std::string(cell) + "\" t=\"s\">"), std::string::npos) << cell;
+    }
+    EXPECT_NE(core::ReadXlsxPart(path, "xl/workbook.xml").value_or("").find("name=\"报表\""),
+              std::string::npos);
+
+    core::WriteWorkbook(sheet, path, {"@", "Sheet1", {}});
+    const std::string texts = core::ReadXlsxPart(path, "xl/worksheets/sheet1.xml").value_or("");
+    EXPECT_EQ(texts.find("<v>12</v>"), std::string::npos) << texts;
+    EXPECT_EQ(core::ReadWorkbook(path), sheet);
 }
 
 TEST(CellText, NumbersAndDatesAsUsersSeeThem) {

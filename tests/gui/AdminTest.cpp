@@ -360,9 +360,9 @@ TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
     std::vector<std::string> header(core::admin::UserImportHeaders.begin(),
                                     core::admin::UserImportHeaders.end());
     core::admin::TImportSheet sheet = {header,
-                                       {"alice", "p", "", "男"},
-                                       {"new1", "p", "", "x", "", "", "", "", "1990-02-30"},
-                                       {"<b>new2</b>", "p", "", "女", "", "", "", "", "1990/2/3"}};
+                                       {"alice", "secret", "", "男"},
+                                       {"new1", "secret", "", "x", "", "", "", "", "1990-02-30"},
+                                       {"<b>new2</b>", "secret", "", "女", "", "", "", "", "1990/2/3"}};
     admin::TfrmAddUsers window(db.Db(), messages, progress,
                                [&](const core::admin::TImportSheet&) { return sheet; });
     EXPECT_FALSE(window.btnAddUsers->isEnabled());

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "core/sheet/WorkbookFile.h"
+#include "core/sheet/XlsxFile.h"
 #include "tests/support/TempProgramFolder.h"
 #include "ui/FrmSheetEditor.h"
 #include "ui/QtSheetEditor.h"
@@ -91,6 +92,22 @@ TEST_F(SheetEditor, SavesAsXlsxOrCsvAndReadsBackTheSameCells) {
     form.ac_SaveExecute();
     EXPECT_EQ(core::ReadWorkbook(PathOf("no-ending.xlsx")), Report());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// A saved workbook is named after the report and has the widths the window shows; its numbers
+// are number cells.
+TEST_F(SheetEditor, SavedXlsxHasTheReportsNameTheShownWidthsAndNumberCells) {
+    auto& form = Editor();
+    files.AnswerNext(PathOf("named.xlsx"));
+    form.ac_SaveExecute();
+    EXPECT_NE(
+        core::ReadXlsxPart(PathOf("named.xlsx"), "xl/workbook.xml").value_or("").find("name=\"问卷统计\""),
+        std::string::npos);
+    const std::string sheet =
+        core::ReadXlsxPart(PathOf("named.xlsx"), "xl/worksheets/sheet1.xml").value_or("");
+    EXPECT_NE(sheet.find("<col min=\"1\" max=\"1\" width=\"14.28"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<col min=\"2\" max=\"2\" width=\"100\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<v>13800138000</v>"), std::string::npos) << sheet;
 }
 
 TEST_F(SheetEditor, RefusesUnknownEndingsAndReportsUnwritableFiles) {
