@@ -43,9 +43,6 @@ TAddressQrPanel::TAddressQrPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void TAddressQrPanel::ShowAddress(const std::string& url) {
-    if (url == m_url && (m_matrix || url.empty())) {
-        return;
-    }
     m_url = url;
     m_matrix.reset();
     if (!url.empty()) {

@@ -43,6 +43,7 @@ TEST_F(ConsoleFixture, TheQrCodeCarriesTheAddressAndPortOfTheBoxes) {
     form.txtPort->setText("70000");
     EXPECT_TRUE(Scan(*panel->imgQr, folder.Folder()).empty());
     EXPECT_FALSE(panel->btnFullScreen->isEnabled());
+    EXPECT_EQ(panel->lblAddress->text().toStdString(), "地址或端口无效");
     form.txtPort->setText("81");
     form.selIP->setEditText("1.2.3");
     EXPECT_TRUE(panel->Address().empty());
@@ -62,6 +63,13 @@ TEST_F(ConsoleFixture, TheFullScreenCodeScansAndEscapeClosesIt) {
     EXPECT_EQ(Scan(*window, folder.Folder()), std::vector<std::string>{"http://192.168.1.5:8080/"});
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(guitest::WaitUntil([&] { return window.isNull(); }));
+}
+
+TEST(AddressQrPanel, ANewPanelOffersNoCodeUntilItHasAnAddress) {
+    console::TAddressQrPanel panel;
+    EXPECT_TRUE(panel.imgQr->pixmap().isNull());
+    EXPECT_EQ(panel.lblAddress->text().toStdString(), "地址或端口无效");
+    EXPECT_FALSE(panel.btnFullScreen->isEnabled());
 }
 
 TEST(ServiceSettings, AddressForQrTableOfCases) {
