@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include "console/AddressQrPanel.h"
 #include "console/ServiceSettings.h"
 #include "core/TextHelpers.h"
 
@@ -66,20 +68,37 @@ TServiceBar::TServiceBar(QWidget* parent) : QWidget(parent) {
     btnQuick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnQuick->setPopupMode(QToolButton::InstantPopup);
 
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("服务器"), this));
+    controls->addWidget(selIP);
+    controls->addWidget(txtPort);
+    controls->addSpacing(8);
+    controls->addWidget(new QLabel(QStringLiteral("模板"), this));
+    controls->addWidget(selTemplate);
+    controls->addSpacing(8);
+    controls->addWidget(chkRegistration);
+    controls->addSpacing(8);
+    controls->addWidget(btnService);
+    controls->addWidget(btnQuick);
+    controls->addStretch(1);
+
+    auto* hint =
+        new QLabel(QStringLiteral("服务启动后，答卷人在浏览器中打开右边的地址，或用手机扫描二维码。"), this);
+    hint->setWordWrap(true);
+    auto* left = new QVBoxLayout;
+    left->addLayout(controls);
+    left->addWidget(hint);
+    left->addStretch(1);
+
+    // The code sits beside the address selector and follows what it and the port box hold.
+    pnlAddressQr = new TAddressQrPanel(this);
+    connect(selIP, &QComboBox::currentTextChanged, this, [this] { UpdateAddressQr(); });
+    connect(txtPort, &QLineEdit::textChanged, this, [this] { UpdateAddressQr(); });
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("服务器"), this));
-    layout->addWidget(selIP);
-    layout->addWidget(txtPort);
-    layout->addSpacing(8);
-    layout->addWidget(new QLabel(QStringLiteral("模板"), this));
-    layout->addWidget(selTemplate);
-    layout->addSpacing(8);
-    layout->addWidget(chkRegistration);
-    layout->addSpacing(8);
-    layout->addWidget(btnService);
-    layout->addWidget(btnQuick);
-    layout->addStretch(1);
+    layout->addLayout(left, 1);
+    layout->addWidget(pnlAddressQr, 0, Qt::AlignTop);
 }
 
 void TServiceBar::ReadSettings(const core::ServiceConfig& config, std::vector<std::string> addresses) {
@@ -96,6 +115,14 @@ void TServiceBar::ReadSettings(const core::ServiceConfig& config, std::vector<st
         selTemplate->setCurrentIndex(templateIndex);
     }
     chkRegistration->setChecked(config.allowRegistration);
+    m_https = !config.tlsCertificate.empty();
+    m_machineAddresses = std::move(addresses);
+    UpdateAddressQr();
+}
+
+void TServiceBar::UpdateAddressQr() {
+    pnlAddressQr->ShowAddress(AddressForQr(selIP->currentText().toStdString(), txtPort->text().toStdString(),
+                                           m_https, m_machineAddresses));
 }
 
 void TServiceBar::ShowServiceState(bool running) {

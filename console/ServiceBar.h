@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace console {
 
+class TAddressQrPanel;
+
 class TServiceBar : public QWidget {
     Q_OBJECT
 
@@ -33,6 +35,8 @@ public:
     void selIPExit();
     void txtPortExit();
     void txtPortChange();
+    // Redraws the QR code for the address and port the boxes hold.
+    void UpdateAddressQr();
 
     QComboBox* selIP = nullptr;
     QLineEdit* txtPort = nullptr;
@@ -41,9 +45,14 @@ public:
     QToolButton* btnService = nullptr;
     QToolButton* btnQuick = nullptr;
     QAction* ac_Service = nullptr;
+    TAddressQrPanel* pnlAddressQr = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_https = false;
+    std::vector<std::string> m_machineAddresses;
 };
 
 }  // namespace console

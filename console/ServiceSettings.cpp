@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ServiceAddress.h"
 #include "core/TextHelpers.h"
 
 namespace console {
@@ -43,6 +44,16 @@ std::optional<int> PortFromText(std::string_view text) {
         return std::nullopt;
     }
     return core::ParsePort(text);
+}
+
+std::string AddressForQr(std::string_view ipText, std::string_view portText, bool https,
+                         const std::vector<std::string>& machineAddresses) {
+    const std::string ip(ipText);
+    const std::optional<int> port = PortFromText(portText);
+    if (!port || (!ip.empty() && ip != "0.0.0.0" && !core::IsValidIPv4(ip))) {
+        return {};
+    }
+    return core::ServiceUrl(core::ReachableAddress(ip, machineAddresses), *port, https);
 }
 
 int AddressIndex(const std::vector<std::string>& entries, std::string_view stored) {

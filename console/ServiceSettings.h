@@ -27,6 +27,11 @@ std::string DigitsOnly(std::string_view text);
 std::string PortTextOnLeave(std::string_view text);
 // The port the service may listen on, or nothing for an empty box or a number outside 1..65535.
 std::optional<int> PortFromText(std::string_view text);
+// The web address the QR code carries for the address and port boxes' texts: the address itself,
+// or the LAN address among machineAddresses when it means all of them; empty while the address or
+// the port is not one the service could take.
+std::string AddressForQr(std::string_view ipText, std::string_view portText, bool https,
+                         const std::vector<std::string>& machineAddresses);
 // The entry to select: the stored address when it is one of the entries exactly, else the first.
 int AddressIndex(const std::vector<std::string>& entries, std::string_view stored);
 

@@ -1,6 +1,7 @@
 #include "core/ProgramPaths.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -16,8 +17,18 @@ std::string WithTrailingSlash(std::string folder) {
 }  // namespace
 
 ProgramPaths::ProgramPaths(std::string folder)
-    : m_folder(WithTrailingSlash(folder.empty() ? ExecutableFolder()
+    : m_folder(WithTrailingSlash(folder.empty() ? DefaultFolder()
                                                 : fs::absolute(folder).lexically_normal().string())) {}
+
+std::string ProgramPaths::DefaultFolder() {
+    // An installed program lives in a read-only system folder; its build names the data folder.
+#ifdef QN_DEFAULT_PROGRAM_FOLDER
+    if (std::string_view(QN_DEFAULT_PROGRAM_FOLDER).size() > 0) {
+        return WithTrailingSlash(QN_DEFAULT_PROGRAM_FOLDER);
+    }
+#endif
+    return ExecutableFolder();
+}
 
 std::string ProgramPaths::ExecutableFolder() {
     std::error_code error;

@@ -7,7 +7,7 @@ namespace core {
 
 class ProgramPaths {
 public:
-    // folder: the program folder; empty means the folder of the running executable.
+    // folder: the program folder; empty means DefaultFolder().
     explicit ProgramPaths(std::string folder = {});
 
     const std::string& ProgramFolder() const { return m_folder; }
@@ -26,6 +26,9 @@ public:
     // Where a running service leaves the address it listens on (core/ServiceAddressFile.h).
     std::string ServiceAddressPath() const { return m_folder + ".questionnaire.service"; }
 
+    // The folder the build named (QN_DEFAULT_PROGRAM_FOLDER, set by installed builds), else the
+    // folder of the running executable; ending in "/".
+    static std::string DefaultFolder();
     // The folder of the running executable, ending in "/".
     static std::string ExecutableFolder();
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/server/AddressQr.h"
 #include "app/server/BackupCommand.h"
 #include "app/server/CommandGuard.h"
 #include "app/server/ConsolePrompt.h"
@@ -20,6 +21,7 @@
 #include "core/InstanceLock.h"
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
+#include "core/ServiceAddress.h"
 #include "web/WebService.h"
 
 namespace {
@@ -104,6 +106,11 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
     const std::string host = address.ip.empty() || address.ip == "0.0.0.0" ? "127.0.0.1" : address.ip;
     std::cout << "Serving " << (service.Server().Https() ? "https" : "http") << "://" << host << ":"
               << service.BoundPort() << "/" << std::endl;
+    if (options.qr) {
+        std::cout << app::AddressQrText(address.ip, service.BoundPort(), service.Server().Https(),
+                                        core::MachineIPv4Addresses())
+                  << std::flush;
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::cout << "Stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")" << std::endl;

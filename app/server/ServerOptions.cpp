@@ -82,6 +82,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.demo = true;
         } else if (argument == "--upgrade") {
             options.upgrade = true;
+        } else if (argument == "--qr") {
+            options.qr = true;
         } else if (argument == "--no-registration") {
             options.allowRegistration = false;
         } else if (argument == "--allow-registration") {
@@ -138,12 +140,14 @@ const char* ServerUsage() {
     return "Usage: questionnaire-server [options]\n"
            "Runs the questionnaire web service of a program folder without any window.\n"
            "\n"
-           "  --home DIR          program folder (default: the folder of this program)\n"
+           "  --home DIR          program folder (default: the folder of this program; installed:\n"
+           "                      /var/lib/questionnaire-server)\n"
            "  --ip ADDRESS        listening address (overrides Config.ini)\n"
            "  --port N            listening port (overrides Config.ini)\n"
            "  --create-database   create a fresh database and end; refused when one exists\n"
            "  --demo              add a published sample questionnaire when the database has none\n"
            "  --upgrade           answer Yes when the database needs an update or rebuild\n"
+           "  --qr                print the address respondents open as a QR code at start\n"
            "  --allow-registration  respondents may create their own accounts (Config.ini: Registration=1)\n"
            "  --no-registration   respondents cannot create their own accounts (the default)\n"
            "  --db-key-file FILE  read the database key from FILE, which only its owner may read\n"

@@ -15,6 +15,7 @@ struct ServerOptions {
     bool createDatabase = false;
     bool demo = false;
     bool upgrade = false;  // answers Yes to the database update questions
+    bool qr = false;       // prints the address respondents open as a QR code at start
     // HTTPS: PEM certificate and key files (override Config.ini)
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;

@@ -37,8 +37,8 @@ std::vector<TemplateFile> ReadTemplates(const fs::path& folder) {
     return files;
 }
 
-void WriteStore(const fs::path& path, const std::vector<TemplateFile>& files) {
-    core::TSqliteConnection connection(path.string(), core::DefaultBusyTimeoutMs, core::DatabaseKey());
+void WriteStore(const fs::path& path, const std::vector<TemplateFile>& files, const std::string& key) {
+    core::TSqliteConnection connection(path.string(), core::DefaultBusyTimeoutMs, key);
     connection.BeginTransaction();
     connection.Execute(
         "CREATE TABLE WebPage (WebPageID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
@@ -50,21 +50,21 @@ void WriteStore(const fs::path& path, const std::vector<TemplateFile>& files) {
     connection.Commit();
 }
 
-void BuildStore(const fs::path& templateFolder, const fs::path& output) {
+void BuildStore(const fs::path& templateFolder, const fs::path& output, const std::string& key) {
     const std::vector<TemplateFile> files = ReadTemplates(templateFolder);
     // Written beside the target and renamed, so a failed run never leaves half a store behind.
     fs::path temporary = output;
     temporary += ".new";
     fs::remove(temporary);
-    WriteStore(temporary, files);
+    WriteStore(temporary, files, key);
     fs::rename(temporary, output);
     std::cout << "Misc.db: " << files.size() << " templates written to " << output.string() << "\n";
 }
 
 int Usage() {
-    std::cerr << "usage: BuildMiscDb --templates FOLDER --out FILE\n"
+    std::cerr << "usage: BuildMiscDb --templates FOLDER --out FILE [--key-file FILE]\n"
                  "Writes the template store (table WebPage) from the .htm files of FOLDER, encrypted with\n"
-                 "the database key (environment variable "
+                 "the key of the key file (mode 0600), else the database key (environment variable "
               << core::DatabaseKeyVariable << " or the built-in default).\n";
     return 2;
 }
@@ -74,12 +74,15 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string templateFolder;
     std::string output;
+    std::string keyFile;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--templates") {
             templateFolder = argv[i + 1];
         } else if (option == "--out") {
             output = argv[i + 1];
+        } else if (option == "--key-file") {
+            keyFile = argv[i + 1];
         } else {
             return Usage();
         }
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
         return Usage();
     }
     try {
-        BuildStore(templateFolder, output);
+        const std::string key = keyFile.empty() ? core::DatabaseKey() : core::ChooseDatabaseKey(keyFile).key;
+        BuildStore(templateFolder, output, key);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "BuildMiscDb: " << error.what() << "\n";

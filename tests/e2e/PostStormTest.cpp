@@ -91,6 +91,25 @@ TEST_F(PostStormTest, ThirtyTwoConnectionsPostingAtOnceStoreEveryAcknowledgedPos
     RecordProperty("acknowledged_posts", static_cast<int>(result.acknowledged.size()));
 }
 
+// What "systemctl stop" does to the service: SIGTERM while posts arrive. The posts in flight finish
+// and are stored, and the program ends with status 0.
+TEST_F(PostStormTest, SigtermDuringAStormEndsCleanlyAndKeepsEveryAcknowledgedPost) {
+    const TopicForm form = ReadTopicForm(m_server.Port(), 0);
+    std::atomic<bool> stop{false};
+    StormResult result;
+    std::thread storm([&] { result = RunPostStorm(m_server.Port(), form, 16, 20s, "term-", stop); });
+    std::this_thread::sleep_for(1500ms);
+    const int status = m_server.Stop();
+    stop = true;
+    storm.join();
+    ASSERT_EQ(status, 0) << m_server.Output();
+    ASSERT_FALSE(result.acknowledged.empty()) << "no post was answered before the stop:\n"
+                                              << FirstErrors(result);
+
+    EXPECT_EQ(IntegrityCheck(m_folder.DatabasePath()), "ok");
+    ExpectEveryAcknowledgedPostStoredOnce(result, "term-");
+}
+
 TEST_F(PostStormTest, KilledDuringAStormTheDatabaseStaysWholeAndKeepsEveryAcknowledgedPost) {
     const TopicForm form = ReadTopicForm(m_server.Port(), 0);
     std::atomic<bool> stop{false};

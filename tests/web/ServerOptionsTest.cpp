@@ -3,9 +3,10 @@
 #include "app/server/ServerOptions.h"
 
 TEST(ServerOptions, ReadsEveryOption) {
-    const auto options = app::ParseServerOptions({"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080",
-                                                  "--demo", "--upgrade", "--no-registration", "--db-key-file",
-                                                  "/srv/q/key", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+    const auto options =
+        app::ParseServerOptions({"--home", "/srv/q", "--ip", "127.0.0.1", "--port", "8080", "--demo",
+                                 "--upgrade", "--no-registration", "--db-key-file", "/srv/q/key",
+                                 "--tls-cert", "c.pem", "--tls-key", "k.pem", "--qr"});
     EXPECT_EQ(options.tlsCertificate, "c.pem");
     EXPECT_EQ(options.tlsKey, "k.pem");
     EXPECT_EQ(options.home, "/srv/q");
@@ -13,6 +14,7 @@ TEST(ServerOptions, ReadsEveryOption) {
     EXPECT_EQ(options.port, 8080);
     EXPECT_TRUE(options.demo);
     EXPECT_TRUE(options.upgrade);
+    EXPECT_TRUE(options.qr);
     EXPECT_EQ(options.allowRegistration, false);
     EXPECT_EQ(options.databaseKeyFile, "/srv/q/key");
     EXPECT_FALSE(options.createDatabase);
@@ -22,6 +24,7 @@ TEST(ServerOptions, ReadsEveryOption) {
     EXPECT_FALSE(defaults.port.has_value());
     EXPECT_FALSE(defaults.allowRegistration.has_value()) << "Config.ini decides";
     EXPECT_FALSE(defaults.databaseKeyFile.has_value());
+    EXPECT_FALSE(defaults.qr);
 }
 
 TEST(ServerOptions, RefusesBadCommandLinesWithAReason) {

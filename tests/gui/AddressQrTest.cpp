@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include "console/AddressQrPanel.h"
+#include "console/FrmAddressQr.h"
+#include "console/ServiceSettings.h"
+#include "tests/gui/support/ConsoleFixture.h"
+#include "tests/support/QrDecoder.h"
+
+using guitest::ConsoleFixture;
+
+namespace {
+
+// What a phone's scanner reads from the widget as it is drawn.
+std::vector<std::string> Scan(QWidget& widget, const std::string& folder) {
+    const std::string path = folder + "qr.png";
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(path), "PNG"));
+    return testsupport::DecodeQrImage(path);
+}
+
+}  // namespace
+
+TEST_F(ConsoleFixture, TheQrCodeCarriesTheAddressAndPortOfTheBoxes) {
+    auto& form = Console({"10.0.0.2", 8080, "Default", false, "", "", ""});
+    auto* panel = form.findChild<console::TAddressQrPanel*>("pnlAddressQr");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Scan(*panel->imgQr, folder.Folder()), std::vector<std::string>{"http://10.0.0.2:8080/"});
+    EXPECT_EQ(panel->lblAddress->text().toStdString(), "http://10.0.0.2:8080/");
+
+    form.txtPort->setText("80");
+    form.selIP->setCurrentIndex(0);
+    EXPECT_EQ(Scan(*panel->imgQr, folder.Folder()), std::vector<std::string>{"http://192.168.1.5/"});
+    EXPECT_EQ(panel->lblAddress->text().toStdString(), "http://192.168.1.5/");
+
+    // While the boxes hold nothing the service could take, there is no code to scan.
+    form.txtPort->setText("70000");
+    EXPECT_TRUE(Scan(*panel->imgQr, folder.Folder()).empty());
+    EXPECT_FALSE(panel->btnFullScreen->isEnabled());
+    EXPECT_EQ(panel->lblAddress->text().toStdString(), "地址或端口无效");
+    form.txtPort->setText("81");
+    form.selIP->setEditText("1.2.3");
+    EXPECT_TRUE(panel->Address().empty());
+    form.selIPExit();
+    EXPECT_EQ(panel->Address(), "http://192.168.1.5:81/");
+}
+
+TEST_F(ConsoleFixture, TheFullScreenCodeScansAndEscapeClosesIt) {
+    auto& form = Console({"192.168.1.5", 8080, "Default", false, "", "", ""});
+    auto* panel = form.findChild<console::TAddressQrPanel*>("pnlAddressQr");
+    ASSERT_NE(panel, nullptr);
+    panel->btnFullScreen->click();
+    QPointer<console::TfrmAddressQr> window = panel->findChild<console::TfrmAddressQr*>("frmAddressQr");
+    ASSERT_FALSE(window.isNull());
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window->isVisible() && window->isFullScreen(); }));
+    EXPECT_EQ(window->size(), window->screen()->size());
+    EXPECT_EQ(Scan(*window, folder.Folder()), std::vector<std::string>{"http://192.168.1.5:8080/"});
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(guitest::WaitUntil([&] { return window.isNull(); }));
+}
+
+TEST(AddressQrPanel, ANewPanelOffersNoCodeUntilItHasAnAddress) {
+    console::TAddressQrPanel panel;
+    EXPECT_TRUE(panel.imgQr->pixmap().isNull());
+    EXPECT_EQ(panel.lblAddress->text().toStdString(), "地址或端口无效");
+    EXPECT_FALSE(panel.btnFullScreen->isEnabled());
+}
+
+TEST(ServiceSettings, AddressForQrTableOfCases) {
+    const std::vector<std::string> machine{"127.0.0.1", "192.168.1.5"};
+    const struct Case {
+        const char* ip;
+        const char* port;
+        bool https;
+        const char* expected;
+    } cases[] = {
+        {"10.0.0.2", "8080", false, "http://10.0.0.2:8080/"},
+        {"10.0.0.2", "443", true, "https://10.0.0.2/"},
+        {"0.0.0.0", "80", false, "http://192.168.1.5/"},  // all addresses: the LAN one
+        {"10.0.0.2", "", false, ""},
+        {"10.0.0.2", "0", false, ""},
+        {"1.2.3", "80", false, ""},
+        {"1.2.3.256", "80", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(console::AddressForQr(c.ip, c.port, c.https, machine), c.expected) << c.ip << ":" << c.port;
+    }
+}
