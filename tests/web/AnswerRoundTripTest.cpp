@@ -13,15 +13,23 @@ namespace {
 
 using namespace core::authoring;
 
-TEST(AnswerRoundTrip, TheFullyRightChoiceScoresFullAfterTheEditorAndAfterExportAndImport) {
+// A questionnaire and the question editor creating a multiple choice question in it.
+class AnswerRoundTrip : public ::testing::Test {
+protected:
+    AnswerRoundTrip() {
+        connection.Execute(
+            "INSERT INTO Questionnaire (CategoryID, Title, Score, CreateDate) VALUES (1, '测验', 10, '');");
+        input.questionTypeId = 2;
+    }
+
     testsupport::TestDatabase database;
     core::TSqliteConnection& connection = database.Db().Connection();
-    connection.Execute(
-        "INSERT INTO Questionnaire (CategoryID, Title, Score, CreateDate) VALUES (1, '测验', 10, '');");
     testsupport::FakeAdminPrompt prompt;
-    TQuestionEditor editor(connection, database.Log(), prompt, {EditorMode::Create, 1, 0, nullptr});
+    TQuestionEditor editor{connection, database.Log(), prompt, {EditorMode::Create, 1, 0, nullptr}};
     TQuestionInput input = editor.Load().input;
-    input.questionTypeId = 2;
+};
+
+TEST_F(AnswerRoundTrip, TheFullyRightChoiceScoresFullAfterTheEditorAndAfterExportAndImport) {
     input.title = "哪些是编程语言？";
     input.content = "C++`HTML`Python";
     input.answer = "c, a";  // lower case, commas, out of order
@@ -48,15 +56,7 @@ TEST(AnswerRoundTrip, TheFullyRightChoiceScoresFullAfterTheEditorAndAfterExportA
     EXPECT_EQ(grade(imported.questionnaireId, "C"), 5);
 }
 
-TEST(AnswerRoundTrip, TheEditorRefusesLettersTheGraderCannotMatch) {
-    testsupport::TestDatabase database;
-    core::TSqliteConnection& connection = database.Db().Connection();
-    connection.Execute(
-        "INSERT INTO Questionnaire (CategoryID, Title, Score, CreateDate) VALUES (1, '测验', 10, '');");
-    testsupport::FakeAdminPrompt prompt;
-    TQuestionEditor editor(connection, database.Log(), prompt, {EditorMode::Create, 1, 0, nullptr});
-    TQuestionInput input = editor.Load().input;
-    input.questionTypeId = 2;
+TEST_F(AnswerRoundTrip, TheEditorRefusesLettersTheGraderCannotMatch) {
     input.title = "题";
     input.content = "甲`乙";
     input.answer = "A,B,E";
