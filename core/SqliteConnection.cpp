@@ -448,12 +448,12 @@ std::string TSqliteConnection::GetTableString(std::string_view sql, const SqlPar
     return table->RowCount() == 0 || table->ColumnCount() == 0 ? std::string() : table->FieldAsString(0);
 }
 
-void TSqliteConnection::BeginTransaction() {
+void TSqliteConnection::BeginTransaction(TransactionMode mode) {
     StatementLock lock(*this);
     if (m_inTransaction) {
         throw SqliteError("Transaction already open");
     }
-    Execute("BEGIN TRANSACTION;");
+    Execute(mode == TransactionMode::Immediate ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;");
 }
 
 void TSqliteConnection::Commit() {
@@ -499,10 +499,10 @@ void TSqliteConnection::Unlock() {
     }
 }
 
-TTransaction::TTransaction(TSqliteConnection& connection) : m_connection(connection) {
+TTransaction::TTransaction(TSqliteConnection& connection, TransactionMode mode) : m_connection(connection) {
     m_connection.Lock();
     try {
-        m_connection.BeginTransaction();
+        m_connection.BeginTransaction(mode);
     } catch (...) {
         m_connection.Unlock();
         throw;

@@ -43,6 +43,10 @@ struct TChangeStamp {
     bool operator==(const TChangeStamp&) const = default;
 };
 
+// Deferred for reads and for writes in this process only; immediate for a write that another process
+// may race (the one-shot commands beside a running service).
+enum class TransactionMode { Deferred, Immediate };
+
 class TSqliteConnection {
 public:
     // Opens (creating the file and its folder when missing), sets the busy time-out, applies
@@ -77,7 +81,10 @@ public:
     std::string GetTableString(std::string_view sql, const SqlParams& params = {});
 
     // "BEGIN TRANSACTION;" etc. Begin while a transaction is open throws "Transaction already open".
-    void BeginTransaction();
+    // An immediate transaction takes the write lock at its start: another process's commit between
+    // its first read and its first write cannot refuse it (on the write-ahead log such a transaction
+    // fails at once, whatever the busy timeout).
+    void BeginTransaction(TransactionMode mode = TransactionMode::Deferred);
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
@@ -136,7 +143,7 @@ private:
 // Commit() it rolls back (when a transaction is open) and releases the lock; never throws.
 class TTransaction {
 public:
-    explicit TTransaction(TSqliteConnection& connection);
+    explicit TTransaction(TSqliteConnection& connection, TransactionMode mode = TransactionMode::Deferred);
     ~TTransaction();
     TTransaction(const TTransaction&) = delete;
     TTransaction& operator=(const TTransaction&) = delete;

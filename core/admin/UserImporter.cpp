@@ -119,7 +119,7 @@ std::vector<std::string> TUserImporter::HashPasswords(const TImportSheet& sheet,
 
 void TUserImporter::InsertRows(const TImportSheet& sheet, const std::vector<std::string>& hashes) {
     const std::string now = NowText();
-    TTransaction transaction(m_connection);
+    TTransaction transaction(m_connection, TransactionMode::Immediate);
     for (int row = 1; row < static_cast<int>(sheet.size()); ++row) {
         m_connection.Execute(
             "INSERT INTO User (Username, Password, Name, Sex, ID, Unit, Address, Phone, Birthday, Nickname, "

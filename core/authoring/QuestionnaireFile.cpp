@@ -661,7 +661,7 @@ TImportResult TQuestionnaireFile::Import(std::string_view text, const std::strin
 
     std::vector<std::string> written;
     try {
-        TTransaction transaction(m_connection);
+        TTransaction transaction(m_connection, TransactionMode::Immediate);
         const std::int64_t categoryId = FindOrCreateCategory(m_connection, file.category);
         m_connection.Execute(
             "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES "

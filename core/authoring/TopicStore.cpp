@@ -26,7 +26,7 @@ std::optional<std::string> TTopicStore::QuestionnaireTitle(std::int64_t question
 }
 
 std::int64_t TTopicStore::Publish(TTopicRecord topic, const std::string& now, TPendingTopicFiles pending) {
-    TTransaction transaction(m_connection);
+    TTransaction transaction(m_connection, TransactionMode::Immediate);
     const std::optional<std::string> questionnaireTitle = QuestionnaireTitle(topic.questionnaireId);
     if (!questionnaireTitle) {
         throw SqliteError("Questionnaire " + std::to_string(topic.questionnaireId) + " does not exist");
@@ -105,7 +105,7 @@ std::optional<TTopicRecord> TTopicStore::Load(std::int64_t topicId) {
 
 bool TTopicStore::Save(std::int64_t topicId, const TTopicRecord& topic, const std::string& now,
                        const std::optional<std::string>& introImage) {
-    TTransaction transaction(m_connection);
+    TTransaction transaction(m_connection, TransactionMode::Immediate);
     const std::optional<TTopicRecord> before = introImage ? Load(topicId) : std::nullopt;
     m_connection.Execute(
         "UPDATE Topic SET TopicTypeID = ?, Active = ?, CanRepost = ?, MarkByHand = ?, Title = ?, Note = ?, "

@@ -273,3 +273,27 @@ TEST(SqliteDB, OperationsLogErrorsAndReturnEmptyResults) {
     EXPECT_EQ(lines, 4u) << log;
     EXPECT_EQ(log.find(TestKey), std::string::npos) << "the key must never be logged";
 }
+
+// Another process (a service taking posts) commits between the first read and the first write of
+// a one-shot command's transaction: on the write-ahead log a deferred transaction is then refused
+// at its write, an immediate one held the write lock from its start and goes through.
+TEST_F(SqliteConnectionTest, AnImmediateTransactionIsNotRefusedByACommitBetweenItsReadAndItsWrite) {
+    TSqliteConnection command(Path(), 1000, TestKey);
+    command.GetTableString("PRAGMA journal_mode=WAL;");
+    command.Execute("CREATE TABLE T (N INTEGER);");
+    TSqliteConnection service(Path(), 50, TestKey);
+    auto readThenWrite = [&](core::TransactionMode mode) {
+        core::TTransaction transaction(command, mode);
+        command.GetTableInt("SELECT count(*) FROM T;");
+        try {
+            service.Execute("INSERT INTO T VALUES (1);");
+        } catch (const SqliteError&) {
+            // Waits for the command's write lock, as a post does.
+        }
+        command.Execute("INSERT INTO T VALUES (2);");
+        transaction.Commit();
+    };
+    EXPECT_THROW(readThenWrite(core::TransactionMode::Deferred), SqliteError);
+    EXPECT_NO_THROW(readThenWrite(core::TransactionMode::Immediate));
+    EXPECT_EQ(command.GetTableInt("SELECT count(*) FROM T WHERE N = 2;"), 1);
+}
