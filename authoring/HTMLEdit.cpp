@@ -20,7 +20,7 @@ struct TButtonLook {
     const char* hint;
 };
 
-// Glyphs drawn as text: the names are those of the original bitmap resources.
+// Glyphs drawn as text, one per button, under the button's name.
 constexpr TButtonLook ButtonLooks[THTMLEdit::ButtonCount] = {
     {"Bold", "B", "粗体"},  {"Italic", "I", "斜体"}, {"Underline", "U", "下划线"},   {"Sup", "x²", "上标"},
     {"Sub", "x₂", "下标"},  {"Blank", "␣", "空格"},  {"FontColor", "A", "字体颜色"}, {"URL", "@", "链接"},

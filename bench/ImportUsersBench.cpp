@@ -1,5 +1,5 @@
 // The bulk user import of 10,000 users from an .xlsx file: reading, checking and inserting, with
-// the all-pairs duplicate check of the original rules timed beside ours on the same sheet.
+// a naive all-pairs duplicate check timed beside ours on the same sheet as the reference.
 // Usage: import_users_bench [users] [hash threads] [check-only]
 
 #include <chrono>
@@ -27,7 +27,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The original check: every pair of rows compared.
+// The naive check: every pair of rows compared.
 int AllPairsDuplicates(const core::admin::TImportSheet& sheet) {
     int pairs = 0;
     for (size_t first = 1; first < sheet.size(); ++first) {

@@ -612,7 +612,7 @@ RgbColor HLSToRGB(int hue, int saturation, int luminance) {
     const double h = hue / 239.0;
     const double s = saturation / 240.0;
     const double l = luminance / 240.0;
-    // Rounded to the nearest integer, ties to even (as the original's Round), and kept in 0..255.
+    // Rounded to the nearest integer, ties to even (banker's rounding), and kept in 0..255.
     auto channel = [](double value) {
         const double scaled = std::nearbyint(value * 255.0);
         return static_cast<int>(std::clamp(scaled, 0.0, 255.0));

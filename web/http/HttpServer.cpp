@@ -303,7 +303,7 @@ struct HttpServer::Impl {
     IHttpHandler& handler;
     const HttpServerLimits limits;
     std::shared_ptr<SessionStore> sessions;
-    const std::string serverName;  // GBK: header bytes must be single octets, as the original server sent
+    const std::string serverName;  // GBK: header bytes must be single octets
     std::string ip;
     int port = 80;
     mutable std::mutex controlMutex;
