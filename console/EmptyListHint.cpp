@@ -3,6 +3,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "console/ListRowsChanged.h"
+
 namespace console {
 
 TEmptyListHint::TEmptyListHint(QTreeWidget* list, const QString& text)
@@ -13,10 +15,7 @@ TEmptyListHint::TEmptyListHint(QTreeWidget* list, const QString& text)
     setForegroundRole(QPalette::PlaceholderText);
     auto* layout = new QVBoxLayout(list->viewport());
     layout->addWidget(this, 0, Qt::AlignCenter);
-    QAbstractItemModel* model = list->model();
-    connect(model, &QAbstractItemModel::modelReset, this, &TEmptyListHint::Update);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TEmptyListHint::Update);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TEmptyListHint::Update);
+    OnListRowsChanged(list, this, &TEmptyListHint::Update);
     Update();
 }
 

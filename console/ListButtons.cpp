@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "console/ListRowsChanged.h"
+
 namespace console {
 
 TListButtons::TListButtons(QTreeWidget* list, const QString& caption, const std::vector<TListButton>& entries,
@@ -32,11 +34,7 @@ TListButtons::TListButtons(QTreeWidget* list, const QString& caption, const std:
     layout->addStretch();
 
     connect(list, &QTreeWidget::itemSelectionChanged, this, &TListButtons::Update);
-    // A reload clears the rows without a selection signal.
-    QAbstractItemModel* model = list->model();
-    connect(model, &QAbstractItemModel::modelReset, this, &TListButtons::Update);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TListButtons::Update);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TListButtons::Update);
+    OnListRowsChanged(list, this, &TListButtons::Update);
     Update();
 }
 
