@@ -95,3 +95,32 @@ export function stopServerProgram(child) {
     process.kill(child.pid, 'SIGTERM');
   });
 }
+
+// The server program on one program folder, started and stopped as often as a test needs. With
+// keepPort it comes back on the port it had, where a page open in the browser (and the draft of its
+// origin) finds it again.
+export class ServerOnFolder {
+  constructor(programDir, home, extraArguments = [], { keepPort = false } = {}) {
+    Object.assign(this, { programDir, home, extraArguments, keepPort, child: null, port: 0 });
+  }
+
+  get running() {
+    return this.child !== null;
+  }
+
+  async start() {
+    ({ child: this.child, port: this.port } = await startServerProgram(this.programDir, this.home,
+      this.extraArguments, 'http', this.keepPort ? this.port : 0));
+  }
+
+  // Resolves with the exit code, as stopServerProgram does.
+  stop() {
+    const child = this.child;
+    this.child = null;
+    return stopServerProgram(child);
+  }
+
+  url(document) {
+    return `http://127.0.0.1:${this.port}/${document}`;
+  }
+}

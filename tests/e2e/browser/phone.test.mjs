@@ -13,7 +13,7 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 
-import { openBrowserProfile, prepareProgramFolder, runSql, startServerProgram, stopServerProgram } from './harness.mjs';
+import { openBrowserProfile, prepareProgramFolder, runSql, ServerOnFolder } from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 const sqlTool = process.env.QN_E2E_SQL;
@@ -25,8 +25,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qn-phone-'));
 const home = path.join(work, 'program') + '/';
 const databasePath = path.join(home, 'Database', 'Questionnaire.db');
 const phone = { width: 390, height: 844 };
-let server = null;
-let port = 0;
+const server = new ServerOnFolder(programDir, home, ['--demo', '--allow-registration'], { keepPort: true });
 let context = null;
 let topicId = '';
 let questionIds = {};
@@ -35,22 +34,9 @@ function sql(...statements) {
   return runSql(sqlTool, databasePath, ...statements);
 }
 
-// The same port every time: the page open in the browser, and the draft of its origin, must find
-// the server again after a restart.
-async function startServer() {
-  ({ child: server, port } = await startServerProgram(programDir, home, ['--demo', '--allow-registration'],
-    'http', port));
-}
-
-function stopServer() {
-  const child = server;
-  server = null;
-  return stopServerProgram(child);
-}
-
-function url(document) {
-  return `http://127.0.0.1:${port}/${document}`;
-}
+const startServer = () => server.start();
+const stopServer = () => server.stop();
+const url = (document) => server.url(document);
 
 function postedCount() {
   const [[row]] = sql('SELECT count(*) AS n FROM UserEvaluation;');
@@ -81,7 +67,7 @@ after(async () => {
   if (context) {
     await context.close();
   }
-  if (server) {
+  if (server.running) {
     await stopServer();
   }
   fs.rmSync(work, { recursive: true, force: true });

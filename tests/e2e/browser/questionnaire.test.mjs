@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { openBrowserProfile, prepareProgramFolder, runSql, startServerProgram, stopServerProgram } from './harness.mjs';
+import { openBrowserProfile, prepareProgramFolder, runSql, ServerOnFolder } from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 const sqlTool = process.env.QN_E2E_SQL;
@@ -19,27 +19,16 @@ assert.ok(programDir && sqlTool, 'QN_PROGRAM_DIR and QN_E2E_SQL must be set');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qn-browser-'));
 const home = path.join(work, 'program') + '/';
 const databasePath = path.join(home, 'Database', 'Questionnaire.db');
-let server = null;
-let port = 0;
+const server = new ServerOnFolder(programDir, home, ['--demo', '--allow-registration']);
 let context = null;
 
 function sql(...statements) {
   return runSql(sqlTool, databasePath, ...statements);
 }
 
-async function startServer() {
-  ({ child: server, port } = await startServerProgram(programDir, home, ['--demo', '--allow-registration']));
-}
-
-function stopServer() {
-  const child = server;
-  server = null;
-  return stopServerProgram(child);
-}
-
-function url(document) {
-  return `http://127.0.0.1:${port}/${document}`;
-}
+const startServer = () => server.start();
+const stopServer = () => server.stop();
+const url = (document) => server.url(document);
 
 // Questions of the demo questionnaire by their shown number (SNO) -> QuestionID.
 let questionIds = {};
@@ -72,7 +61,7 @@ after(async () => {
   if (context) {
     await context.close();
   }
-  if (server) {
+  if (server.running) {
     await stopServer();
   }
   fs.rmSync(work, { recursive: true, force: true });
