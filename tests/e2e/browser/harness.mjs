@@ -124,3 +124,14 @@ export class ServerOnFolder {
     return `http://127.0.0.1:${this.port}/${document}`;
   }
 }
+
+// What a browser test leaves at its end: its browser profile, its server and its scratch folder.
+export async function cleanUpBrowserTest(context, server, work) {
+  if (context) {
+    await context.close();
+  }
+  if (server.running) {
+    await server.stop();
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+}

@@ -13,7 +13,9 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 
-import { openBrowserProfile, prepareProgramFolder, runSql, ServerOnFolder } from './harness.mjs';
+import {
+  cleanUpBrowserTest, openBrowserProfile, prepareProgramFolder, runSql, ServerOnFolder,
+} from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 const sqlTool = process.env.QN_E2E_SQL;
@@ -63,15 +65,7 @@ before(async () => {
     { viewport: phone, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
 });
 
-after(async () => {
-  if (context) {
-    await context.close();
-  }
-  if (server.running) {
-    await stopServer();
-  }
-  fs.rmSync(work, { recursive: true, force: true });
-});
+after(() => cleanUpBrowserTest(context, server, work));
 
 async function openPage(document) {
   const page = await context.newPage();

@@ -10,7 +10,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { openBrowserProfile, prepareProgramFolder, runSql, ServerOnFolder } from './harness.mjs';
+import {
+  cleanUpBrowserTest, openBrowserProfile, prepareProgramFolder, runSql, ServerOnFolder,
+} from './harness.mjs';
 
 const programDir = process.env.QN_PROGRAM_DIR;
 const sqlTool = process.env.QN_E2E_SQL;
@@ -57,15 +59,7 @@ before(async () => {
   context = await openBrowserProfile(path.join(work, 'profile'));
 });
 
-after(async () => {
-  if (context) {
-    await context.close();
-  }
-  if (server.running) {
-    await stopServer();
-  }
-  fs.rmSync(work, { recursive: true, force: true });
-});
+after(() => cleanUpBrowserTest(context, server, work));
 
 // Opens a page that records script errors and answers every alert, keeping its text.
 async function openPage() {
