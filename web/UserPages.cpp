@@ -165,7 +165,7 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
         return "用户名不能超过 20 个字符。";
     }
     if (core::Utf8CharacterCount(password) < MinPasswordLength) {
-        return "密码至少需要 6 个字符。";
+        return std::string(core::PasswordTooShort);
     }
     if (password != request.Parameter("Password2")) {
         return "两次输入的密码不一致。";

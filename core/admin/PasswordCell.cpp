@@ -2,6 +2,7 @@
 
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
+#include "core/UserAccountRules.h"
 
 namespace core::admin {
 
@@ -9,8 +10,8 @@ TPasswordCellEdit EditPasswordCell(const std::string& typed) {
     if (typed.empty()) {
         return {};
     }
-    if (Utf8CharacterCount(typed) < MinPasswordCharacters) {
-        return {std::nullopt, "密码至少需要 6 个字符。"};
+    if (Utf8CharacterCount(typed) < MinPasswordLength) {
+        return {std::nullopt, std::string(PasswordTooShort)};
     }
     return {HashPassword(typed), {}};
 }

@@ -8,9 +8,6 @@
 
 namespace core::admin {
 
-// A password needs as many characters as the registration page asks for.
-inline constexpr std::size_t MinPasswordCharacters = 6;
-
 struct TPasswordCellEdit {
     std::optional<std::string> stored;  // the new hash; none: the cell keeps what it holds
     std::string refusal;                // set when the typed password is refused
