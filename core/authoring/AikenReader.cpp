@@ -40,7 +40,7 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
             continue;
         }
         if (question.is_null()) {
-            if (AikenOptionIndex(line) >= 0 || StartsWith(line, "ANSWER:")) {
+            if (AikenOptionIndex(line) >= 0 || line.starts_with("ANSWER:")) {
                 fault(number, "选项或答案前缺少题目");
                 continue;
             }
@@ -64,7 +64,7 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
             question["options"].push_back(PlainToHtml(option));
             continue;
         }
-        if (StartsWith(line, "ANSWER:")) {
+        if (line.starts_with("ANSWER:")) {
             const std::string letter = Trim(line.substr(7));
             const int answer = letter.size() == 1 ? LetterIndex(letter) : -1;
             if (question["options"].size() < 2) {

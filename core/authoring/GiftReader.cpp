@@ -83,7 +83,7 @@ public:
         std::vector<ordered_json> pendingHints;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string trimmed = Trim(lines[i]);
-            if (StartsWith(trimmed, "//")) {
+            if (trimmed.starts_with("//")) {
                 ReadComment(trimmed, i + 1, item.text.empty() ? pendingHints : item.hints);
                 continue;
             }
@@ -91,7 +91,7 @@ public:
                 Finish(item, pendingHints);
                 continue;
             }
-            if (item.text.empty() && StartsWith(trimmed, "$CATEGORY:")) {
+            if (item.text.empty() && trimmed.starts_with("$CATEGORY:")) {
                 ReadCategory(trimmed.substr(10), i + 1);
                 continue;
             }
@@ -110,13 +110,13 @@ public:
 
 private:
     void ReadComment(const std::string& comment, std::size_t line, std::vector<ordered_json>& hints) {
-        if (!StartsWith(comment, HintPrefix)) {
+        if (!comment.starts_with(HintPrefix)) {
             return;
         }
         const std::string_view hint = std::string_view(comment).substr(HintPrefix.size());
-        if (StartsWith(hint, QuestionnaireHint)) {
+        if (hint.starts_with(QuestionnaireHint)) {
             m_header = ParseHint(hint.substr(QuestionnaireHint.size()), line);
-        } else if (StartsWith(hint, QuestionHint)) {
+        } else if (hint.starts_with(QuestionHint)) {
             hints.push_back(ParseHint(hint.substr(QuestionHint.size()), line));
         }
     }
@@ -141,7 +141,7 @@ private:
         const std::size_t slash = name.rfind('/');
         name = Trim(name.substr(slash == std::string::npos ? 0 : slash + 1));
         ReplaceAll(name, "\x01", "/");
-        if (name.empty() || StartsWith(name, "$")) {
+        if (name.empty() || name.starts_with("$")) {
             return;
         }
         if (!m_category.empty() && m_category != name) {
@@ -192,7 +192,7 @@ private:
         std::string_view text = item.text;
         std::string name;
         std::string rest = Trim(text);
-        if (StartsWith(rest, "::")) {
+        if (rest.starts_with("::")) {
             const std::size_t end = FindUnescaped(rest, "::", 2);
             if (end == std::string::npos) {
                 Fault(item.line, "题目名称的 :: 没有结束");
@@ -201,7 +201,7 @@ private:
             name = Trim(GiftUnescape(std::string_view(rest).substr(2, end - 2)));
             rest = Trim(std::string_view(rest).substr(end + 2));
         }
-        if (StartsWith(rest, "[")) {
+        if (rest.starts_with("[")) {
             const std::size_t close = rest.find(']');
             const std::string format =
                 close == std::string::npos ? "" : LowerAscii(rest.substr(1, close - 1));
@@ -306,7 +306,7 @@ private:
 
     bool ReadChoice(std::string_view body, std::size_t line, TGiftChoice& choice) {
         std::string text = Trim(body);
-        if (StartsWith(text, "%")) {
+        if (text.starts_with("%")) {
             const std::size_t end = text.find('%', 1);
             const std::optional<double> weight =
                 end == std::string::npos ? std::nullopt : ParseWeight(text.substr(1, end - 1));

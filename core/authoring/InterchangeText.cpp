@@ -47,10 +47,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string PlainToHtml(std::string_view text) {
     std::string html = HtmlEscape(text);
     ReplaceAll(html, "\r\n", "<br>");

@@ -31,7 +31,6 @@ TFileFault LineFault(std::size_t line, const std::string& message);
 TFileFault FileFault(const std::string& message);
 // Lines split at CR LF, LF or CR.
 std::vector<std::string> SplitLines(std::string_view text);
-bool StartsWith(std::string_view text, std::string_view prefix);
 // Plain text as HTML: markup escaped, line breaks as "<br>".
 std::string PlainToHtml(std::string_view text);
 // Deepest nesting of [ and { outside strings, so that a comment is refused before the parser sees it.

@@ -27,7 +27,7 @@ QuestionFileFormat FormatOfQuestionFile(std::string_view path) {
 }
 
 bool DecodeTextFile(std::string_view bytes, std::string& text) {
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     }
     if (IsValidUtf8(bytes)) {
@@ -44,7 +44,7 @@ bool DecodeTextFile(std::string_view bytes, std::string& text) {
 
 TFileFault WithLineOfQuestion(TFileFault fault, const std::vector<std::size_t>& questionLines) {
     constexpr std::string_view prefix = "questions[";
-    if (!StartsWith(fault.place, prefix)) {
+    if (!fault.place.starts_with(prefix)) {
         return fault;
     }
     const std::size_t end = fault.place.find(']');
