@@ -544,6 +544,27 @@ std::string BrowserGbkToUtf8Lenient(std::string_view bytes) {
     return GbkToUtf8Impl(bytes, true, Decoding::Gb18030);
 }
 
+TextFileDecoding TextFileToUtf8(std::string_view bytes, std::string& text) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = bytes.starts_with(byteOrderMark);
+    if (marked) {
+        bytes.remove_prefix(byteOrderMark.size());
+    }
+    if (IsValidUtf8(bytes)) {
+        text.assign(bytes);
+        return TextFileDecoding::Decoded;
+    }
+    if (marked) {
+        return TextFileDecoding::MarkedButNotUtf8;
+    }
+    try {
+        text = GbkToUtf8(bytes);
+        return TextFileDecoding::Decoded;
+    } catch (const GbkError&) {
+        return TextFileDecoding::NeitherUtf8NorGbk;
+    }
+}
+
 bool IsValidUtf8(std::string_view text) {
     std::size_t pos = AsciiPrefix(text);
     while (pos < text.size()) {

@@ -36,6 +36,12 @@ std::string BrowserGbkToUtf8(std::string_view bytes);
 // The same without failing: invalid bytes become U+FFFD.
 std::string BrowserGbkToUtf8Lenient(std::string_view bytes);
 
+// A text file's bytes (a CSV sheet, a GIFT or Aiken file) as UTF-8: a UTF-8 byte-order mark is
+// dropped and the rest must then be UTF-8; without one, UTF-8 is taken as it is and anything else
+// is read as GBK.
+enum class TextFileDecoding { Decoded, MarkedButNotUtf8, NeitherUtf8NorGbk };
+TextFileDecoding TextFileToUtf8(std::string_view bytes, std::string& text);
+
 // True when text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -27,19 +27,7 @@ QuestionFileFormat FormatOfQuestionFile(std::string_view path) {
 }
 
 bool DecodeTextFile(std::string_view bytes, std::string& text) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    }
-    if (IsValidUtf8(bytes)) {
-        text.assign(bytes);
-        return true;
-    }
-    try {
-        text = GbkToUtf8(bytes);
-        return true;
-    } catch (const GbkError&) {
-        return false;
-    }
+    return TextFileToUtf8(bytes, text) == TextFileDecoding::Decoded;
 }
 
 TFileFault WithLineOfQuestion(TFileFault fault, const std::vector<std::size_t>& questionLines) {

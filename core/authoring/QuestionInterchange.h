@@ -31,8 +31,7 @@ struct TConvertedDocument {
     std::vector<std::size_t> questionLines;  // the line each question of the document starts on
 };
 
-// A text file's bytes as UTF-8: a byte-order mark dropped, a file that is not UTF-8 read as GBK.
-// False when the bytes are neither.
+// A GIFT or Aiken file's bytes as UTF-8 (see TextFileToUtf8); false when they cannot be read.
 bool DecodeTextFile(std::string_view bytes, std::string& text);
 
 TConvertedDocument ReadGift(std::string_view text, const TInterchangeSettings& settings);

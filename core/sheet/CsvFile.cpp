@@ -28,21 +28,16 @@ void AppendCell(std::string& out, const std::string& cell) {
 }
 
 std::string DecodeText(std::string_view bytes) {
-    if (bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
-        bytes.remove_prefix(ByteOrderMark.size());
-        if (!IsValidUtf8(bytes)) {
+    std::string text;
+    switch (TextFileToUtf8(bytes, text)) {
+        case TextFileDecoding::Decoded:
+            return text;
+        case TextFileDecoding::MarkedButNotUtf8:
             throw SheetError("CSV 文件标明为 UTF-8，却含有不是 UTF-8 的字节");
-        }
-        return std::string(bytes);
+        case TextFileDecoding::NeitherUtf8NorGbk:
+            break;
     }
-    if (IsValidUtf8(bytes)) {
-        return std::string(bytes);
-    }
-    try {
-        return GbkToUtf8(bytes);
-    } catch (const GbkError&) {
-        throw SheetError("CSV 文件既不是 UTF-8 也不是 GBK 编码");
-    }
+    throw SheetError("CSV 文件既不是 UTF-8 也不是 GBK 编码");
 }
 
 }  // namespace
