@@ -1,0 +1,23 @@
+#pragma once
+// Finds a window's widget or action by its object name, for tests: windows keep their insides
+// private and name them, so a test reaches a control the way a user names it, not through a member.
+
+#include <QObject>
+#include <stdexcept>
+#include <string>
+
+namespace ui::testing {
+
+// The child of `root` named `name` with type T. Throws when there is none, so a renamed or removed
+// control fails the test with its name instead of crashing on a null pointer.
+template <typename T>
+T* Find(const QObject* root, const char* name) {
+    T* found = root->findChild<T*>(QString::fromUtf8(name));
+    if (found == nullptr) {
+        throw std::logic_error(std::string("no child named '") + name + "' of the asked type in " +
+                               root->objectName().toStdString());
+    }
+    return found;
+}
+
+}  // namespace ui::testing
