@@ -1,4 +1,4 @@
-// Tests of the GBK edge conversion (design section 3).
+// Tests of the GBK conversion at the edges: files, logs and the web pages in and out.
 
 #include <gtest/gtest.h>
 
