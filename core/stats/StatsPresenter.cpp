@@ -1,5 +1,7 @@
 #include "core/stats/StatsPresenter.h"
 
+#include <algorithm>
+
 namespace core {
 
 TStatsPresenter::TStatsPresenter(TDatabaseHost& database, TLogFile& log, Clock clock,
@@ -59,7 +61,7 @@ void TStatsPresenter::RunReport(const ReportKind& kind) {
 
 TopicFilter TStatsPresenter::FilterAt(int index) {
     static constexpr TopicFilter filters[] = {TopicFilter::All, TopicFilter::Active, TopicFilter::Inactive};
-    return filters[index < 0 || index > 2 ? 0 : index];
+    return filters[std::clamp(index, 0, 2)];
 }
 
 }  // namespace core
