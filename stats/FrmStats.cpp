@@ -70,8 +70,9 @@ private:
 TfrmStats::TfrmStats(ui::TWindowContext context, std::function<core::ServerState()> serverState,
                      QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_serverState(std::move(serverState)) {
+    core::IStatsView& view = *this;  // the base is private: converted here, inside the class
     m_presenter = std::make_unique<core::TStatsPresenter>(m_context.database, m_context.log, m_context.clock,
-                                                          m_serverState, *this);
+                                                          m_serverState, view);
     setWindowTitle(QStringLiteral("问卷统计分析"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

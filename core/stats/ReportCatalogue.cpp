@@ -63,12 +63,12 @@ const ReportKind* FindReport(std::string_view name) {
     return nullptr;
 }
 
-std::string ReportNames() {
-    return NamesInWords(CommandNames(nullptr));
+std::string ReportNames(std::string_view last) {
+    return NamesInWords(CommandNames(nullptr), last);
 }
 
-std::string ReportNames(ReportSubject subject) {
-    return NamesInWords(CommandNames(&subject));
+std::string ReportNames(ReportSubject subject, std::string_view last) {
+    return NamesInWords(CommandNames(&subject), last);
 }
 
 std::vector<const ReportKind*> MenuReports(ReportSubject subject) {
