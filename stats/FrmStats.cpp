@@ -81,6 +81,8 @@ TfrmStats::TfrmStats(ui::TWindowContext context, std::function<core::ServerState
     pcPanel->setTabPosition(QTabWidget::South);
     tsGeneral = BuildTopicTab();
     tsUser = BuildUserTab();
+    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+    tsUser->setObjectName(QStringLiteral("tsUser"));
     pcPanel->addTab(tsGeneral, QStringLiteral("问卷"));
     pcPanel->addTab(tsUser, QStringLiteral("用户"));
     layout->addWidget(pcPanel);

@@ -186,7 +186,7 @@ TEST_F(StatsWindow, PagesThirtyOneUsersAndSearchesWithBoundText) {
         rows.AddUser("user" + std::to_string(i));
     }
     rows.AddUser("o'brien%");
-    auto& stats = Stats();
+    Stats();
     Get<QTabWidget>("pcPanel").setCurrentIndex(1);
     EXPECT_EQ(Get<QLabel>("lblUsersTotal").text(), QStringLiteral("共 32 条"));
     EXPECT_EQ(Get<QComboBox>("selUsersPageNum").count(), 2);
@@ -213,7 +213,7 @@ TEST_F(StatsWindow, FilterAndSearchReplaceEachOther) {
     rows.AddTopic(questionnaire, "上线甲", 1);
     rows.AddTopic(questionnaire, "下线乙", 0);
     rows.AddTopic(questionnaire, "上线丙", 1);
-    auto& stats = Stats();
+    Stats();
     EXPECT_EQ(Get<QLabel>("lblTopicTotal").text(), QStringLiteral("共 3 条"));
     Get<QLineEdit>("txtTopicTitle").setText(QStringLiteral("乙"));
     Get<QAction>("ac_TopicFind").trigger();
@@ -298,7 +298,7 @@ TEST_F(StatsWindow, ReportEntriesOpenTheirReportsInTheSheetEditor) {
 
 TEST_F(StatsWindow, UserSheetsOpenForAllUsersAndForTheSelectedOne) {
     AddAnsweredTopic();
-    auto& stats = Stats();
+    Stats();
     QString first;
     modal.AnswerNext([&](QDialog& dialog) {
         Show(dialog);
@@ -320,7 +320,7 @@ TEST_F(StatsWindow, UserSheetsOpenForAllUsersAndForTheSelectedOne) {
 
 TEST_F(StatsWindow, TopicEditOpensTheEditorForEditingAndShowsTheSavedRow) {
     AddAnsweredTopic();
-    auto& stats = Stats();
+    Stats();
     Select(List("lstTopics"), 0);
     const QString questionCount = List("lstTopics").topLevelItem(0)->text(6);
     state.listsStale = false;
@@ -351,7 +351,7 @@ TEST_F(StatsWindow, TopicEditOpensTheEditorForEditingAndShowsTheSavedRow) {
 
 TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
     AddAnsweredTopic();
-    auto& stats = Stats();
+    Stats();
     Click("lstTopics", 0);
     const std::string png = folder.Folder() + "charts.png";
     const std::string pdf = folder.Folder() + "charts.pdf";
@@ -392,7 +392,7 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
 
 TEST_F(StatsWindow, AnswerSheetOfAnAnonymousRespondent) {
     AddAnsweredTopic();
-    auto& stats = Stats();
+    Stats();
     Click("lstTopics", 0);
     QString page;
     modal.AnswerNext([&](QDialog& dialog) {
