@@ -50,8 +50,9 @@ double Total(const std::vector<core::ChartPoint>& points) {
 
 }  // namespace
 
-TfrmQuestionStats::TfrmQuestionStats(ui::TWindowContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {
+TfrmQuestionStats::TfrmQuestionStats(ui::TWindowContext& context, std::int64_t topicId,
+                                     std::int64_t questionId, QWidget* parent)
+    : QDialog(parent), m_context(context), m_topicId(topicId), m_questionId(questionId) {
     setWindowTitle(QStringLiteral("答题统计"));
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setSizeGripEnabled(true);
@@ -60,17 +61,22 @@ TfrmQuestionStats::TfrmQuestionStats(ui::TWindowContext& context, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     wbChoice = new QTextBrowser(splitter);
+    wbChoice->setObjectName(QStringLiteral("wbChoice"));
     wbChoice->setContextMenuPolicy(Qt::NoContextMenu);
     wbChoice->setFrameShape(QFrame::NoFrame);
     auto* charts = new QSplitter(Qt::Horizontal, splitter);
     chtChoiceCount = EmptyChart(charts);
     chtResult = EmptyChart(charts);
+    chtChoiceCount->setObjectName(QStringLiteral("chtChoiceCount"));
+    chtResult->setObjectName(QStringLiteral("chtResult"));
     charts->setSizes({471, 313});
     splitter->setSizes({308, 254});
     layout->addWidget(splitter);
 
     ac_SavePicture = new QAction(QStringLiteral("保存图片(&S)..."), this);
     ac_Print = new QAction(QStringLiteral("打印(&P)..."), this);
+    ac_SavePicture->setObjectName(QStringLiteral("ac_SavePicture"));
+    ac_Print->setObjectName(QStringLiteral("ac_Print"));
     connect(ac_SavePicture, &QAction::triggered, this, &TfrmQuestionStats::ac_SavePictureExecute);
     connect(ac_Print, &QAction::triggered, this, &TfrmQuestionStats::ac_PrintExecute);
     for (QChartView* view : {chtChoiceCount, chtResult}) {
@@ -92,8 +98,8 @@ void TfrmQuestionStats::FormShow() {
         if (!m_context.database.IsOpen()) {
             throw std::runtime_error("数据库未打开");
         }
-        m_statistics = core::LoadQuestionStatistics(m_context.database.Db().Connection(), std::stoll(topicId),
-                                                    std::stoll(questionId), m_context.paths.WebFolder());
+        m_statistics = core::LoadQuestionStatistics(m_context.database.Db().Connection(), m_topicId,
+                                                    m_questionId, m_context.paths.WebFolder());
     } catch (const std::exception& error) {
         m_context.log.Log(error.what());
         return;

@@ -4,7 +4,7 @@
 // Both charts can be saved as PNG and printed.
 
 #include <QDialog>
-#include <string>
+#include <cstdint>
 
 #include "core/stats/QuestionStatistics.h"
 #include "ui/WindowContext.h"
@@ -20,21 +20,9 @@ namespace stats {
 class TfrmQuestionStats : public QDialog {
     Q_OBJECT
 public:
-    TfrmQuestionStats(ui::TWindowContext& context, QWidget* parent = nullptr);
+    TfrmQuestionStats(ui::TWindowContext& context, std::int64_t topicId, std::int64_t questionId,
+                      QWidget* parent = nullptr);
 
-    std::string topicId;
-    std::string questionId;
-
-    QTextBrowser* wbChoice;
-    QChartView* chtChoiceCount;
-    QChartView* chtResult;
-    QAction* ac_SavePicture;
-    QAction* ac_Print;
-
-    // Loads, counts and draws; errors are logged and what was drawn stays.
-    void FormShow();
-    void ac_SavePictureExecute();
-    void ac_PrintExecute();
     // Both charts side by side, as saved and printed.
     QPixmap ChartsPicture() const;
     void PrintTo(QPrinter& printer) const;
@@ -44,10 +32,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Loads, counts and draws; errors are logged and what was drawn stays.
+    void FormShow();
+    void ac_SavePictureExecute();
+    void ac_PrintExecute();
     void DrawBars();
     void DrawSlices();
 
     ui::TWindowContext& m_context;
+    std::int64_t m_topicId;
+    std::int64_t m_questionId;
+    QTextBrowser* wbChoice;
+    QChartView* chtChoiceCount;
+    QChartView* chtResult;
+    QAction* ac_SavePicture;
+    QAction* ac_Print;
     core::QuestionStatistics m_statistics;
     bool m_shown = false;
 };

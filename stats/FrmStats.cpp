@@ -70,19 +70,27 @@ private:
 TfrmStats::TfrmStats(ui::TWindowContext context, std::function<core::ServerState()> serverState,
                      QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_serverState(std::move(serverState)) {
+    core::IStatsView& view = *this;  // the base is private: converted here, inside the class
+    m_presenter = std::make_unique<core::TStatsPresenter>(m_context.database, m_context.log, m_context.clock,
+                                                          m_serverState, view);
     setWindowTitle(QStringLiteral("问卷统计分析"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pcPanel = new QTabWidget(this);
+    pcPanel->setObjectName(QStringLiteral("pcPanel"));
     pcPanel->setTabPosition(QTabWidget::South);
     tsGeneral = BuildTopicTab();
     tsUser = BuildUserTab();
+    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+    tsUser->setObjectName(QStringLiteral("tsUser"));
     pcPanel->addTab(tsGeneral, QStringLiteral("问卷"));
     pcPanel->addTab(tsUser, QStringLiteral("用户"));
     layout->addWidget(pcPanel);
     BuildMenus();
     ConnectLists();
 }
+
+TfrmStats::~TfrmStats() = default;
 
 QWidget* TfrmStats::BuildTopicTab() {
     auto* tab = new QWidget(this);
@@ -97,16 +105,21 @@ QWidget* TfrmStats::BuildTopicTab() {
          5,
          core::StatsTopicRow},
         splitter);
+    topics->setObjectName(QStringLiteral("topics"));
     lstTopics = topics->List();
-    selTopicPageNum = topics->PageSelector();
-    lblTopicTotal = topics->CountLabel();
+    lstTopics->setObjectName(QStringLiteral("lstTopics"));
+    topics->PageSelector()->setObjectName(QStringLiteral("selTopicPageNum"));
+    topics->CountLabel()->setObjectName(QStringLiteral("lblTopicTotal"));
     topics->SetQuery(core::StatsTopicQuery(core::TopicFilter::All));
     selFilterTopics = new QComboBox(topics);
+    selFilterTopics->setObjectName(QStringLiteral("selFilterTopics"));
     selFilterTopics->addItems(
         {QStringLiteral("全部问卷"), QStringLiteral("上线问卷"), QStringLiteral("下线问卷")});
     txtTopicTitle = new QLineEdit(topics);
+    txtTopicTitle->setObjectName(QStringLiteral("txtTopicTitle"));
     txtTopicTitle->setPlaceholderText(QStringLiteral("问卷标题"));
     ac_TopicFind = new QAction(QStringLiteral("查找问卷"), this);
+    ac_TopicFind->setObjectName(QStringLiteral("ac_TopicFind"));
     topics->BarLayout()->addWidget(selFilterTopics);
     topics->BarLayout()->addWidget(txtTopicTitle);
     topics->BarLayout()->addWidget(ButtonFor(ac_TopicFind, topics));
@@ -115,7 +128,9 @@ QWidget* TfrmStats::BuildTopicTab() {
     lstQuestion = DetailList({QStringLiteral("  序号"), QStringLiteral("  题号"), QStringLiteral("    题型"),
                               QStringLiteral("    分值"), QStringLiteral("题目")},
                              4, details);
+    lstQuestion->setObjectName(QStringLiteral("lstQuestion"));
     lstUser = DetailList({QStringLiteral("  序号"), QStringLiteral("用户")}, 1, details);
+    lstUser->setObjectName(QStringLiteral("lstUser"));
     details->setSizes({600, 150});
     splitter->setSizes({400, 200});
     layout->addWidget(splitter);
@@ -133,47 +148,66 @@ QWidget* TfrmStats::BuildUserTab() {
         captions << QString::fromUtf8(caption);
     }
     users = new ui::TPagedList(m_context.database, {captions, 6, core::StatsUserRow}, splitter);
+    users->setObjectName(QStringLiteral("users"));
     lstUsers = users->List();
-    selUsersPageNum = users->PageSelector();
-    lblUsersTotal = users->CountLabel();
+    lstUsers->setObjectName(QStringLiteral("lstUsers"));
+    users->PageSelector()->setObjectName(QStringLiteral("selUsersPageNum"));
+    users->CountLabel()->setObjectName(QStringLiteral("lblUsersTotal"));
     users->SetQuery(core::StatsUserQuery());
     txtUsersTitle = new QLineEdit(users);
+    txtUsersTitle->setObjectName(QStringLiteral("txtUsersTitle"));
     ac_UsersFind = new QAction(QStringLiteral("查找用户"), this);
+    ac_UsersFind->setObjectName(QStringLiteral("ac_UsersFind"));
     users->BarLayout()->addWidget(txtUsersTitle);
     users->BarLayout()->addWidget(ButtonFor(ac_UsersFind, users));
     lstJoinUser = DetailList({QStringLiteral("  序号"), QStringLiteral("问卷ID"), QStringLiteral("激活"),
                               QStringLiteral("参加问卷"), QStringLiteral("   题数"),
                               QStringLiteral("   总分"), QStringLiteral("   上线日期")},
                              3, splitter);
+    lstJoinUser->setObjectName(QStringLiteral("lstJoinUser"));
     splitter->setSizes({400, 200});
     layout->addWidget(splitter);
     return tab;
 }
 
 void TfrmStats::BuildMenus() {
-    const auto action = [this](const char* text, void (TfrmStats::*handler)()) {
-        auto* made = new QAction(QString::fromUtf8(text), this);
-        connect(made, &QAction::triggered, this, handler);
-        return made;
-    };
-    ac_StatsIt = action("全局统计", &TfrmStats::ac_StatsItExecute);
-    ac_OutputStats = action("统计报告", &TfrmStats::ac_OutputStatsExecute);
-    act_OutputQuestionnaireStats = action("用户报告", &TfrmStats::act_OutputQuestionnaireStatsExecute);
-    ac_OutputScore = action("成绩表格", &TfrmStats::ac_OutputScoreExecute);
-    ac_OutputQuestionScore = action("各题得分", &TfrmStats::ac_OutputQuestionScoreExecute);
-    ac_StatsUser = action("全局统计", &TfrmStats::ac_StatsUserExecute);
-    act_OutputUserStats = action("统计报告", &TfrmStats::act_OutputUserStatsExecute);
-    mnuStats = new QMenu(this);
-    mnuStats->addActions(
-        {ac_StatsIt, ac_OutputStats, act_OutputQuestionnaireStats, ac_OutputScore, ac_OutputQuestionScore});
-    mnuStatsUser = new QMenu(this);
-    mnuStatsUser->addActions({ac_StatsUser, act_OutputUserStats});
-    connect(mnuStats, &QMenu::aboutToShow, this, &TfrmStats::mnuStatsPopup);
-    connect(mnuStatsUser, &QMenu::aboutToShow, this, &TfrmStats::mnuStatsUserPopup);
+    mnuStats = BuildMenu(core::ReportSubject::Topic, ac_StatsIt, "mnuStats");
+    ac_StatsIt->setObjectName(QStringLiteral("ac_StatsIt"));
+    mnuStatsUser = BuildMenu(core::ReportSubject::User, ac_StatsUser, "mnuStatsUser");
+    ac_StatsUser->setObjectName(QStringLiteral("ac_StatsUser"));
     connect(lstTopics, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuStats->popup(lstTopics->viewport()->mapToGlobal(at)); });
     connect(lstUsers, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuStatsUser->popup(lstUsers->viewport()->mapToGlobal(at)); });
+}
+
+// "全局统计" first, then the catalogue's reports of the subject; entries follow the selection
+// each time the menu opens.
+QMenu* TfrmStats::BuildMenu(core::ReportSubject subject, QAction*& sheetEntry, const char* name) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::fromUtf8(name));
+    sheetEntry = menu->addAction(QStringLiteral("全局统计"));
+    connect(sheetEntry, &QAction::triggered, this,
+            [this, subject] { m_presenter->OpenSummarySheet(subject); });
+    for (const core::ReportKind* kind : m_presenter->Menu(subject).reports) {
+        QAction* entry = menu->addAction(QString::fromUtf8(kind->caption.data(), kind->caption.size()));
+        const std::string_view id = kind->name.empty() ? kind->caption : kind->name;
+        entry->setObjectName(QStringLiteral("report:") + QString::fromUtf8(id.data(), id.size()));
+        connect(entry, &QAction::triggered, this, [this, kind] { m_presenter->RunReport(*kind); });
+    }
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, subject, sheetEntry, menu] { UpdateMenu(subject, *sheetEntry, *menu); });
+    return menu;
+}
+
+void TfrmStats::UpdateMenu(core::ReportSubject subject, QAction& sheetEntry, QMenu& menu) {
+    const core::StatsMenu state = m_presenter->Menu(subject);
+    sheetEntry.setText(QString::fromStdString(state.sheetCaption));
+    for (QAction* entry : menu.actions()) {
+        if (entry != &sheetEntry) {
+            entry->setVisible(state.reportsVisible);
+        }
+    }
 }
 
 void TfrmStats::ConnectLists() {
@@ -206,10 +240,7 @@ void TfrmStats::RefreshStatistics() {
 }
 
 void TfrmStats::selFilterTopicsChange() {
-    static constexpr core::TopicFilter filters[] = {core::TopicFilter::All, core::TopicFilter::Active,
-                                                    core::TopicFilter::Inactive};
-    const int index = std::clamp(selFilterTopics->currentIndex(), 0, 2);
-    topics->SetQuery(core::StatsTopicQuery(filters[index]));
+    topics->SetQuery(core::StatsTopicQuery(core::TStatsPresenter::FilterAt(selFilterTopics->currentIndex())));
     topics->Reload(false);
 }
 
@@ -309,48 +340,34 @@ void TfrmStats::lstJoinUserDblClick() {
 }
 
 void TfrmStats::OpenQuestionStatistics(std::int64_t topicId, std::int64_t questionId) {
-    TfrmQuestionStats form(m_context, this);
-    form.topicId = std::to_string(topicId);
-    form.questionId = std::to_string(questionId);
+    TfrmQuestionStats form(m_context, topicId, questionId, this);
     m_context.services.modal.Run(form);
 }
 
 void TfrmStats::OpenAnswerSheet(std::int64_t topicId, std::int64_t joinUserId) {
-    TfrmUserStats form(m_context, this);
-    form.topicId = std::to_string(topicId);
-    form.joinUserId = std::to_string(joinUserId);
+    TfrmUserStats form(m_context, topicId, joinUserId, this);
     m_context.services.modal.Run(form);
 }
 
-void TfrmStats::ac_StatsItExecute() {
-    TfrmStatsIt form(m_context, m_serverState, this);
-    if (const auto topicId = topics->SelectedId()) {
-        form.topicId = std::to_string(*topicId);
-    }
-    m_context.services.modal.Run(form);
+std::optional<std::int64_t> TfrmStats::SelectedTopic() const {
+    return topics->SelectedId();
 }
 
-void TfrmStats::ac_StatsUserExecute() {
-    TfrmStatsUser form(m_context, this);
-    if (const auto userId = users->SelectedId()) {
-        form.userId = std::to_string(*userId);
-    }
-    m_context.services.modal.Run(form);
+std::optional<std::int64_t> TfrmStats::SelectedUser() const {
+    return users->SelectedId();
 }
 
-void TfrmStats::ShowReport(const std::function<core::Report(core::TSqliteConnection&)>& build) {
-    core::Report report;
-    try {
-        if (!m_context.database.IsOpen()) {
-            return;
-        }
-        report = build(m_context.database.Db().Connection());
-    } catch (const std::exception& error) {
-        m_context.log.Log(error.what());
-        m_context.services.messages.Tell(ui::MessageKind::Error,
-                                         std::string("报告未能生成：") + error.what());
-        return;
+void TfrmStats::OpenSummarySheet(core::ReportSubject subject, std::int64_t id) {
+    if (subject == core::ReportSubject::User) {
+        TfrmStatsUser form(m_context, id, this);
+        m_context.services.modal.Run(form);
+    } else {
+        TfrmStatsIt form(m_context, m_serverState, id, this);
+        m_context.services.modal.Run(form);
     }
+}
+
+void TfrmStats::OpenReport(const core::Report& report) {
     ui::SheetEditorRequest request;
     request.title = report.title;
     request.sheet = report.sheet;
@@ -359,52 +376,8 @@ void TfrmStats::ShowReport(const std::function<core::Report(core::TSqliteConnect
     m_context.services.sheets.Edit(request);
 }
 
-void TfrmStats::ac_OutputStatsExecute() {
-    if (const auto topicId = topics->SelectedId()) {
-        ShowReport(
-            [id = *topicId](core::TSqliteConnection& c) { return core::TopicStatisticsReport(c, id); });
-    }
-}
-
-void TfrmStats::act_OutputQuestionnaireStatsExecute() {
-    if (const auto topicId = topics->SelectedId()) {
-        ShowReport([id = *topicId](core::TSqliteConnection& c) { return core::RespondentsReport(c, id); });
-    }
-}
-
-void TfrmStats::ac_OutputScoreExecute() {
-    if (const auto topicId = topics->SelectedId()) {
-        ShowReport([id = *topicId](core::TSqliteConnection& c) { return core::ScoresReport(c, id); });
-    }
-}
-
-void TfrmStats::ac_OutputQuestionScoreExecute() {
-    if (const auto topicId = topics->SelectedId()) {
-        ShowReport([id = *topicId](core::TSqliteConnection& c) { return core::QuestionScoresReport(c, id); });
-    }
-}
-
-void TfrmStats::act_OutputUserStatsExecute() {
-    if (const auto userId = users->SelectedId()) {
-        ShowReport([this, id = *userId](core::TSqliteConnection& c) {
-            return core::UserReport(c, id, m_context.clock());
-        });
-    }
-}
-
-void TfrmStats::mnuStatsPopup() {
-    const bool selected = topics->SelectedId().has_value();
-    ac_StatsIt->setText(selected ? QStringLiteral("问卷统计") : QStringLiteral("服务器统计"));
-    for (QAction* entry :
-         {ac_OutputStats, act_OutputQuestionnaireStats, ac_OutputScore, ac_OutputQuestionScore}) {
-        entry->setVisible(selected);
-    }
-}
-
-void TfrmStats::mnuStatsUserPopup() {
-    const bool selected = users->SelectedId().has_value();
-    ac_StatsUser->setText(selected ? QStringLiteral("用户资料") : QStringLiteral("用户统计"));
-    act_OutputUserStats->setVisible(selected);
+void TfrmStats::ShowError(const std::string& text) {
+    m_context.services.messages.Tell(ui::MessageKind::Error, text);
 }
 
 }  // namespace stats

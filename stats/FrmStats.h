@@ -1,13 +1,14 @@
 #pragma once
 // "问卷统计分析": the topics with their questions and respondents, the users with the topics they
 // took, and from them the summary sheets, question statistics, answer sheets and reports. It
-// never writes to the database.
+// never writes to the database. What the menus offer and open is decided by core::TStatsPresenter.
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/stats/GlobalStatistics.h"
-#include "core/stats/StatsReports.h"
+#include "core/stats/StatsPresenter.h"
 #include "ui/PagedList.h"
 #include "ui/WindowContext.h"
 
@@ -22,11 +23,51 @@ class QTreeWidgetItem;
 
 namespace stats {
 
-class TfrmStats : public QWidget {
+class TfrmStats : public QWidget, private core::IStatsView {
     Q_OBJECT
 public:
     TfrmStats(ui::TWindowContext context, std::function<core::ServerState()> serverState,
               QWidget* parent = nullptr);
+    ~TfrmStats() override;
+
+    // Reloads both lists (page 1) and empties the detail lists; the filter and search boxes keep
+    // their texts.
+    void RefreshStatistics();
+
+private:
+    QWidget* BuildTopicTab();
+    QWidget* BuildUserTab();
+    void BuildMenus();
+    QMenu* BuildMenu(core::ReportSubject subject, QAction*& sheetEntry, const char* name);
+    void UpdateMenu(core::ReportSubject subject, QAction& sheetEntry, QMenu& menu);
+    void ConnectLists();
+    void LoadDetails(QTreeWidget& list, const std::function<std::vector<core::TListRow>()>& read);
+    static std::optional<std::int64_t> SelectedRowId(const QTreeWidget& list);
+
+    void selFilterTopicsChange();
+    void ac_TopicFindExecute();
+    void ac_UsersFindExecute();
+    void lstTopicsClick();
+    void lstUsersClick();
+    void ac_TopicEditExecute();
+    void lstQuestionDblClick();
+    void lstUserDblClick();
+    void lstJoinUserDblClick();
+
+    // core::IStatsView
+    std::optional<std::int64_t> SelectedTopic() const override;
+    std::optional<std::int64_t> SelectedUser() const override;
+    void OpenSummarySheet(core::ReportSubject subject, std::int64_t id) override;
+    void OpenReport(const core::Report& report) override;
+    void ShowError(const std::string& text) override;
+
+    void OpenAnswerSheet(std::int64_t topicId, std::int64_t joinUserId);
+    void OpenQuestionStatistics(std::int64_t topicId, std::int64_t questionId);
+
+    ui::TWindowContext m_context;
+    std::function<core::ServerState()> m_serverState;
+    std::unique_ptr<core::TStatsPresenter> m_presenter;
+    bool m_busy = false;
 
     QTabWidget* pcPanel;
     QWidget* tsGeneral;
@@ -38,65 +79,15 @@ public:
     QTreeWidget* lstUser;
     QTreeWidget* lstUsers;
     QTreeWidget* lstJoinUser;
-    QComboBox* selTopicPageNum;
-    QLabel* lblTopicTotal;
     QComboBox* selFilterTopics;
     QLineEdit* txtTopicTitle;
-    QComboBox* selUsersPageNum;
-    QLabel* lblUsersTotal;
     QLineEdit* txtUsersTitle;
-
     QAction* ac_TopicFind;
     QAction* ac_UsersFind;
-    QAction* ac_StatsIt;
-    QAction* ac_StatsUser;
-    QAction* ac_OutputStats;
-    QAction* act_OutputQuestionnaireStats;
-    QAction* ac_OutputScore;
-    QAction* ac_OutputQuestionScore;
-    QAction* act_OutputUserStats;
+    QAction* ac_StatsIt;    // "全局统计" of the topic list
+    QAction* ac_StatsUser;  // "全局统计" of the user list
     QMenu* mnuStats;
     QMenu* mnuStatsUser;
-
-    // Reloads both lists (page 1) and empties the detail lists; the filter and search boxes keep
-    // their texts.
-    void RefreshStatistics();
-
-    void selFilterTopicsChange();
-    void ac_TopicFindExecute();
-    void ac_UsersFindExecute();
-    void lstTopicsClick();
-    void lstUsersClick();
-    void ac_TopicEditExecute();
-    void lstQuestionDblClick();
-    void lstUserDblClick();
-    void lstJoinUserDblClick();
-    void ac_StatsItExecute();
-    void ac_StatsUserExecute();
-    // The report entries: each opens its report in the sheet editor.
-    void ac_OutputStatsExecute();
-    void act_OutputQuestionnaireStatsExecute();
-    void ac_OutputScoreExecute();
-    void ac_OutputQuestionScoreExecute();
-    void act_OutputUserStatsExecute();
-    // Adjusts the entries to the selection, as when the menus open.
-    void mnuStatsPopup();
-    void mnuStatsUserPopup();
-
-private:
-    QWidget* BuildTopicTab();
-    QWidget* BuildUserTab();
-    void BuildMenus();
-    void ConnectLists();
-    void LoadDetails(QTreeWidget& list, const std::function<std::vector<core::TListRow>()>& read);
-    void ShowReport(const std::function<core::Report(core::TSqliteConnection&)>& build);
-    void OpenAnswerSheet(std::int64_t topicId, std::int64_t joinUserId);
-    void OpenQuestionStatistics(std::int64_t topicId, std::int64_t questionId);
-    static std::optional<std::int64_t> SelectedRowId(const QTreeWidget& list);
-
-    ui::TWindowContext m_context;
-    std::function<core::ServerState()> m_serverState;
-    bool m_busy = false;
 };
 
 }  // namespace stats

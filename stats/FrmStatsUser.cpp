@@ -4,16 +4,16 @@
 
 namespace stats {
 
-TfrmStatsUser::TfrmStatsUser(ui::TWindowContext& context, QWidget* parent)
-    : TSummarySheetForm(context, QSize(584, 316), parent) {}
+TfrmStatsUser::TfrmStatsUser(ui::TWindowContext& context, std::int64_t userId, QWidget* parent)
+    : TSummarySheetForm(context, QSize(584, 316), parent), m_userId(userId) {}
 
 TSummarySheetForm::Builder TfrmStatsUser::SheetBuilder() {
-    if (userId == "0") {
+    if (m_userId == 0) {
         return [](core::TSqliteConnection& connection, core::SummarySheet& sheet) {
             core::BuildAllUsersSheet(connection, sheet);
         };
     }
-    return [this, id = std::stoll(userId)](core::TSqliteConnection& connection, core::SummarySheet& sheet) {
+    return [this, id = m_userId](core::TSqliteConnection& connection, core::SummarySheet& sheet) {
         core::BuildUserSheet(connection, id, m_context.clock(), sheet);
     };
 }

@@ -15,8 +15,9 @@ constexpr const char* ScoreStandardImage = "./Template/Default/Title-ScoreStanda
 
 }  // namespace
 
-TfrmUserStats::TfrmUserStats(ui::TWindowContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {
+TfrmUserStats::TfrmUserStats(ui::TWindowContext& context, std::int64_t topicId, std::int64_t joinUserId,
+                             QWidget* parent)
+    : QDialog(parent), m_context(context), m_topicId(topicId), m_joinUserId(joinUserId) {
     setWindowTitle(QStringLiteral("用户情况"));
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setSizeGripEnabled(true);
@@ -24,6 +25,7 @@ TfrmUserStats::TfrmUserStats(ui::TWindowContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     wbEvaluation = new QTextBrowser(this);
+    wbEvaluation->setObjectName(QStringLiteral("wbEvaluation"));
     wbEvaluation->setContextMenuPolicy(Qt::NoContextMenu);
     wbEvaluation->setFrameShape(QFrame::NoFrame);
     layout->addWidget(wbEvaluation);
@@ -43,8 +45,8 @@ void TfrmUserStats::FormShow() {
             throw std::runtime_error("数据库未打开");
         }
         const core::AnswerSheetPage page =
-            core::BuildAnswerSheet(m_context.database.Db().Connection(), std::stoll(topicId),
-                                   std::stoll(joinUserId), ScoreStandardImage, m_context.paths.WebFolder());
+            core::BuildAnswerSheet(m_context.database.Db().Connection(), m_topicId, m_joinUserId,
+                                   ScoreStandardImage, m_context.paths.WebFolder());
         wbEvaluation->setHtml(QString::fromStdString(web::TQuestionnaire::WrapPreview(page.bodyHtml)));
         setWindowTitle(QString::fromStdString(page.caption));
     } catch (const std::exception& error) {

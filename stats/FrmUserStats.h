@@ -3,7 +3,7 @@
 // questionnaire's score standard; pictures resolve inside the Web folder.
 
 #include <QDialog>
-#include <string>
+#include <cstdint>
 
 #include "ui/WindowContext.h"
 
@@ -14,20 +14,21 @@ namespace stats {
 class TfrmUserStats : public QDialog {
     Q_OBJECT
 public:
-    TfrmUserStats(ui::TWindowContext& context, QWidget* parent = nullptr);
-
-    std::string topicId;
-    std::string joinUserId;
-    QTextBrowser* wbEvaluation;
-
-    // Loads the page; errors are logged.
-    void FormShow();
+    // The answer sheet of the participation joinUserId in the topic.
+    TfrmUserStats(ui::TWindowContext& context, std::int64_t topicId, std::int64_t joinUserId,
+                  QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Loads the page; errors are logged.
+    void FormShow();
+
     ui::TWindowContext& m_context;
+    std::int64_t m_topicId;
+    std::int64_t m_joinUserId;
+    QTextBrowser* wbEvaluation;
     bool m_shown = false;
 };
 

@@ -38,6 +38,7 @@ TSummarySheetForm::TSummarySheetForm(ui::TWindowContext& context, QSize clientSi
     grdSheet->setStyleSheet(QStringLiteral("QTableWidget { background-color: #f4f8ff; }"));
     layout->addWidget(grdSheet);
     ac_Edit = new QAction(QStringLiteral("表格输出"), this);
+    ac_Edit->setObjectName(QStringLiteral("ac_Edit"));
     connect(ac_Edit, &QAction::triggered, this, &TSummarySheetForm::ac_EditExecute);
     grdSheet->setContextMenuPolicy(Qt::ActionsContextMenu);
     grdSheet->addAction(ac_Edit);

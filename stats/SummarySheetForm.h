@@ -17,12 +17,6 @@ namespace stats {
 class TSummarySheetForm : public QDialog {
     Q_OBJECT
 public:
-    QTableWidget* grdSheet;
-    QAction* ac_Edit;  // "表格输出"
-
-    // Builds the sheet (errors are logged, the rows built so far stay).
-    void FormShow();
-    void ac_EditExecute();
     const core::SummarySheet& Sheet() const { return m_sheet; }
 
 protected:
@@ -35,7 +29,13 @@ protected:
     ui::TWindowContext& m_context;
 
 private:
+    // Builds the sheet (errors are logged, the rows built so far stay).
+    void FormShow();
+    void ac_EditExecute();
     void ShowRows();
+
+    QTableWidget* grdSheet;
+    QAction* ac_Edit;  // "表格输出"
 
     core::SummarySheet m_sheet;
     bool m_built = false;

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <filesystem>
 #include <ostream>
-#include <set>
 
 #include "core/ConfigStore.h"
 #include "core/InstanceLock.h"
@@ -11,7 +10,7 @@
 #include "core/SqliteConnection.h"
 #include "core/TextHelpers.h"
 #include "core/sheet/WorkbookFile.h"
-#include "core/stats/StatsReports.h"
+#include "core/stats/ReportCatalogue.h"
 #include "core/stats/UserStatistics.h"
 
 namespace app {
@@ -22,8 +21,6 @@ enum ExitCode { Success = 0, Failure = 1, BadInput = 2 };
 
 // A report waits this long for a service that is storing a post to release the file.
 constexpr int ReportBusyTimeoutMs = 10000;
-
-const std::set<std::string> TopicKinds{"topic", "questions", "respondents", "scores", "question-scores"};
 
 bool ParseId(const std::string& text, std::int64_t& id) {
     const auto parsed = core::ParseInteger(text);
@@ -49,52 +46,31 @@ core::ServerState ReadServerState(const core::ProgramPaths& paths) {
     return state;
 }
 
-core::Report BuildReport(const std::string& kind, core::TSqliteConnection& connection, std::int64_t topicId,
-                         std::int64_t userId, const core::ProgramPaths& paths) {
-    if (kind == "server") {
-        return core::ServerSheetReport(connection, ReadServerState(paths));
-    }
-    if (kind == "topic") {
-        return core::TopicSheetReport(connection, topicId);
-    }
-    if (kind == "questions") {
-        return core::QuestionsReport(connection, topicId);
-    }
-    if (kind == "respondents") {
-        return core::RespondentsReport(connection, topicId);
-    }
-    if (kind == "scores") {
-        return core::ScoresReport(connection, topicId);
-    }
-    if (kind == "question-scores") {
-        return core::QuestionScoresReport(connection, topicId);
-    }
-    return core::UserReport(connection, userId, std::time(nullptr));
-}
-
 }  // namespace
 
 int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& paths, const std::string& key,
                      std::ostream& out, std::ostream& err) {
-    const std::string& kind = *options.report;
-    const bool topicKind = TopicKinds.count(kind) > 0;
-    if (!topicKind && kind != "server" && kind != "user") {
-        err << "questionnaire-server: unknown report \"" << kind
-            << "\" (server, topic, questions, respondents, scores, question-scores or user)" << std::endl;
+    const std::string& name = *options.report;
+    const core::ReportKind* kind = core::FindReport(name);
+    if (kind == nullptr) {
+        err << "questionnaire-server: unknown report \"" << name << "\" (" << core::ReportNames(" or ") << ")"
+            << std::endl;
         return BadInput;
     }
+    const bool topicKind = kind->subject == core::ReportSubject::Topic;
+    const bool userKind = kind->subject == core::ReportSubject::User;
     if (!core::IsWritableWorkbookName(options.output)) {
         err << "questionnaire-server: --report needs --output FILE ending in .csv or .xlsx" << std::endl;
         return BadInput;
     }
     std::int64_t topicId = 0;
     if (topicKind && !ParseId(options.reportTopic, topicId)) {
-        err << "questionnaire-server: the report \"" << kind << "\" needs --topic with a topic number"
+        err << "questionnaire-server: the report \"" << name << "\" needs --topic with a topic number"
             << std::endl;
         return BadInput;
     }
     std::int64_t userId = 0;
-    if (kind == "user" && !options.reportUser.empty() && !ParseId(options.reportUser, userId)) {
+    if (userKind && !options.reportUser.empty() && !ParseId(options.reportUser, userId)) {
         err << "questionnaire-server: --user needs a user number, not \"" << options.reportUser << "\""
             << std::endl;
         return BadInput;
@@ -113,7 +89,8 @@ int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& pat
             err << "questionnaire-server: no user with the number " << userId << std::endl;
             return BadInput;
         }
-        const core::Report report = BuildReport(kind, connection, topicId, userId, paths);
+        const core::Report report = kind->build({connection, topicKind ? topicId : userId, std::time(nullptr),
+                                                 [&paths] { return ReadServerState(paths); }});
         try {
             core::WriteWorkbook(report.sheet, options.output, report.format);
         } catch (const core::SheetError& error) {

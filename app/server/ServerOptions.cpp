@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/TextHelpers.h"
+#include "core/stats/ReportCatalogue.h"
 
 namespace app {
 
@@ -136,51 +137,57 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
-const char* ServerUsage() {
-    return "Usage: questionnaire-server [options]\n"
-           "Runs the questionnaire web service of a program folder without any window.\n"
-           "\n"
-           "  --home DIR          program folder (default: the folder of this program; installed:\n"
-           "                      /var/lib/questionnaire-server)\n"
-           "  --ip ADDRESS        listening address (overrides Config.ini)\n"
-           "  --port N            listening port (overrides Config.ini)\n"
-           "  --create-database   create a fresh database and end; refused when one exists\n"
-           "  --demo              add a published sample questionnaire when the database has none\n"
-           "  --upgrade           answer Yes when the database needs an update or rebuild\n"
-           "  --qr                print the address respondents open as a QR code at start\n"
-           "  --allow-registration  respondents may create their own accounts (Config.ini: Registration=1)\n"
-           "  --no-registration   respondents cannot create their own accounts (the default)\n"
-           "  --db-key-file FILE  read the database key from FILE, which only its owner may read\n"
-           "                      (Config.ini: DatabaseKeyFile)\n"
-           "  --tls-cert FILE     serve HTTPS with this PEM certificate (overrides Config.ini)\n"
-           "  --tls-key FILE      the certificate's PEM private key (overrides Config.ini)\n"
-           "  --help              show this text\n"
-           "\n"
-           "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n"
-           "  --report KIND       server, topic, questions, respondents, scores, question-scores or user\n"
-           "  --topic ID          the topic of the kinds topic, questions, respondents, scores, "
-           "question-scores\n"
-           "  --user ID           the user of the kind user (without it: all users)\n"
-           "  --output FILE       the report file\n"
-           "User import (works while a service runs on the same folder):\n"
-           "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
-           "                      columns of the import window; any fault: the faults are listed,\n"
-           "                      nothing is registered and the exit status is 1\n"
-           "Questionnaire files and publishing (each runs once and ends; a service may run beside it):\n"
-           "  --export-questionnaire ID --output FILE.json|FILE.gift\n"
-           "                      write questionnaire ID with its parts, questions and attachments\n"
-           "                      (GIFT: the questions, for other quiz systems; no attachments)\n"
-           "  --import-questionnaire FILE.json|FILE.gift|FILE.txt [--title T] [--strict]\n"
-           "                      add the questionnaire of a file (.txt: Aiken); prints the new\n"
-           "                      QuestionnaireID; --strict refuses a GIFT file with questions\n"
-           "                      that cannot be held instead of leaving them out\n"
-           "  --publish ID [--title T] [--verified] [--can-repost]\n"
-           "                      publish questionnaire ID as an active topic; prints the TopicID\n"
-           "Backup (consistent while a service runs on the same folder):\n"
-           "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600)\n"
-           "\n"
-           "The database key comes from the key file when one is named, else from the environment variable\n"
-           "QUESTIONNAIRE_DB_KEY when it is set, else it is the built-in key, which protects nothing.\n";
+std::string ServerUsage() {
+    // The report kinds come from the catalogue, so a new report appears here by itself.
+    std::string usage =
+        "Usage: questionnaire-server [options]\n"
+        "Runs the questionnaire web service of a program folder without any window.\n"
+        "\n"
+        "  --home DIR          program folder (default: the folder of this program; installed:\n"
+        "                      /var/lib/questionnaire-server)\n"
+        "  --ip ADDRESS        listening address (overrides Config.ini)\n"
+        "  --port N            listening port (overrides Config.ini)\n"
+        "  --create-database   create a fresh database and end; refused when one exists\n"
+        "  --demo              add a published sample questionnaire when the database has none\n"
+        "  --upgrade           answer Yes when the database needs an update or rebuild\n"
+        "  --qr                print the address respondents open as a QR code at start\n"
+        "  --allow-registration  respondents may create their own accounts (Config.ini: Registration=1)\n"
+        "  --no-registration   respondents cannot create their own accounts (the default)\n"
+        "  --db-key-file FILE  read the database key from FILE, which only its owner may read\n"
+        "                      (Config.ini: DatabaseKeyFile)\n"
+        "  --tls-cert FILE     serve HTTPS with this PEM certificate (overrides Config.ini)\n"
+        "  --tls-key FILE      the certificate's PEM private key (overrides Config.ini)\n"
+        "  --help              show this text\n"
+        "\n";
+    usage +=
+        "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n";
+    usage += "  --report KIND       " + core::ReportNames(" or ") + "\n";
+    usage += "  --topic ID          the topic of the kinds " +
+             core::ReportNames(core::ReportSubject::Topic, ", ") + "\n";
+    usage += "  --user ID           the user of the kind " +
+             core::ReportNames(core::ReportSubject::User, ", ") + " (without it: all users)\n";
+    usage +=
+        "  --output FILE       the report file\n"
+        "User import (works while a service runs on the same folder):\n"
+        "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
+        "                      columns of the import window; any fault: the faults are listed,\n"
+        "                      nothing is registered and the exit status is 1\n"
+        "Questionnaire files and publishing (each runs once and ends; a service may run beside it):\n"
+        "  --export-questionnaire ID --output FILE.json|FILE.gift\n"
+        "                      write questionnaire ID with its parts, questions and attachments\n"
+        "                      (GIFT: the questions, for other quiz systems; no attachments)\n"
+        "  --import-questionnaire FILE.json|FILE.gift|FILE.txt [--title T] [--strict]\n"
+        "                      add the questionnaire of a file (.txt: Aiken); prints the new\n"
+        "                      QuestionnaireID; --strict refuses a GIFT file with questions\n"
+        "                      that cannot be held instead of leaving them out\n"
+        "  --publish ID [--title T] [--verified] [--can-repost]\n"
+        "                      publish questionnaire ID as an active topic; prints the TopicID\n"
+        "Backup (consistent while a service runs on the same folder):\n"
+        "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600)\n"
+        "\n"
+        "The database key comes from the key file when one is named, else from the environment variable\n"
+        "QUESTIONNAIRE_DB_KEY when it is set, else it is the built-in key, which protects nothing.\n";
+    return usage;
 }
 
 }  // namespace app

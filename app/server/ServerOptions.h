@@ -54,6 +54,6 @@ struct ServerOptions {
 // Throws std::invalid_argument with a message for the user on a bad command line.
 ServerOptions ParseServerOptions(const std::vector<std::string>& arguments);
 
-const char* ServerUsage();
+std::string ServerUsage();
 
 }  // namespace app

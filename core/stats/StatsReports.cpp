@@ -1,5 +1,7 @@
 #include "core/stats/StatsReports.h"
 
+#include <functional>
+
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "core/stats/QuestionStatistics.h"
@@ -37,6 +39,20 @@ std::unique_ptr<TSqliteTable> Participations(TSqliteConnection& connection, std:
         "(SELECT MIN(UserEvaluationID) FROM UserEvaluation WHERE JoinUserID = j.JoinUserID) "
         "WHERE j.TopicID = ? ORDER BY j.JoinUserID",
         {topicId});
+}
+
+// The header, then one row per participation as `rowOf` makes it from the participation's fields.
+Sheet ParticipationSheet(TSqliteConnection& connection, std::int64_t topicId, Sheet::Row header,
+                         const std::function<Sheet::Row(const TSqliteTable&)>& rowOf) {
+    TTransaction transaction(connection);
+    const auto rows = Participations(connection, topicId);
+    transaction.Commit();
+    Sheet sheet;
+    sheet.AddRow(std::move(header));
+    for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
+        sheet.AddRow(rowOf(*rows));
+    }
+    return sheet;
 }
 
 std::string TypeText(const QuestionRecord& question) {
@@ -132,29 +148,22 @@ Report TopicStatisticsReport(TSqliteConnection& connection, std::int64_t topicId
 }
 
 Report RespondentsReport(TSqliteConnection& connection, std::int64_t topicId) {
-    TTransaction transaction(connection);
-    const auto rows = Participations(connection, topicId);
-    transaction.Commit();
-    Sheet sheet;
-    sheet.AddRow({"序号", "用户名", "姓名", "答卷时间", "IP", "总分"});
-    for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
-        sheet.AddRow({rows->FieldAsString("JoinUserID"), UserText(*rows), rows->FieldAsString("Name"),
-                      rows->FieldAsString("CreateDate"), rows->FieldAsString("IP"),
-                      StoredNumberText(rows->FieldAsString("Score"))});
-    }
+    Sheet sheet = ParticipationSheet(
+        connection, topicId, {"序号", "用户名", "姓名", "答卷时间", "IP", "总分"},
+        [](const TSqliteTable& rows) -> Sheet::Row {
+            return {rows.FieldAsString("JoinUserID"), UserText(rows),
+                    rows.FieldAsString("Name"),       rows.FieldAsString("CreateDate"),
+                    rows.FieldAsString("IP"),         StoredNumberText(rows.FieldAsString("Score"))};
+        });
     return {"用户报告", std::move(sheet), {"", "用户报告", {8, 16, 12, 20, 16, 8}}};
 }
 
 Report ScoresReport(TSqliteConnection& connection, std::int64_t topicId) {
-    TTransaction transaction(connection);
-    const auto rows = Participations(connection, topicId);
-    transaction.Commit();
-    Sheet sheet;
-    sheet.AddRow({"序号", "用户名", "姓名", "总分"});
-    for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
-        sheet.AddRow({rows->FieldAsString("JoinUserID"), UserText(*rows), rows->FieldAsString("Name"),
-                      StoredNumberText(rows->FieldAsString("Score"))});
-    }
+    Sheet sheet = ParticipationSheet(
+        connection, topicId, {"序号", "用户名", "姓名", "总分"}, [](const TSqliteTable& rows) -> Sheet::Row {
+            return {rows.FieldAsString("JoinUserID"), UserText(rows), rows.FieldAsString("Name"),
+                    StoredNumberText(rows.FieldAsString("Score"))};
+        });
     return {"成绩表格", std::move(sheet), {"", "成绩表格", {8, 16, 12, 8}}};
 }
 

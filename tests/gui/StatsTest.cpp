@@ -11,6 +11,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -29,12 +30,13 @@
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/StatsFixture.h"
 #include "ui/PagedList.h"
-#include "ui/SheetPrinting.h"
+#include "ui/testing/Find.h"
 
 namespace {
 
 using testsupport::MakeQuestion;
 using testsupport::StatsSubmission;
+using ui::testing::Find;
 
 StatsSubmission Submission(double score, const std::string& answer) {
     StatsSubmission submission;
@@ -75,22 +77,45 @@ protected:
     void Show(QDialog& dialog) {
         dialog.show();
         shownTitles.push_back(dialog.windowTitle());
-        SaveScreenshot(dialog);
     }
 
-    // For looking at the windows: QN_SCREENSHOT_DIR=folder keeps a picture of every child window.
-    void SaveScreenshot(QWidget& window) {
-        const QString shots = qEnvironmentVariable("QN_SCREENSHOT_DIR");
-        if (shots.isEmpty()) {
-            return;
+    template <typename T>
+    T& Get(const char* name) {
+        return *Find<T>(form.get(), name);
+    }
+    QTreeWidget& List(const char* name) { return Get<QTreeWidget>(name); }
+
+    // A row picked and clicked as the user does; double: double-clicked.
+    void Click(const char* list, int row, bool twice = false) {
+        QTreeWidget& widget = List(list);
+        Select(widget, row);
+        if (twice) {
+            emit widget.itemDoubleClicked(widget.topLevelItem(row), 0);
+        } else {
+            emit widget.itemClicked(widget.topLevelItem(row), 0);
         }
-        QCoreApplication::processEvents();
-        const QString name =
-            QStringLiteral("%1/%2-%3.png")
-                .arg(shots,
-                     QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .arg(shownTitles.size());
-        window.grab().save(name, "PNG");
+    }
+
+    // The menu as it opens: its entries by their texts, hidden ones left out.
+    QStringList OpenMenu(const char* name) {
+        QMenu& menu = Get<QMenu>(name);
+        emit menu.aboutToShow();
+        QStringList texts;
+        for (QAction* entry : menu.actions()) {
+            if (entry->isVisible()) {
+                texts << entry->text();
+            }
+        }
+        return texts;
+    }
+
+    QAction& Entry(const char* menu, const QString& text) {
+        for (QAction* entry : Get<QMenu>(menu).actions()) {
+            if (entry->text() == text) {
+                return *entry;
+            }
+        }
+        throw std::logic_error("no entry " + text.toStdString());
     }
 
     // Each user row shows its own 序号 and name, and the screen shows the list as it now stands: no
@@ -137,25 +162,23 @@ protected:
 TEST_F(StatsWindow, ListsTopicsAndUsersAndLoadsDetailsOnClick) {
     AddAnsweredTopic();
     auto& stats = Stats();
-    ASSERT_EQ(stats.lstTopics->topLevelItemCount(), 1);
-    EXPECT_EQ(Column(*stats.lstTopics, 5), std::vector<std::string>{"期末测验"});
-    EXPECT_EQ(Column(*stats.lstTopics, 6), std::vector<std::string>{"2"});
-    EXPECT_EQ(Column(*stats.lstTopics, 7), std::vector<std::string>{"100"});
+    ASSERT_EQ(List("lstTopics").topLevelItemCount(), 1);
+    EXPECT_EQ(Column(List("lstTopics"), 5), std::vector<std::string>{"期末测验"});
+    EXPECT_EQ(Column(List("lstTopics"), 6), std::vector<std::string>{"2"});
+    EXPECT_EQ(Column(List("lstTopics"), 7), std::vector<std::string>{"100"});
 
-    Select(*stats.lstTopics, 0);
-    stats.lstTopicsClick();
-    EXPECT_EQ(Column(*stats.lstQuestion, 3), (std::vector<std::string>{"4,2", "1,2,3"}));
-    EXPECT_EQ(Column(*stats.lstUser, 1), (std::vector<std::string>{"匿名", "zhang"}));
+    Click("lstTopics", 0);
+    EXPECT_EQ(Column(List("lstQuestion"), 3), (std::vector<std::string>{"4,2", "1,2,3"}));
+    EXPECT_EQ(Column(List("lstUser"), 1), (std::vector<std::string>{"匿名", "zhang"}));
     EXPECT_TRUE(stats.isEnabled());
 
-    Select(*stats.lstUsers, 0);
-    stats.lstUsersClick();
-    EXPECT_EQ(Column(*stats.lstJoinUser, 1), std::vector<std::string>{std::to_string(topicId)});
-    EXPECT_EQ(Column(*stats.lstJoinUser, 3), std::vector<std::string>{"期末测验"});
+    Click("lstUsers", 0);
+    EXPECT_EQ(Column(List("lstJoinUser"), 1), std::vector<std::string>{std::to_string(topicId)});
+    EXPECT_EQ(Column(List("lstJoinUser"), 3), std::vector<std::string>{"期末测验"});
 
     stats.RefreshStatistics();  // details are emptied until a row is clicked again
-    EXPECT_EQ(stats.lstQuestion->topLevelItemCount(), 0);
-    EXPECT_EQ(stats.lstJoinUser->topLevelItemCount(), 0);
+    EXPECT_EQ(List("lstQuestion").topLevelItemCount(), 0);
+    EXPECT_EQ(List("lstJoinUser").topLevelItemCount(), 0);
 }
 
 TEST_F(StatsWindow, PagesThirtyOneUsersAndSearchesWithBoundText) {
@@ -163,25 +186,26 @@ TEST_F(StatsWindow, PagesThirtyOneUsersAndSearchesWithBoundText) {
         rows.AddUser("user" + std::to_string(i));
     }
     rows.AddUser("o'brien%");
-    auto& stats = Stats();
-    stats.pcPanel->setCurrentIndex(1);
-    EXPECT_EQ(stats.lblUsersTotal->text(), QStringLiteral("共 32 条"));
-    EXPECT_EQ(stats.selUsersPageNum->count(), 2);
+    Stats();
+    Get<QTabWidget>("pcPanel").setCurrentIndex(1);
+    EXPECT_EQ(Get<QLabel>("lblUsersTotal").text(), QStringLiteral("共 32 条"));
+    EXPECT_EQ(Get<QComboBox>("selUsersPageNum").count(), 2);
     // Scrolled to the bottom of page 1 first: the next pages must not keep any of its picture.
-    stats.lstUsers->scrollToBottom();
-    ExpectRowsAsStored(*stats.lstUsers);
-    stats.users->LastAction()->trigger();
-    EXPECT_EQ(stats.lstUsers->topLevelItemCount(), 2);
-    ExpectRowsAsStored(*stats.lstUsers);
+    List("lstUsers").scrollToBottom();
+    ExpectRowsAsStored(List("lstUsers"));
+    Get<ui::TPagedList>("users").LastAction()->trigger();
+    EXPECT_EQ(List("lstUsers").topLevelItemCount(), 2);
+    ExpectRowsAsStored(List("lstUsers"));
 
-    stats.txtUsersTitle->setText(QStringLiteral("o'b"));
-    stats.ac_UsersFind->trigger();
-    EXPECT_EQ(Column(*stats.lstUsers, 1), std::vector<std::string>{"o'brien%"});
-    ExpectRowsAsStored(*stats.lstUsers);
-    stats.txtUsersTitle->setText(QStringLiteral("user_1"));  // "_" stands for one character: 11, 21, 31
-    stats.ac_UsersFind->trigger();
-    EXPECT_EQ(stats.lblUsersTotal->text(), QStringLiteral("共 3 条"));
-    ExpectRowsAsStored(*stats.lstUsers);
+    Get<QLineEdit>("txtUsersTitle").setText(QStringLiteral("o'b"));
+    Get<QAction>("ac_UsersFind").trigger();
+    EXPECT_EQ(Column(List("lstUsers"), 1), std::vector<std::string>{"o'brien%"});
+    ExpectRowsAsStored(List("lstUsers"));
+    Get<QLineEdit>("txtUsersTitle")
+        .setText(QStringLiteral("user_1"));  // "_" stands for one character: 11, 21, 31
+    Get<QAction>("ac_UsersFind").trigger();
+    EXPECT_EQ(Get<QLabel>("lblUsersTotal").text(), QStringLiteral("共 3 条"));
+    ExpectRowsAsStored(List("lstUsers"));
 }
 
 TEST_F(StatsWindow, FilterAndSearchReplaceEachOther) {
@@ -189,33 +213,32 @@ TEST_F(StatsWindow, FilterAndSearchReplaceEachOther) {
     rows.AddTopic(questionnaire, "上线甲", 1);
     rows.AddTopic(questionnaire, "下线乙", 0);
     rows.AddTopic(questionnaire, "上线丙", 1);
-    auto& stats = Stats();
-    EXPECT_EQ(stats.lblTopicTotal->text(), QStringLiteral("共 3 条"));
-    stats.txtTopicTitle->setText(QStringLiteral("乙"));
-    stats.ac_TopicFind->trigger();
-    EXPECT_EQ(Column(*stats.lstTopics, 5), std::vector<std::string>{"下线乙"});
-    stats.selFilterTopics->setCurrentIndex(1);  // "上线问卷" ignores the search box
-    stats.selFilterTopicsChange();
-    EXPECT_EQ(stats.lblTopicTotal->text(), QStringLiteral("共 2 条"));
+    Stats();
+    EXPECT_EQ(Get<QLabel>("lblTopicTotal").text(), QStringLiteral("共 3 条"));
+    Get<QLineEdit>("txtTopicTitle").setText(QStringLiteral("乙"));
+    Get<QAction>("ac_TopicFind").trigger();
+    EXPECT_EQ(Column(List("lstTopics"), 5), std::vector<std::string>{"下线乙"});
+    Get<QComboBox>("selFilterTopics").setCurrentIndex(1);  // "上线问卷" ignores the search box
+    emit Get<QComboBox>("selFilterTopics").activated(1);
+    EXPECT_EQ(Get<QLabel>("lblTopicTotal").text(), QStringLiteral("共 2 条"));
 }
 
 TEST_F(StatsWindow, MenusFollowTheSelectionAndOpenTheSheets) {
     AddAnsweredTopic();
-    auto& stats = Stats();
-    stats.mnuStatsPopup();
-    EXPECT_EQ(stats.ac_StatsIt->text(), QStringLiteral("服务器统计"));
-    EXPECT_FALSE(stats.ac_OutputScore->isVisible());
+    Stats();
+    EXPECT_EQ(OpenMenu("mnuStats"), QStringList{QStringLiteral("服务器统计")});
+    EXPECT_EQ(OpenMenu("mnuStatsUser"), QStringList{QStringLiteral("用户统计")});
 
     int serverRows = 0;
     modal.AnswerNext([&](QDialog& dialog) {
         Show(dialog);
-        auto& sheet = dynamic_cast<stats::TfrmStatsIt&>(dialog);
-        serverRows = sheet.grdSheet->rowCount();
-        EXPECT_TRUE(sheet.grdSheet->item(0, 1)->text().endsWith(QStringLiteral("】已关闭")));
-        sheet.ac_Edit->trigger();
+        auto* sheet = Find<QTableWidget>(&dialog, "grdSheet");
+        serverRows = sheet->rowCount();
+        EXPECT_TRUE(sheet->item(0, 1)->text().endsWith(QStringLiteral("】已关闭")));
+        Find<QAction>(&dialog, "ac_Edit")->trigger();
         return int(QDialog::Accepted);
     });
-    stats.ac_StatsIt->trigger();
+    Get<QAction>("ac_StatsIt").trigger();
     EXPECT_EQ(shownTitles.back(), QStringLiteral("服务器统计"));
     EXPECT_EQ(serverRows, 7);
     ASSERT_EQ(sheets.requests.size(), 1u);
@@ -223,17 +246,20 @@ TEST_F(StatsWindow, MenusFollowTheSelectionAndOpenTheSheets) {
     EXPECT_EQ(sheets.requests[0].sheet.RowCount(), 7u);
     EXPECT_TRUE(sheets.requests[0].labelColumn);
 
-    Select(*stats.lstTopics, 0);
-    stats.mnuStatsPopup();
-    EXPECT_EQ(stats.ac_StatsIt->text(), QStringLiteral("问卷统计"));
-    EXPECT_TRUE(stats.ac_OutputScore->isVisible());
+    Select(List("lstTopics"), 0);
+    Select(List("lstUsers"), 0);
+    EXPECT_EQ(OpenMenu("mnuStats"),
+              (QStringList{QStringLiteral("问卷统计"), QStringLiteral("统计报告"), QStringLiteral("用户报告"),
+                           QStringLiteral("成绩表格"), QStringLiteral("各题得分")}));
+    EXPECT_EQ(OpenMenu("mnuStatsUser"),
+              (QStringList{QStringLiteral("用户资料"), QStringLiteral("统计报告")}));
     QString average;
     modal.AnswerNext([&](QDialog& dialog) {
         Show(dialog);
-        average = dynamic_cast<stats::TfrmStatsIt&>(dialog).grdSheet->item(6, 1)->text();
+        average = Find<QTableWidget>(&dialog, "grdSheet")->item(6, 1)->text();
         return int(QDialog::Accepted);
     });
-    stats.ac_StatsIt->trigger();
+    Get<QAction>("ac_StatsIt").trigger();
     EXPECT_EQ(shownTitles.back(), QStringLiteral("问卷统计"));
     EXPECT_TRUE(average.startsWith(QStringLiteral(" 平均分【80】最高分【100】最低分【60】满分人数【1】")))
         << average.toStdString();
@@ -241,66 +267,65 @@ TEST_F(StatsWindow, MenusFollowTheSelectionAndOpenTheSheets) {
 
 TEST_F(StatsWindow, ReportEntriesOpenTheirReportsInTheSheetEditor) {
     AddAnsweredTopic();
-    auto& stats = Stats();
-    Select(*stats.lstTopics, 0);
-    Select(*stats.lstUsers, 0);
-    for (QAction* entry : {stats.ac_OutputStats, stats.act_OutputQuestionnaireStats, stats.ac_OutputScore,
-                           stats.ac_OutputQuestionScore, stats.act_OutputUserStats}) {
-        entry->trigger();
+    Stats();
+    Select(List("lstTopics"), 0);
+    Select(List("lstUsers"), 0);
+    for (const char* text : {"统计报告", "用户报告", "成绩表格", "各题得分"}) {
+        Entry("mnuStats", QString::fromUtf8(text)).trigger();
     }
-    ASSERT_EQ(sheets.requests.size(), 5u);
-    if (const QString shots = qEnvironmentVariable("QN_SCREENSHOT_DIR"); !shots.isEmpty()) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(shots + QStringLiteral("/statistics-report.pdf"));
-        ui::PrintSheet(printer, QString::fromStdString(sheets.requests[0].title), sheets.requests[0].sheet,
-                       false);
-    }
+    Entry("mnuStatsUser", QStringLiteral("统计报告")).trigger();
+    std::vector<std::string> titles;
     for (const auto& request : sheets.requests) {
-        EXPECT_FALSE(request.title.empty());
+        titles.push_back(request.title);
         EXPECT_GT(request.sheet.RowCount(), 1u) << request.title;
     }
-    // The respondents' report names the registered user.
-    bool namesUser = false;
-    for (const auto& row : sheets.requests[1].sheet.Rows()) {
-        for (const auto& cell : row) {
-            namesUser = namesUser || cell == "zhang";
+    EXPECT_EQ(titles, (std::vector<std::string>{"统计报告", "用户报告", "成绩表格", "各题得分", "统计报告"}));
+    // The respondents' report names the registered user; the user's report is the user's.
+    const auto names = [&](std::size_t request, const std::string& text) {
+        for (const auto& row : sheets.requests.at(request).sheet.Rows()) {
+            for (const auto& cell : row) {
+                if (cell.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
         }
-    }
-    EXPECT_TRUE(namesUser);
+        return false;
+    };
+    EXPECT_TRUE(names(1, "zhang"));
+    EXPECT_TRUE(names(4, "用户名【zhang】"));
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(StatsWindow, UserSheetsOpenForAllUsersAndForTheSelectedOne) {
     AddAnsweredTopic();
-    auto& stats = Stats();
+    Stats();
     QString first;
     modal.AnswerNext([&](QDialog& dialog) {
         Show(dialog);
-        first = dynamic_cast<stats::TfrmStatsUser&>(dialog).grdSheet->item(0, 1)->text();
+        first = Find<QTableWidget>(&dialog, "grdSheet")->item(0, 1)->text();
         return int(QDialog::Accepted);
     });
-    stats.ac_StatsUser->trigger();
+    Get<QAction>("ac_StatsUser").trigger();
     EXPECT_EQ(shownTitles.back(), QStringLiteral("用户统计"));
     EXPECT_EQ(first, QStringLiteral(" 共【1】人，男【1】人占【100%】，女【0】人占【0%】"));
 
-    Select(*stats.lstUsers, 0);
+    Select(List("lstUsers"), 0);
     modal.AnswerNext([&](QDialog& dialog) {
         Show(dialog);
         return int(QDialog::Accepted);
     });
-    stats.ac_StatsUser->trigger();
+    Get<QAction>("ac_StatsUser").trigger();
     EXPECT_EQ(shownTitles.back(), QStringLiteral("用户资料"));
 }
 
 TEST_F(StatsWindow, TopicEditOpensTheEditorForEditingAndShowsTheSavedRow) {
     AddAnsweredTopic();
-    auto& stats = Stats();
-    Select(*stats.lstTopics, 0);
-    const QString questionCount = stats.lstTopics->topLevelItem(0)->text(6);
+    Stats();
+    Select(List("lstTopics"), 0);
+    const QString questionCount = List("lstTopics").topLevelItem(0)->text(6);
     state.listsStale = false;
     // Left without saving: nothing changes.
-    stats.ac_TopicEditExecute();
+    emit List("lstTopics").itemDoubleClicked(List("lstTopics").topLevelItem(0), 0);
     EXPECT_FALSE(state.listsStale);
     editors.AnswerNext([&]() -> std::optional<std::int64_t> {
         database.Db().Connection().Execute(
@@ -309,13 +334,13 @@ TEST_F(StatsWindow, TopicEditOpensTheEditorForEditingAndShowsTheSavedRow) {
             {topicId});
         return topicId;
     });
-    stats.ac_TopicEditExecute();
+    emit List("lstTopics").itemDoubleClicked(List("lstTopics").topLevelItem(0), 0);
     ASSERT_EQ(editors.calls.size(), 2u);
     for (const auto& call : editors.calls) {
         EXPECT_EQ(call.entry, "EditTopic");
         EXPECT_EQ(call.id, topicId);
     }
-    QTreeWidgetItem* row = stats.lstTopics->topLevelItem(0);
+    QTreeWidgetItem* row = List("lstTopics").topLevelItem(0);
     EXPECT_EQ(row->text(5), QStringLiteral("期中测验"));
     EXPECT_EQ(row->text(1), QStringLiteral("否"));
     EXPECT_EQ(row->text(3), QStringLiteral("是"));
@@ -326,22 +351,19 @@ TEST_F(StatsWindow, TopicEditOpensTheEditorForEditingAndShowsTheSavedRow) {
 
 TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
     AddAnsweredTopic();
-    auto& stats = Stats();
-    Select(*stats.lstTopics, 0);
-    stats.lstTopicsClick();
-    Select(*stats.lstQuestion, 0);
+    Stats();
+    Click("lstTopics", 0);
     const std::string png = folder.Folder() + "charts.png";
     const std::string pdf = folder.Folder() + "charts.pdf";
     modal.AnswerNext([&](QDialog& dialog) {
         Show(dialog);
-        auto& window = dynamic_cast<stats::TfrmQuestionStats&>(dialog);
-        const auto& statistics = window.Statistics();
+        const auto& statistics = dynamic_cast<stats::TfrmQuestionStats&>(dialog).Statistics();
         EXPECT_EQ(statistics.bars.size(), 3u);
         EXPECT_EQ(statistics.slices.size(), 4u);  // 正确, 漏选, 错误, 未选
-        EXPECT_NE(window.wbChoice->toPlainText().indexOf(QStringLiteral("☑")), -1);
+        EXPECT_NE(Find<QTextBrowser>(&dialog, "wbChoice")->toPlainText().indexOf(QStringLiteral("☑")), -1);
         // Every class of the pie reads whole, with its count and percentage, 未选 too.
         QCoreApplication::processEvents();
-        QLegend* legend = window.chtResult->chart()->legend();
+        QLegend* legend = Find<QChartView>(&dialog, "chtResult")->chart()->legend();
         const auto markers = legend->markers();
         EXPECT_EQ(markers.size(), 4);
         EXPECT_TRUE(!markers.isEmpty() && markers.back()->label().startsWith(QStringLiteral("未选 ")));
@@ -350,19 +372,19 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
         }
         EXPECT_GE(legend->geometry().width(), legend->effectiveSizeHint(Qt::PreferredSize).width() - 0.5);
         EXPECT_GE(legend->geometry().height(), legend->effectiveSizeHint(Qt::PreferredSize).height() - 0.5);
-        EXPECT_TRUE(window.chtResult->chart()->rect().contains(legend->geometry()));
+        EXPECT_TRUE(Find<QChartView>(&dialog, "chtResult")->chart()->rect().contains(legend->geometry()));
         files.AnswerNext(png);
-        window.ac_SavePictureExecute();
+        Find<QAction>(&dialog, "ac_SavePicture")->trigger();
         modal.AnswerNext([&](QDialog& print) {
             auto* printer = dynamic_cast<QPrintDialog&>(print).printer();
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(QString::fromStdString(pdf));
             return int(QDialog::Accepted);
         });
-        window.ac_PrintExecute();
+        Find<QAction>(&dialog, "ac_Print")->trigger();
         return int(QDialog::Accepted);
     });
-    stats.lstQuestionDblClick();
+    Click("lstQuestion", 0, true);
     EXPECT_TRUE(shownTitles.front().startsWith(QStringLiteral("答题统计 - [")));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
@@ -370,17 +392,15 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
 
 TEST_F(StatsWindow, AnswerSheetOfAnAnonymousRespondent) {
     AddAnsweredTopic();
-    auto& stats = Stats();
-    Select(*stats.lstTopics, 0);
-    stats.lstTopicsClick();
-    Select(*stats.lstUser, 0);  // newest first: the anonymous one
+    Stats();
+    Click("lstTopics", 0);
     QString page;
     modal.AnswerNext([&](QDialog& dialog) {
         Show(dialog);
-        page = dynamic_cast<stats::TfrmUserStats&>(dialog).wbEvaluation->toPlainText();
+        page = Find<QTextBrowser>(&dialog, "wbEvaluation")->toPlainText();
         return int(QDialog::Accepted);
     });
-    stats.lstUserDblClick();
+    Click("lstUser", 0, true);  // newest first: the anonymous one
     EXPECT_EQ(shownTitles.back(), QStringLiteral("匿名 (10.0.0.1) - 期末测验"));
     EXPECT_NE(page.indexOf(QStringLiteral("结果")), -1);
 }

@@ -9,6 +9,7 @@
 #include "core/InstanceLock.h"
 #include "core/ServiceAddressFile.h"
 #include "core/sheet/WorkbookFile.h"
+#include "core/stats/ReportCatalogue.h"
 #include "tests/support/StatsFixture.h"
 
 namespace {
@@ -136,6 +137,35 @@ TEST_F(ReportCommandTest, ServerSheetNamesTheAddressTheRunningServiceListensOn) 
     EXPECT_EQ(serviceLine(), "服务器【127.0.0.1:18231】运行中");
     core::RemoveServiceAddress(Paths().ServiceAddressPath());
     EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:8080】已关闭") << "a desktop program with its service stopped";
+}
+
+// Every catalogued report runs through the command with the subject it names, and the help text
+// offers it: a new row in the catalogue is a working command.
+TEST_F(ReportCommandTest, EveryCataloguedReportRunsAndIsListedInTheHelp) {
+    const std::string help = app::ServerUsage();
+    const auto line = [&](const std::string& start) {
+        const auto at = help.find(start);
+        return at == std::string::npos ? std::string() : help.substr(at, help.find('\n', at) - at);
+    };
+    for (const core::ReportKind& kind : core::ReportCatalogue()) {
+        if (kind.name.empty()) {
+            continue;
+        }
+        const std::string name(kind.name);
+        std::vector<std::string> arguments{"--report", name, "--output", File(name + ".csv")};
+        if (kind.subject == core::ReportSubject::Topic) {
+            arguments.insert(arguments.end(), {"--topic", std::to_string(m_topic)});
+            EXPECT_NE(line("  --topic ID").find(name), std::string::npos) << name;
+        } else if (kind.subject == core::ReportSubject::User) {
+            arguments.insert(arguments.end(), {"--user", std::to_string(m_user)});
+            EXPECT_NE(line("  --user ID").find(name), std::string::npos) << name;
+        }
+        EXPECT_NE(line("  --report KIND").find(name), std::string::npos) << name;
+        ASSERT_EQ(Run(arguments), 0) << name << ": " << m_err.str();
+        EXPECT_GT(core::ReadWorkbook(File(name + ".csv")).RowCount(), 1u) << name;
+    }
+    EXPECT_EQ(line("  --report KIND"),
+              "  --report KIND       server, topic, questions, respondents, scores, question-scores or user");
 }
 
 TEST_F(ReportCommandTest, BadInputIsOneLineAndStatusTwo) {
