@@ -20,8 +20,6 @@ using TDataSetHost = core::admin::TRecordSetHost;
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int PageRows = core::admin::TRecordSet::PageRows;
-
     TDataSetModel(TDataSetHost host, core::admin::TDataSet dataSet, QObject* parent = nullptr);
 
     const core::admin::TRecordSet& Records() const { return m_records; }

@@ -93,6 +93,43 @@ TEST_F(AdminTest, UserSearchFindsADoubleQuoteAndFetchAllListsEveryone) {
     EXPECT_EQ(browser->DataSet()->FieldText(0, "Username"), "carol");  // newest first
 }
 
+TEST_F(AdminTest, EachBrowserHasItsCaptionsAndOnlyAGivenImport) {
+    struct Case {
+        TDataSet dataSet;
+        const char* title;
+        const char* find;
+        const char* fetchAll;
+        const char* filter;  // nullptr: no filter action
+    };
+    const Case cases[] = {
+        {TDataSet::User, "用户资料", "查找用户", "全部用户", nullptr},
+        {TDataSet::JoinUser, "参加用户", "查找用户", "全部用户", "问卷过滤"},
+        {TDataSet::UserEvaluation, "用户评价", "查找用户", "全部用户", nullptr},
+        {TDataSet::Question, "问题管理", "查找问题", "全部问题", "问卷过滤"},
+        {TDataSet::Questionnaire, "问卷原型", "查找问卷", "全部问卷", "问卷过滤"},
+        {TDataSet::Topic, "问卷在线", "查找问卷", "全部问卷", "下线问卷"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        auto browser = Browser(testCase.dataSet);
+        EXPECT_EQ(browser->windowTitle(), QString::fromUtf8(testCase.title));
+        EXPECT_EQ(Find<QAction>(browser.get(), "ac_Find")->text(), QString::fromUtf8(testCase.find));
+        EXPECT_EQ(Find<QAction>(browser.get(), "ac_FetchAll")->text(), QString::fromUtf8(testCase.fetchAll));
+        auto* filter = browser->findChild<QAction*>(QStringLiteral("ac_Filter"));
+        EXPECT_EQ(filter ? filter->text() : QString(), QString::fromUtf8(testCase.filter));
+        EXPECT_EQ(browser->findChild<QAction*>(QStringLiteral("act_AddUsers")), nullptr);
+    }
+    // Given an import, "批量导入" opens it and the rows are read again after it.
+    admin::TfrmDBBrowser users(TDataSet::User, data, messages, progress, [this] {
+        db.Db().Connection().Execute("INSERT INTO User (Username, CreateDate) VALUES ('dave', '2020')");
+    });
+    auto* import = Find<QAction>(&users, "act_AddUsers");
+    EXPECT_EQ(import->text(), QStringLiteral("批量导入"));
+    import->trigger();
+    ASSERT_EQ(users.DataSet()->rowCount(), 4);
+    EXPECT_EQ(users.DataSet()->FieldText(0, "Username"), "dave");
+}
+
 TEST_F(AdminTest, ParticipantSearchListsAnonymousOnEmptyBoxAndEachMatchOnce) {
     auto browser = Browser(TDataSet::JoinUser);
     Find<QAction>(browser.get(), "ac_Find")->trigger();
