@@ -6,15 +6,7 @@
 
 namespace admin {
 
-namespace {
-
 using core::MessageKind;
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 TfrmDBBrowser::TfrmDBBrowser(core::admin::TDataSet dataSet, TdmMain& dataModule, ui::IMessageBox& messages,
                              ui::IProgressDialog& progress, std::function<void()> openImport, QWidget* parent)
@@ -24,7 +16,7 @@ TfrmDBBrowser::TfrmDBBrowser(core::admin::TDataSet dataSet, TdmMain& dataModule,
       m_progress(progress),
       m_openImport(std::move(openImport)) {
     const core::admin::TBrowser& browser = m_definition.browser;
-    setWindowTitle(Q(m_definition.title));
+    setWindowTitle(QString::fromStdString(m_definition.title));
     tbrBrowser = new QToolBar(this);
     tbrBrowser->setObjectName(QStringLiteral("tbrBrowser"));
     txtFind = new QLineEdit(tbrBrowser);
@@ -53,7 +45,7 @@ TfrmDBBrowser::TfrmDBBrowser(core::admin::TDataSet dataSet, TdmMain& dataModule,
 }
 
 QAction* TfrmDBBrowser::AddAction(const std::string& caption, const char* name) {
-    QAction* action = tbrBrowser->addAction(Q(caption));
+    QAction* action = tbrBrowser->addAction(QString::fromStdString(caption));
     action->setObjectName(QString::fromUtf8(name));
     return action;
 }
@@ -94,7 +86,8 @@ void TfrmDBBrowser::ac_FetchAllExecute() {
 
 void TfrmDBBrowser::ac_FilterExecute() {
     WithMainDisabled([this] {
-        ac_Filter->setText(Q(DataSet()->ApplyFilterAction(CurrentRow(), ac_Filter->text().toStdString())));
+        ac_Filter->setText(QString::fromStdString(
+            DataSet()->ApplyFilterAction(CurrentRow(), ac_Filter->text().toStdString())));
     });
 }
 
