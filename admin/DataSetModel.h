@@ -1,98 +1,60 @@
 #pragma once
-// One data set of the table browsers: the rows of a query over one table, read 100 at a time as
-// the grid scrolls, edited in place and stored through the record rules.
+// The grid's view of one record set: rows, titles, check boxes and the password mask for Qt's item
+// views. The record set does the reading, storing and deleting; what comes of an action that the
+// administrator should hear of is passed on through Told, for the window to show.
 
 #include <QAbstractTableModel>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/SqliteDB.h"
-#include "core/admin/RecordRules.h"
-#include "ui/MessageBox.h"
+#include "core/admin/RecordSet.h"
+
+Q_DECLARE_METATYPE(core::admin::TOutcome)
 
 namespace admin {
 
-struct TDataSetDefinition {
-    std::optional<core::admin::TDataSet> rules;  // none: a read-only view
-    std::string table;                           // the table edited, e.g. "User"
-    std::string key;                             // its key column, e.g. "UserID"
-    std::string defaultQuery;                    // the rows without order, e.g. "SELECT * FROM User"
-    std::string order;                           // e.g. "UserID DESC"; empty: storage order
-    bool readsInPages = true;                    // 100 rows at a time, else all at once
-};
-
-// The database object of the moment: maintenance replaces it, so windows ask for it each time
-// instead of keeping a reference. Throws when there is none.
-using TDatabaseSource = std::function<core::TSqliteDB&()>;
-
-// What the model needs from the program around it.
-struct TDataSetHost {
-    TDatabaseSource database;
-    ui::IMessageBox& messages;
-    std::string attachmentFolder;  // "Web/Attachment/" of the program folder
-    std::function<void()> markListsStale = [] {};
-
-    core::TSqliteDB& Db() const { return database(); }
-};
+using core::admin::TDatabaseSource;
+using TDataSetHost = core::admin::TRecordSetHost;
 
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int PageRows = 100;
+    TDataSetModel(TDataSetHost host, core::admin::TDataSet dataSet, QObject* parent = nullptr);
 
-    TDataSetModel(TDataSetHost host, TDataSetDefinition definition, QObject* parent = nullptr);
+    const core::admin::TRecordSet& Records() const { return m_records; }
+    const core::admin::TTableDefinition& Definition() const { return m_records.Definition(); }
 
     // Reads the first rows of the current query; throws core::SqliteError.
     void Open();
     void Close();
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return m_records.IsOpen(); }
     // Reads the current query and filter again from the start.
-    void Refresh();
-
-    // A query of the same table's columns, without order (the definition's order is added);
-    // the filter goes off. Throws when the new query fails.
+    void Refresh() { Open(); }
+    // As the record set's; each reads the rows anew and throws when that fails.
     void SetQuery(const std::string& sql, const core::SqlParams& params = {});
-    void SetDefaultQuery() { SetQuery(m_definition.defaultQuery); }
-    const std::string& QueryText() const { return m_query; }
-    // Keeps only the rows of the current query whose column equals the value.
+    void SetDefaultQuery() { SetQuery(Definition().defaultQuery); }
+    void Search(const std::string& text);
     void SetFilter(const std::string& column, const std::string& value);
     void ClearFilter();
-    bool Filtered() const { return m_filterColumn.has_value(); }
+    std::string ApplyFilterAction(int currentRow, const std::string& caption);
 
-    // Rows of the current query and filter, also those not read yet.
-    std::int64_t TotalRowCount() const;
-    // The keys of all those rows, in their order.
-    std::vector<std::int64_t> AllKeys() const;
+    std::int64_t TotalRowCount() const { return m_records.TotalRowCount(); }
+    std::vector<std::int64_t> AllKeys() const { return m_records.AllKeys(); }
+    int FieldIndex(const std::string& field) const { return m_records.FieldIndex(field); }
+    std::string FieldText(int row, const std::string& field) const { return m_records.FieldText(row, field); }
+    bool IsModified(int row) const { return m_records.IsModified(row); }
 
-    int FieldIndex(const std::string& field) const;
-    std::string FieldText(int row, const std::string& field) const;
-    std::string ColumnField(int column) const { return m_fields.at(column); }
-    const TDataSetDefinition& Definition() const { return m_definition; }
-    bool IsReadOnly() const { return !m_definition.rules.has_value(); }
-
-    void SetColumnTitle(const std::string& field, const std::string& title) {
-        m_titles[FoldCase(field)] = title;
-    }
-    // The field is shown and edited as a check box (1 ticked, 0 not).
-    void SetCheckBoxField(const std::string& field) { m_checkBoxFields.push_back(FoldCase(field)); }
-    // The field holds password hashes: shown as a mask, edited as a new password (an empty edit keeps
-    // the old one, a short one is refused with a message).
-    void SetPasswordField(const std::string& field) { m_passwordFields.push_back(FoldCase(field)); }
-
-    // A new empty row at the top, not stored until posted.
     int InsertRow();
-    bool IsModified(int row) const;
-    // Stores a new or changed row after the record rules; a refusal is shown and the row keeps
-    // its edits (and the defaults written). False when refused or failed (the error is shown).
+    // False when refused or failed (the reason told).
     bool Post(int row);
-    // Forgets the edits of the row (a new row leaves the grid).
     void Cancel(int row);
-    // The record rules, then the deletion; the row leaves the grid. False when refused.
-    bool DeleteRowAt(int row);
+    bool DeleteRowAt(int row, const core::admin::TConfirm& confirm);
+    // "删除全部" of the listed rows; the rows are read again by whoever asked.
+    void DeleteListed(const std::vector<std::int64_t>& keys, const core::admin::TConfirm& confirm,
+                      const std::function<void()>& step) {
+        m_records.DeleteListed(keys, confirm, step);
+    }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -104,36 +66,18 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+signals:
+    // An action was refused or failed with a message for the administrator.
+    void Told(const core::admin::TOutcome& outcome);
+
 private:
-    struct TRow {
-        std::vector<std::optional<std::string>> values;
-        bool modified = false;
-        bool inserted = false;
-    };
+    // Runs a change that reads the rows anew inside a model reset.
+    template <typename Change>
+    void Reset(Change change);
+    bool Report(const core::admin::TOutcome& outcome);
+    void RowChanged(int row);
 
-    static std::string FoldCase(const std::string& text);
-    std::string SelectText(const char* columns) const;
-    core::SqlParams SelectParams() const;
-    void ReadFields();
-    void ReadNextRows();
-    void StoreRow(TRow& row);
-    void AfterChange();
-
-    TDataSetHost m_host;
-    TDataSetDefinition m_definition;
-    std::string m_query;
-    core::SqlParams m_queryParams;
-    std::optional<std::string> m_filterColumn;
-    std::string m_filterValue;
-    std::vector<std::string> m_fields;
-    std::vector<TRow> m_rows;
-    std::int64_t m_readFromQuery = 0;
-    bool m_allRead = true;
-    bool m_open = false;
-    std::map<std::string, std::string> m_titles;
-    std::vector<std::string> m_checkBoxFields;
-    std::vector<std::string> m_passwordFields;
-    bool IsField(const std::vector<std::string>& list, int column) const;
+    core::admin::TRecordSet m_records;
 };
 
 }  // namespace admin

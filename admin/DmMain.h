@@ -1,13 +1,12 @@
 #pragma once
-// The data module: one data set per table view that the table browsers show and edit, opened and
-// closed together (the maintenance actions close it around their work on the database file).
+// The data module: one data set per table definition, which the table browsers show and edit,
+// opened and closed together (the maintenance actions close it around their work on the
+// database file).
 
-#include <map>
+#include <array>
 #include <memory>
-#include <string>
 
 #include "admin/DataSetModel.h"
-#include "core/LogFile.h"
 
 namespace admin {
 
@@ -20,18 +19,14 @@ public:
     void CloseData();
     void SetDatasetsActive(bool active);
 
-    // The data sets by their names: qryUser, qryJoinUser, qryUserEvaluation, qryQuestion,
-    // qryQuestionnaire, qryTopic, qryAttachment, qryCategory, tblTopicType, tblQuestionType,
-    // tblAttachmentType, tblDBVersion.
-    TDataSetModel& DataSet(const std::string& name) const;
+    TDataSetModel& DataSet(core::admin::TDataSet dataSet) const;
     // Reads the data set again when it is open.
-    void RefreshIfOpen(const std::string& name);
-    TDataSetHost& Host() { return m_host; }
+    void RefreshIfOpen(core::admin::TDataSet dataSet);
+    const TDataSetHost& Host() const { return m_host; }
 
 private:
     TDataSetHost m_host;
-    std::map<std::string, std::unique_ptr<TDataSetModel>> m_dataSets;
-    std::vector<std::string> m_openOrder;
+    std::array<std::unique_ptr<TDataSetModel>, core::admin::DataSetCount> m_dataSets;
 };
 
 }  // namespace admin

@@ -96,6 +96,8 @@ void TfrmDBAdmin::SetDataSet(TDataSetModel* dataSet) {
     connect(grdData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmDBAdmin::CurrentRowChanged);
     connect(dataSet, &QAbstractItemModel::modelReset, this, &TfrmDBAdmin::ApplyColumns);
+    connect(dataSet, &TDataSetModel::Told, this,
+            [this](const core::admin::TOutcome& outcome) { m_messages.Tell(outcome.kind, outcome.message); });
     ApplyColumns();
 }
 
@@ -135,15 +137,6 @@ void TfrmDBAdmin::ApplyColumns() {
     }
 }
 
-void TfrmDBAdmin::SetColumnTitles(const std::vector<std::pair<std::string, std::string>>& titles) {
-    if (!m_dataSet) {
-        return;
-    }
-    for (const auto& [field, title] : titles) {
-        m_dataSet->SetColumnTitle(field, title);
-    }
-}
-
 int TfrmDBAdmin::CurrentRow() const {
     return grdData->currentIndex().isValid() ? grdData->currentIndex().row() : -1;
 }
@@ -174,7 +167,9 @@ void TfrmDBAdmin::nav_DeleteClick() {
     if (!m_messages.Ask(core::MessageKind::Confirmation, "确定删除？")) {
         return;
     }
-    if (m_dataSet->DeleteRowAt(row)) {
+    if (m_dataSet->DeleteRowAt(row, [this](const std::string& question) {
+            return m_messages.Ask(core::MessageKind::Warning, question);
+        })) {
         AfterNavigatorDelete();
     }
 }

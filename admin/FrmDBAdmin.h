@@ -20,8 +20,6 @@ public:
     // The data set shown; set by whoever opens the window.
     void SetDataSet(TDataSetModel* dataSet);
     TDataSetModel* DataSet() const { return m_dataSet; }
-    // Column titles by field name; fields not named keep their names.
-    void SetColumnTitles(const std::vector<std::pair<std::string, std::string>>& titles);
     // Shows only these fields, in this order (empty: every field in storage order).
     void SetColumnOrder(std::vector<std::string> fields);
     // The field is edited through this delegate (a drop-down list); the window owns it.

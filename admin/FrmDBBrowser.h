@@ -1,7 +1,7 @@
 #pragma once
-// The six table browsers with a tool bar ("用户资料", "参加用户", "用户评价", "问题管理", "问卷原型",
-// "问卷在线"): search box, find, fetch all, filter by the current row (or the topic toggle),
-// "删除全部", and in the user browser "批量导入".
+// A table browser with a tool bar ("用户资料", "参加用户", "用户评价", "问题管理", "问卷原型",
+// "问卷在线"): search box, find, fetch all, the filter of its definition, "删除全部", and, given an
+// import to open, "批量导入". What each offers comes from its data set's definition.
 
 #include <QLineEdit>
 #include <functional>
@@ -12,51 +12,45 @@
 
 namespace admin {
 
-enum class TBrowserKind { User, JoinUser, UserEvaluation, Question, Questionnaire, Topic };
-
 class TfrmDBBrowser : public TfrmDBAdmin {
     Q_OBJECT
 public:
-    TfrmDBBrowser(TBrowserKind kind, TdmMain& dataModule, ui::IMessageBox& messages,
-                  ui::IProgressDialog& progress, QWidget* parent = nullptr);
+    // openImport: what "批量导入" opens; none: no such action. The data set is read again after it.
+    TfrmDBBrowser(core::admin::TDataSet dataSet, TdmMain& dataModule, ui::IMessageBox& messages,
+                  ui::IProgressDialog& progress, std::function<void()> openImport = {},
+                  QWidget* parent = nullptr);
 
-    TBrowserKind Kind() const { return m_kind; }
     // Disables and enables the main window around long work.
     void SetMainWindowEnabler(std::function<void(bool)> enable) { m_enableMain = std::move(enable); }
-    // What "批量导入" opens (the user browser only); qryUser is refreshed after it.
-    void SetImportOpener(std::function<void()> open) { m_openImport = std::move(open); }
-
-    QToolBar* tbrBrowser;
-    QLineEdit* txtFind;
-    QAction* ac_Find;
-    QAction* ac_FetchAll;
-    QAction* ac_Filter = nullptr;  // ac_FilterTopic / ac_FilterQustionnaire
-    QAction* ac_DeleteAll;
-    QAction* act_AddUsers = nullptr;
-
-    void ac_FindExecute();
-    void ac_FetchAllExecute();
-    void ac_FilterExecute();
-    void ac_DeleteAllExecute();
 
 protected:
     void AfterNavigatorDelete() override;
 
 private:
     void SetUpColumns();
+    void ac_FindExecute();
+    void ac_FetchAllExecute();
+    void ac_FilterExecute();
+    void ac_DeleteAllExecute();
+    void act_AddUsersExecute();
     // Runs work with the main window disabled; a failure is shown as an error.
     void WithMainDisabled(const std::function<void()>& work);
-    void RefreshAll(const std::vector<std::string>& names);
+    void RefreshAll(const std::vector<core::admin::TDataSet>& dataSets);
+    QAction* AddAction(const std::string& caption, const char* name);
 
-    TBrowserKind m_kind;
+    const core::admin::TTableDefinition& m_definition;
     TdmMain& m_data;
     ui::IProgressDialog& m_progress;
     std::function<void(bool)> m_enableMain = [](bool) {};
-    std::function<void()> m_openImport = [] {};
-};
+    std::function<void()> m_openImport;
 
-// The data set name and window title of a browser.
-const char* BrowserDataSet(TBrowserKind kind);
-const char* BrowserTitle(TBrowserKind kind);
+    QToolBar* tbrBrowser;
+    QLineEdit* txtFind;
+    QAction* ac_Find;
+    QAction* ac_FetchAll;
+    QAction* ac_Filter = nullptr;
+    QAction* ac_DeleteAll;
+    QAction* act_AddUsers = nullptr;
+};
 
 }  // namespace admin

@@ -14,37 +14,13 @@ namespace {
 
 // One badge per entry: a character of its caption on the colour of its kind of data (lookup tables,
 // attachments, users, questionnaires), so no two entries share a picture.
-struct TBadge {
-    const char* glyph;
-    QColor ground;
-};
-
 const QColor LookupColour(0x5b, 0x6b, 0x7d);
 const QColor AttachmentColour(0x8a, 0x5a, 0x2b);
 const QColor UserColour(0x2e, 0x7d, 0x32);
 const QColor QuestionnaireColour(0x1f, 0x5f, 0xa8);
 
-QIcon Badge(const TBadge& badge) {
-    return ui::TNavigationBar::BadgeIcon(QString::fromUtf8(badge.glyph), badge.ground);
-}
-
-TBadge BrowserBadge(admin::TBrowserKind kind) {
-    using admin::TBrowserKind;
-    switch (kind) {
-        case TBrowserKind::User:
-            return {"户", UserColour};
-        case TBrowserKind::JoinUser:
-            return {"参", UserColour};
-        case TBrowserKind::UserEvaluation:
-            return {"评", UserColour};
-        case TBrowserKind::Question:
-            return {"题", QuestionnaireColour};
-        case TBrowserKind::Questionnaire:
-            return {"原", QuestionnaireColour};
-        case TBrowserKind::Topic:
-            return {"线", QuestionnaireColour};
-    }
-    return {"表", LookupColour};
+QIcon Badge(const char* glyph, const QColor& ground) {
+    return ui::TNavigationBar::BadgeIcon(QString::fromUtf8(glyph), ground);
 }
 
 }  // namespace
@@ -53,7 +29,7 @@ TAdminWindows::TAdminWindows(const ui::TWindowContext& context, std::function<vo
                              QWidget* owner)
     : m_context(context), m_enableMain(std::move(enableMain)), m_owner(owner) {
     m_data = std::make_unique<admin::TdmMain>(
-        admin::TDataSetHost{DatabaseSource(), m_context.services.messages, m_context.paths.AttachmentFolder(),
+        admin::TDataSetHost{DatabaseSource(), m_context.paths.AttachmentFolder(),
                             [&state = m_context.state] { state.listsStale = true; }});
     m_data->OpenData();
 }
@@ -70,56 +46,47 @@ admin::TDatabaseSource TAdminWindows::DatabaseSource() const {
 }
 
 void TAdminWindows::Register(TfrmMain& main, int group) {
-    using admin::TBrowserKind;
-    ac_DBVersion = AddTable(main, group, "数据库版本", "tblDBVersion", false, Badge({"版", LookupColour}));
+    using core::admin::TDataSet;
+    ac_DBVersion = AddTable(main, group, TDataSet::DBVersion, "版", LookupColour);
     ac_Category = AddCategory(main, group);
-    ac_TopicType = AddTable(main, group, "问卷类型", "tblTopicType", false, Badge({"型", LookupColour}));
-    ac_QuestionType =
-        AddTable(main, group, "问题类型", "tblQuestionType", false, Badge({"式", LookupColour}));
-    ac_AttachmentType =
-        AddTable(main, group, "附件类型", "tblAttachmentType", false, Badge({"附", AttachmentColour}));
-    ac_Attachment = AddTable(main, group, "附件浏览", "qryAttachment", true, Badge({"览", AttachmentColour}));
-    ac_User = AddBrowser(main, group, TBrowserKind::User);
-    ac_JoinUser = AddBrowser(main, group, TBrowserKind::JoinUser);
-    ac_UserEvaluation = AddBrowser(main, group, TBrowserKind::UserEvaluation);
-    ac_Question = AddBrowser(main, group, TBrowserKind::Question);
-    ac_Questionnaire = AddBrowser(main, group, TBrowserKind::Questionnaire);
-    ac_Topic = AddBrowser(main, group, TBrowserKind::Topic);
+    ac_TopicType = AddTable(main, group, TDataSet::TopicType, "型", LookupColour);
+    ac_QuestionType = AddTable(main, group, TDataSet::QuestionType, "式", LookupColour);
+    ac_AttachmentType = AddTable(main, group, TDataSet::AttachmentType, "附", AttachmentColour);
+    ac_Attachment = AddTable(main, group, TDataSet::Attachment, "览", AttachmentColour);
+    ac_User = AddTable(main, group, TDataSet::User, "户", UserColour, [this] { OpenImport(); });
+    ac_JoinUser = AddTable(main, group, TDataSet::JoinUser, "参", UserColour);
+    ac_UserEvaluation = AddTable(main, group, TDataSet::UserEvaluation, "评", UserColour);
+    ac_Question = AddTable(main, group, TDataSet::Question, "题", QuestionnaireColour);
+    ac_Questionnaire = AddTable(main, group, TDataSet::Questionnaire, "原", QuestionnaireColour);
+    ac_Topic = AddTable(main, group, TDataSet::Topic, "线", QuestionnaireColour);
 }
 
-QAction* TAdminWindows::AddTable(TfrmMain& main, int group, const char* caption, const char* dataSet,
-                                 bool readOnly, const QIcon& icon) {
+QAction* TAdminWindows::AddTable(TfrmMain& main, int group, core::admin::TDataSet dataSet, const char* glyph,
+                                 const QColor& ground, std::function<void()> openImport) {
+    const core::admin::TTableDefinition& definition = core::admin::Definition(dataSet);
     return main.AddEmbeddedWindow(
-        group, {.caption = QString::fromUtf8(caption),
-                .icon = icon,
-                .factory = [this, dataSet, readOnly](QWidget* panel) {
-                    admin::TfrmDBAdmin* window =
-                        readOnly ? new admin::TfrmDBRead(m_context.services.messages, panel)
-                                 : new admin::TfrmDBAdmin(m_context.services.messages, false, panel);
-                    window->SetDataSet(&m_data->DataSet(dataSet));
+        group, {.caption = QString::fromStdString(definition.title),
+                .icon = Badge(glyph, ground),
+                .factory = [this, &definition, openImport = std::move(openImport)](QWidget* panel) {
+                    auto& messages = m_context.services.messages;
+                    if (definition.browser.shown) {
+                        auto* browser =
+                            new admin::TfrmDBBrowser(definition.dataSet, *m_data, messages,
+                                                     m_context.services.progress, openImport, panel);
+                        browser->SetMainWindowEnabler(m_enableMain);
+                        return static_cast<admin::TfrmDBAdmin*>(browser);
+                    }
+                    auto* window = definition.editable ? new admin::TfrmDBAdmin(messages, false, panel)
+                                                       : new admin::TfrmDBRead(messages, panel);
+                    window->SetDataSet(&m_data->DataSet(definition.dataSet));
                     return window;
                 }});
-}
-
-QAction* TAdminWindows::AddBrowser(TfrmMain& main, int group, admin::TBrowserKind kind) {
-    return main.AddEmbeddedWindow(group, {.caption = QString::fromUtf8(admin::BrowserTitle(kind)),
-                                          .icon = Badge(BrowserBadge(kind)),
-                                          .factory = [this, kind](QWidget* panel) {
-                                              auto* browser = new admin::TfrmDBBrowser(
-                                                  kind, *m_data, m_context.services.messages,
-                                                  m_context.services.progress, panel);
-                                              browser->SetMainWindowEnabler(m_enableMain);
-                                              if (kind == admin::TBrowserKind::User) {
-                                                  browser->SetImportOpener([this] { OpenImport(); });
-                                              }
-                                              return browser;
-                                          }});
 }
 
 QAction* TAdminWindows::AddCategory(TfrmMain& main, int group) {
     return main.AddEmbeddedWindow(
         group, {.caption = QStringLiteral("问卷类别"),
-                .icon = Badge({"类", LookupColour}),
+                .icon = Badge("类", LookupColour),
                 .factory =
                     [this](QWidget* panel) {
                         m_category =
@@ -127,7 +94,7 @@ QAction* TAdminWindows::AddCategory(TfrmMain& main, int group) {
                         m_category->SetMainWindowEnabler(m_enableMain);
                         m_category->SetChangeHandler([this] {
                             m_context.state.listsStale = true;
-                            m_data->RefreshIfOpen("qryQuestionnaire");
+                            m_data->RefreshIfOpen(core::admin::TDataSet::Questionnaire);
                         });
                         return m_category;
                     },

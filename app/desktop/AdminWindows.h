@@ -8,6 +8,7 @@
 
 #include "admin/DmMain.h"
 #include "admin/FrmDBBrowser.h"
+#include "core/admin/TableDefinitions.h"
 #include "ui/WindowContext.h"
 
 namespace admin {
@@ -47,9 +48,10 @@ public:
 
 private:
     admin::TDatabaseSource DatabaseSource() const;
-    QAction* AddTable(TfrmMain& main, int group, const char* caption, const char* dataSet, bool readOnly,
-                      const QIcon& icon);
-    QAction* AddBrowser(TfrmMain& main, int group, admin::TBrowserKind kind);
+    // The entry of a data set's window: its definition says whether a browser, a grid or a
+    // read-only grid; the badge is a character of the caption on the colour of its kind of data.
+    QAction* AddTable(TfrmMain& main, int group, core::admin::TDataSet dataSet, const char* glyph,
+                      const QColor& ground, std::function<void()> openImport = {});
     QAction* AddCategory(TfrmMain& main, int group);
     void OpenImport();
 

@@ -16,8 +16,9 @@ class TListedRowDeletion {
 public:
     explicit TListedRowDeletion(TSqliteDB& db) : m_db(db) {}
 
-    // Deletes the row of this data set with this key. A topic with participants is skipped,
-    // also when its participants cannot be counted (logged). A failing delete is logged.
+    // Deletes the row of this data set with this key. A row the table's delete rule refuses (a
+    // topic with participants) is skipped, also when its dependants cannot be counted (logged).
+    // A failing delete is logged.
     TRowDeletion Delete(TDataSet dataSet, std::int64_t key);
 
 private:

@@ -1,29 +1,16 @@
 #pragma once
 // The rules every insert, edit and delete made through the table browsers passes: defaults
 // filled in before a record is stored, required fields, and refusals of deletions that would
-// leave dependent rows behind.
+// leave dependent rows behind, as each table's definition states them.
 
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "core/SqliteDB.h"
+#include "core/admin/TableDefinitions.h"
 
 namespace core::admin {
-
-// The editable data sets of the browsers.
-enum class TDataSet {
-    User,
-    JoinUser,
-    UserEvaluation,
-    Question,
-    Questionnaire,
-    Topic,
-    TopicType,
-    QuestionType,
-    AttachmentType,
-    DBVersion
-};
 
 // A record's fields as text, by field name; a missing field is empty.
 using TRecordFields = std::map<std::string, std::string>;
@@ -47,13 +34,6 @@ public:
     // Whether the row with this key may be deleted. An empty key is not tested. A count that
     // cannot be read refuses the deletion (logged): a deletion must not leave dependent rows.
     TDeleteCheck BeforeDelete(TDataSet dataSet, const std::string& key);
-
-    // Posting or deleting a topic or a questionnaire makes the console's lists stale.
-    static bool MarksListsStale(TDataSet dataSet);
-
-    // The table and key column of a data set ("User", "UserID").
-    static std::string TableName(TDataSet dataSet);
-    static std::string KeyColumn(TDataSet dataSet);
 
 private:
     TSqliteDB& m_db;

@@ -92,9 +92,10 @@ TEST(RecordRules, FillsDefaultsBeforeTestingRequiredFields) {
     for (const auto& testCase : cases) {
         auto record = testCase.record;
         EXPECT_EQ(TRecordRules::BeforePost(testCase.dataSet, record, Now), testCase.refusal)
-            << TRecordRules::TableName(testCase.dataSet);
+            << core::admin::Definition(testCase.dataSet).table;
         for (const auto& [field, value] : testCase.expectedFields) {
-            EXPECT_EQ(record[field], value) << TRecordRules::TableName(testCase.dataSet) << "." << field;
+            EXPECT_EQ(record[field], value)
+                << core::admin::Definition(testCase.dataSet).table << "." << field;
         }
     }
 }

@@ -24,8 +24,10 @@
 #include "ui/testing/FakeMessageBox.h"
 #include "ui/testing/FakeProgressDialog.h"
 #include "ui/testing/FakeSheetEditor.h"
+#include "ui/testing/Find.h"
 
-using admin::TBrowserKind;
+using core::admin::TDataSet;
+using ui::testing::Find;
 
 namespace {
 
@@ -64,66 +66,103 @@ protected:
         return [this]() -> core::TSqliteDB& { return db.Db(); };
     }
     std::int64_t Count(const std::string& sql) { return db.Db().Connection().GetTableInt(sql); }
-    std::unique_ptr<admin::TfrmDBBrowser> Browser(TBrowserKind kind) {
-        return std::make_unique<admin::TfrmDBBrowser>(kind, data, messages, progress);
+    std::unique_ptr<admin::TfrmDBBrowser> Browser(TDataSet dataSet) {
+        return std::make_unique<admin::TfrmDBBrowser>(dataSet, data, messages, progress);
     }
 
     testsupport::TestDatabase db;
     ui::testing::TFakeMessageBox messages;
     ui::testing::TFakeProgressDialog progress;
     bool listsStale = false;
-    admin::TdmMain data{admin::TDataSetHost{Database(), messages, db.Folder().Folder() + "Web/Attachment/",
+    admin::TdmMain data{admin::TDataSetHost{Database(), db.Folder().Folder() + "Web/Attachment/",
                                             [this] { listsStale = true; }}};
 };
 
 }  // namespace
 
 TEST_F(AdminTest, UserSearchFindsADoubleQuoteAndFetchAllListsEveryone) {
-    auto browser = Browser(TBrowserKind::User);
+    auto browser = Browser(TDataSet::User);
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("用户资料"));
-    browser->txtFind->setText(QStringLiteral(" \"b\" "));
-    browser->ac_Find->trigger();
+    Find<QLineEdit>(browser.get(), "txtFind")->setText(QStringLiteral(" \"b\" "));
+    Find<QAction>(browser.get(), "ac_Find")->trigger();
     ASSERT_EQ(browser->DataSet()->rowCount(), 1);
     EXPECT_EQ(browser->DataSet()->FieldText(0, "Username"), "bob \"b\"");
-    browser->ac_FetchAll->trigger();
-    EXPECT_TRUE(browser->txtFind->text().isEmpty());
+    Find<QAction>(browser.get(), "ac_FetchAll")->trigger();
+    EXPECT_TRUE(Find<QLineEdit>(browser.get(), "txtFind")->text().isEmpty());
     EXPECT_EQ(browser->DataSet()->rowCount(), 3);
     EXPECT_EQ(browser->DataSet()->FieldText(0, "Username"), "carol");  // newest first
 }
 
+TEST_F(AdminTest, EachBrowserHasItsCaptionsAndOnlyAGivenImport) {
+    struct Case {
+        TDataSet dataSet;
+        const char* title;
+        const char* find;
+        const char* fetchAll;
+        const char* filter;  // nullptr: no filter action
+    };
+    const Case cases[] = {
+        {TDataSet::User, "用户资料", "查找用户", "全部用户", nullptr},
+        {TDataSet::JoinUser, "参加用户", "查找用户", "全部用户", "问卷过滤"},
+        {TDataSet::UserEvaluation, "用户评价", "查找用户", "全部用户", nullptr},
+        {TDataSet::Question, "问题管理", "查找问题", "全部问题", "问卷过滤"},
+        {TDataSet::Questionnaire, "问卷原型", "查找问卷", "全部问卷", "问卷过滤"},
+        {TDataSet::Topic, "问卷在线", "查找问卷", "全部问卷", "下线问卷"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        auto browser = Browser(testCase.dataSet);
+        EXPECT_EQ(browser->windowTitle(), QString::fromUtf8(testCase.title));
+        EXPECT_EQ(Find<QAction>(browser.get(), "ac_Find")->text(), QString::fromUtf8(testCase.find));
+        EXPECT_EQ(Find<QAction>(browser.get(), "ac_FetchAll")->text(), QString::fromUtf8(testCase.fetchAll));
+        auto* filter = browser->findChild<QAction*>(QStringLiteral("ac_Filter"));
+        EXPECT_EQ(filter ? filter->text() : QString(), QString::fromUtf8(testCase.filter));
+        EXPECT_EQ(browser->findChild<QAction*>(QStringLiteral("act_AddUsers")), nullptr);
+    }
+    // Given an import, "批量导入" opens it and the rows are read again after it.
+    admin::TfrmDBBrowser users(TDataSet::User, data, messages, progress, [this] {
+        db.Db().Connection().Execute("INSERT INTO User (Username, CreateDate) VALUES ('dave', '2020')");
+    });
+    auto* import = Find<QAction>(&users, "act_AddUsers");
+    EXPECT_EQ(import->text(), QStringLiteral("批量导入"));
+    import->trigger();
+    ASSERT_EQ(users.DataSet()->rowCount(), 4);
+    EXPECT_EQ(users.DataSet()->FieldText(0, "Username"), "dave");
+}
+
 TEST_F(AdminTest, ParticipantSearchListsAnonymousOnEmptyBoxAndEachMatchOnce) {
-    auto browser = Browser(TBrowserKind::JoinUser);
-    browser->ac_Find->trigger();
+    auto browser = Browser(TDataSet::JoinUser);
+    Find<QAction>(browser.get(), "ac_Find")->trigger();
     ASSERT_EQ(browser->DataSet()->rowCount(), 1);
     EXPECT_EQ(browser->DataSet()->FieldText(0, "UserID"), "0");
     // alice matches in two columns (Username, Name is 'n' for all): listed once.
-    browser->txtFind->setText(QStringLiteral("alice"));
-    browser->ac_Find->trigger();
+    Find<QLineEdit>(browser.get(), "txtFind")->setText(QStringLiteral("alice"));
+    Find<QAction>(browser.get(), "ac_Find")->trigger();
     EXPECT_EQ(browser->DataSet()->rowCount(), 1);
-    browser->ac_FetchAll->trigger();
+    Find<QAction>(browser.get(), "ac_FetchAll")->trigger();
     EXPECT_EQ(browser->DataSet()->rowCount(), 2);
 }
 
 TEST_F(AdminTest, TopicFilterToggleAlternatesInactiveAndActive) {
-    auto browser = Browser(TBrowserKind::Topic);
-    browser->ac_Filter->trigger();
+    auto browser = Browser(TDataSet::Topic);
+    Find<QAction>(browser.get(), "ac_Filter")->trigger();
     EXPECT_EQ(browser->DataSet()->rowCount(), 1);
-    EXPECT_EQ(browser->ac_Filter->text(), QStringLiteral("上线问卷"));
-    browser->ac_Filter->trigger();
+    EXPECT_EQ(Find<QAction>(browser.get(), "ac_Filter")->text(), QStringLiteral("上线问卷"));
+    Find<QAction>(browser.get(), "ac_Filter")->trigger();
     EXPECT_EQ(browser->DataSet()->rowCount(), 2);
-    EXPECT_EQ(browser->ac_Filter->text(), QStringLiteral("下线问卷"));
-    browser->ac_FetchAll->trigger();
+    EXPECT_EQ(Find<QAction>(browser.get(), "ac_Filter")->text(), QStringLiteral("下线问卷"));
+    Find<QAction>(browser.get(), "ac_FetchAll")->trigger();
     EXPECT_EQ(browser->DataSet()->rowCount(), 3);
-    EXPECT_EQ(browser->ac_Filter->text(), QStringLiteral("下线问卷"));
+    EXPECT_EQ(Find<QAction>(browser.get(), "ac_Filter")->text(), QStringLiteral("下线问卷"));
 }
 
 TEST_F(AdminTest, DeleteAllOnAFilteredQuestionListDeletesOnlyThoseShown) {
-    auto browser = Browser(TBrowserKind::Question);
+    auto browser = Browser(TDataSet::Question);
     browser->SetCurrentRow(0);  // a question of questionnaire 3
-    browser->ac_Filter->trigger();
+    Find<QAction>(browser.get(), "ac_Filter")->trigger();
     ASSERT_EQ(browser->DataSet()->rowCount(), 2);
     messages.AnswerNext(true);
-    browser->ac_DeleteAll->trigger();
+    Find<QAction>(browser.get(), "ac_DeleteAll")->trigger();
     EXPECT_EQ(messages.LastText(), "确定删除全部记录？");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Question"), 4);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Question WHERE QuestionnaireID = 3"), 0);
@@ -132,11 +171,11 @@ TEST_F(AdminTest, DeleteAllOnAFilteredQuestionListDeletesOnlyThoseShown) {
 }
 
 TEST_F(AdminTest, DeleteAllQuestionnairesAsksForEachAndKeepsADeclinedOne) {
-    auto browser = Browser(TBrowserKind::Questionnaire);
+    auto browser = Browser(TDataSet::Questionnaire);
     for (bool yes : {true, true, false, true}) {
         messages.AnswerNext(yes);
     }
-    browser->ac_DeleteAll->trigger();
+    Find<QAction>(browser.get(), "ac_DeleteAll")->trigger();
     const auto texts = messages.Texts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[1], "删除问卷【3】将同时删除所有相关数据，是否继续？");
@@ -147,14 +186,14 @@ TEST_F(AdminTest, DeleteAllQuestionnairesAsksForEachAndKeepsADeclinedOne) {
 }
 
 TEST_F(AdminTest, DeleteAllTopicsLeavesThoseWithParticipants) {
-    auto browser = Browser(TBrowserKind::Topic);
+    auto browser = Browser(TDataSet::Topic);
     messages.AnswerNext(true);
-    browser->ac_DeleteAll->trigger();
+    Find<QAction>(browser.get(), "ac_DeleteAll")->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2);
 }
 
 TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
-    auto browser = Browser(TBrowserKind::User);
+    auto browser = Browser(TDataSet::User);
     auto& users = *browser->DataSet();
     EXPECT_EQ(browser->nav_Delete->toolTip(), QStringLiteral("删除"));
     browser->nav_Insert->trigger();
@@ -178,7 +217,7 @@ TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
 TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
     const std::string oldHash = core::HashPassword("old-secret");
     db.Db().Connection().Execute("UPDATE User SET Password = ?", {oldHash});
-    auto browser = Browser(TBrowserKind::User);
+    auto browser = Browser(TDataSet::User);
     browser->show();
     auto& users = *browser->DataSet();
     users.Refresh();
@@ -212,7 +251,7 @@ TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
 }
 
 TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {
-    auto browser = Browser(TBrowserKind::Topic);
+    auto browser = Browser(TDataSet::Topic);
     browser->SetCurrentRow(2);  // topic 1, with alice
     messages.AnswerNext(true);
     browser->nav_Delete->trigger();
@@ -227,7 +266,7 @@ TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {
 }
 
 TEST_F(AdminTest, BrowsersShowTheListedColumnsInOrder) {
-    auto users = Browser(TBrowserKind::User);
+    auto users = Browser(TDataSet::User);
     QHeaderView* header = users->grdData->horizontalHeader();
     auto& model = *users->DataSet();
     EXPECT_EQ(header->visualIndex(model.FieldIndex("UserID")), 0);
@@ -236,14 +275,14 @@ TEST_F(AdminTest, BrowsersShowTheListedColumnsInOrder) {
     EXPECT_EQ(header->visualIndex(model.FieldIndex("CreateDate")), 17);
     EXPECT_TRUE(header->isSectionHidden(model.FieldIndex("Permission"))) << "not in the browser's list";
     // The layout survives the data set being read again (a search, maintenance).
-    users->ac_FetchAll->trigger();
+    Find<QAction>(users.get(), "ac_FetchAll")->trigger();
     EXPECT_EQ(header->visualIndex(model.FieldIndex("Nickname")), 4);
     EXPECT_TRUE(header->isSectionHidden(model.FieldIndex("Permission")));
 }
 
 TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     // Participants: the topic list; the evaluation's participant list holds only complete rows.
-    auto participants = Browser(TBrowserKind::JoinUser);
+    auto participants = Browser(TDataSet::JoinUser);
     auto& model = *participants->DataSet();
     const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
     QAbstractItemDelegate* delegate = participants->grdData->itemDelegateForIndex(topic);
@@ -261,7 +300,7 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     EXPECT_EQ(model.FieldText(0, "TopicID"), "3");
     EXPECT_TRUE(model.IsModified(0));
 
-    auto evaluations = Browser(TBrowserKind::UserEvaluation);
+    auto evaluations = Browser(TDataSet::UserEvaluation);
     auto& evaluationModel = *evaluations->DataSet();
     evaluations->nav_Insert->trigger();
     const QModelIndex joinUser = evaluationModel.index(0, evaluationModel.FieldIndex("JoinUserID"));
@@ -286,7 +325,7 @@ TEST_F(AdminTest, LookupListOpensWithItsHeaderRowOnScreen) {
             "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, "
             "CreateDate, Active) VALUES (1, 1, 0, 0, 0, 'T', '2020', 1)");
     }
-    auto participants = Browser(TBrowserKind::JoinUser);
+    auto participants = Browser(TDataSet::JoinUser);
     // Low on the screen: the list opens above the cell.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     participants->setGeometry(screen.left(), screen.bottom() - 250, 700, 240);
@@ -325,7 +364,7 @@ TEST_F(AdminTest, GridReadsAHundredRowsAtATime) {
         db.Db().Connection().Execute("INSERT INTO User (Username, CreateDate) VALUES (?, '2020')",
                                      {"u" + std::to_string(i)});
     }
-    auto& users = data.DataSet("qryUser");
+    auto& users = data.DataSet(TDataSet::User);
     users.Refresh();
     EXPECT_EQ(users.rowCount(), 100);
     EXPECT_EQ(users.TotalRowCount(), 253);
@@ -375,7 +414,7 @@ TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
         window.show();
         QApplication::processEvents();
         window.grab().save(QString::fromUtf8(folder) + "/import-window.png");
-        auto browser = Browser(TBrowserKind::User);
+        auto browser = Browser(TDataSet::User);
         browser->resize(900, 400);
         browser->show();
         QApplication::processEvents();

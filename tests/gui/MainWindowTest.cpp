@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "admin/FrmDBBrowser.h"
@@ -34,6 +35,7 @@
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayIcon.h"
+#include "ui/testing/Find.h"
 
 namespace {
 
@@ -221,22 +223,22 @@ TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
     struct TEntry {
         QAction* action;
         const char* caption;
-        const char* dataSet;  // nullptr: the category tree
+        std::optional<core::admin::TDataSet> dataSet;  // none: the category tree
         bool readOnly;
     };
     const TEntry table[] = {
-        {entries.ac_DBVersion, "数据库版本", "tblDBVersion", false},
-        {entries.ac_Category, "问卷类别", nullptr, false},
-        {entries.ac_TopicType, "问卷类型", "tblTopicType", false},
-        {entries.ac_QuestionType, "问题类型", "tblQuestionType", false},
-        {entries.ac_AttachmentType, "附件类型", "tblAttachmentType", false},
-        {entries.ac_Attachment, "附件浏览", "qryAttachment", true},
-        {entries.ac_User, "用户资料", "qryUser", false},
-        {entries.ac_JoinUser, "参加用户", "qryJoinUser", false},
-        {entries.ac_UserEvaluation, "用户评价", "qryUserEvaluation", false},
-        {entries.ac_Question, "问题管理", "qryQuestion", false},
-        {entries.ac_Questionnaire, "问卷原型", "qryQuestionnaire", false},
-        {entries.ac_Topic, "问卷在线", "qryTopic", false},
+        {entries.ac_DBVersion, "数据库版本", core::admin::TDataSet::DBVersion, false},
+        {entries.ac_Category, "问卷类别", std::nullopt, false},
+        {entries.ac_TopicType, "问卷类型", core::admin::TDataSet::TopicType, false},
+        {entries.ac_QuestionType, "问题类型", core::admin::TDataSet::QuestionType, false},
+        {entries.ac_AttachmentType, "附件类型", core::admin::TDataSet::AttachmentType, false},
+        {entries.ac_Attachment, "附件浏览", core::admin::TDataSet::Attachment, true},
+        {entries.ac_User, "用户资料", core::admin::TDataSet::User, false},
+        {entries.ac_JoinUser, "参加用户", core::admin::TDataSet::JoinUser, false},
+        {entries.ac_UserEvaluation, "用户评价", core::admin::TDataSet::UserEvaluation, false},
+        {entries.ac_Question, "问题管理", core::admin::TDataSet::Question, false},
+        {entries.ac_Questionnaire, "问卷原型", core::admin::TDataSet::Questionnaire, false},
+        {entries.ac_Topic, "问卷在线", core::admin::TDataSet::Topic, false},
     };
     for (const TEntry& entry : table) {
         SCOPED_TRACE(entry.caption);
@@ -254,7 +256,7 @@ TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
         }
         auto* grid = qobject_cast<admin::TfrmDBAdmin*>(shown);
         ASSERT_NE(grid, nullptr);
-        EXPECT_EQ(grid->DataSet(), &entries.DataModule().DataSet(entry.dataSet));
+        EXPECT_EQ(grid->DataSet(), &entries.DataModule().DataSet(*entry.dataSet));
         EXPECT_TRUE(grid->DataSet()->IsOpen());
         EXPECT_EQ(grid->nav_Insert == nullptr, entry.readOnly);
     }
@@ -264,7 +266,7 @@ TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
     std::vector<bool> enabledDuring;
     QObject::connect(users->DataSet(), &QAbstractItemModel::modelReset,
                      [&] { enabledDuring.push_back(window->isEnabled()); });
-    users->ac_Find->trigger();
+    ui::testing::Find<QAction>(users, "ac_Find")->trigger();
     EXPECT_EQ(enabledDuring, std::vector<bool>{false});
     EXPECT_TRUE(window->isEnabled());
 }
@@ -326,7 +328,7 @@ TEST_F(MainWindow, MaintenanceClosesTheDataSetsAndReopensThemOnTheNewFile) {
     ASSERT_TRUE(window->Initialize());
     window->DatabaseHost()->Db().Connection().Execute(
         "INSERT INTO User (Username, CreateDate) VALUES ('alice', '2020-01-01 00:00:00')");
-    admin::TDataSetModel& users = window->AdminWindows()->DataModule().DataSet("qryUser");
+    admin::TDataSetModel& users = window->AdminWindows()->DataModule().DataSet(core::admin::TDataSet::User);
     users.Refresh();
     const int before = users.rowCount();
     std::vector<std::string> resets;
