@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/DatabaseFiles.h"
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
@@ -164,9 +165,6 @@ INSERT INTO AttachmentType (Name) VALUES ('Answer');
 INSERT INTO AttachmentType (Name) VALUES ('User');
 INSERT INTO AttachmentType (Name) VALUES ('Evaluate');
 INSERT INTO AttachmentType (Name) VALUES ('Other');
-INSERT INTO QuestionType (Name) VALUES ('单选');
-INSERT INTO QuestionType (Name) VALUES ('多选');
-INSERT INTO QuestionType (Name) VALUES ('特殊单选');
 INSERT INTO TopicType (Name) VALUES ('匿名');
 INSERT INTO TopicType (Name) VALUES ('验证');
 INSERT INTO Category (ParentID, Name) VALUES (0, '调查');
@@ -254,6 +252,10 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
             "1, ?);",
             {NowText()});
         connection.ExecuteScript(SeedRows);
+        for (const TQuestionKind& kind : StoredKinds()) {
+            connection.Execute("INSERT INTO QuestionType (QuestionTypeID, Name) VALUES (?, ?);",
+                               {std::int64_t{QuestionTypeId(kind.type)}, std::string(kind.name)});
+        }
         transaction.Commit();
         return true;
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "core/DemoQuestionnaire.h"
 
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 
 namespace core {
@@ -7,7 +8,7 @@ namespace core {
 namespace {
 
 struct DemoQuestion {
-    int type;
+    QuestionType type;
     int specialAnswer;
     int required;
     const char* title;
@@ -23,11 +24,14 @@ struct DemoQuestion {
 // The question outside the part is shown first (questions are ordered by part, then number), so
 // it carries number 1 and the part's questions follow.
 const DemoQuestion DemoQuestions[] = {
-    {1, 1, 3, "1 + 1 = ?", "请在反馈中写下您的算法。", "1`2`3", "B", false, 1, 10, ""},
-    {1, 0, 1, "中国的首都是哪座城市？", "", "北京`上海`广州`深圳", "A", true, 2, 10, ""},
-    {2, 0, 1, "下列哪些是编程语言？", "可以选择多项；只选对一部分得 5 分。", "C++`HTML`Python`JPEG", "A`C",
-     true, 3, 10, "5"},
-    {3, 1, 0, "您对这份问卷的满意程度？", "", "非常满意`满意`一般`不满意", "", true, 4, 10, "10`8`5`0"},
+    {QuestionType::SingleChoice, 1, 3, "1 + 1 = ?", "请在反馈中写下您的算法。", "1`2`3", "B", false, 1, 10,
+     ""},
+    {QuestionType::SingleChoice, 0, 1, "中国的首都是哪座城市？", "", "北京`上海`广州`深圳", "A", true, 2, 10,
+     ""},
+    {QuestionType::MultipleChoice, 0, 1, "下列哪些是编程语言？", "可以选择多项；只选对一部分得 5 分。",
+     "C++`HTML`Python`JPEG", "A`C", true, 3, 10, "5"},
+    {QuestionType::SpecialSingleChoice, 1, 0, "您对这份问卷的满意程度？", "", "非常满意`满意`一般`不满意", "",
+     true, 4, 10, "10`8`5`0"},
 };
 
 }  // namespace
@@ -55,9 +59,10 @@ bool AddDemoQuestionnaire(TSqliteConnection& connection) {
             "Title, "
             "Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, "
             "?);",
-            {questionnaireId, std::int64_t{q.type}, std::int64_t{q.specialAnswer}, std::int64_t{q.required},
-             std::string(q.title), std::string(q.intro), std::string(q.content), std::string(q.answer),
-             q.inPart ? partId : std::int64_t{0}, std::int64_t{q.number}, q.score, std::string(q.subScore)});
+            {questionnaireId, std::int64_t{QuestionTypeId(q.type)}, std::int64_t{q.specialAnswer},
+             std::int64_t{q.required}, std::string(q.title), std::string(q.intro), std::string(q.content),
+             std::string(q.answer), q.inPart ? partId : std::int64_t{0}, std::int64_t{q.number}, q.score,
+             std::string(q.subScore)});
     }
     connection.Execute(
         "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, Note, "

@@ -9,8 +9,6 @@
 
 namespace core {
 
-enum class QuestionType { SingleChoice = 1, MultipleChoice = 2, SpecialSingleChoice = 3 };
-
 // These lists are split at every separator, quotes included: an option "I don't know" or a free
 // text with an odd number of quotes is one item like any other.
 // Options of Question.Content; an empty Content means no options.

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/ChoiceAnswer.h"
 #include "core/authoring/QuestionnaireFile.h"
@@ -36,7 +37,8 @@ void CheckAnswer(std::string_view input) {
         return;
     }
     const std::size_t optionCount = static_cast<unsigned char>(input[0]) % 28;
-    const int type = 1 + static_cast<unsigned char>(input[0]) / 28 % 3;
+    const core::QuestionType type =
+        core::StoredKinds()[static_cast<unsigned char>(input[0]) / 28 % core::StoredKinds().size()].type;
     const TChoiceAnswer answer = ReadChoiceAnswer(input.substr(1), optionCount, type);
     if (answer.fault) {
         CHECK(answer.stored.empty() && !answer.fault->english.empty() && !answer.fault->chinese.empty(),
@@ -52,7 +54,7 @@ void CheckAnswer(std::string_view input) {
         last = index;
         ++letters;
     }
-    CHECK(type == 2 || letters <= 1, input);
+    CHECK(core::KindOf(type).input == core::ChoiceInput::Many || letters <= 1, input);
     const TChoiceAnswer again = ReadChoiceAnswer(answer.stored, optionCount, type);
     CHECK(!again.fault && again.stored == answer.stored, input);
 }

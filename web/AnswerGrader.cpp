@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/Encodings.h"
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 
 namespace web {
@@ -23,16 +24,17 @@ double TAnswerGrader::Grade(const TGradingRule& rule, std::string_view letters) 
     if (letters.empty()) {
         return 0;
     }
-    switch (rule.QuestionType) {
-        case 1:
-            return letters == rule.Answer ? rule.Score : 0;
-        case 2:
-            return GradeMultipleChoice(rule, letters);
-        case 3:
-            return GradeSpecialSingleChoice(rule, letters);
-        default:
+    switch (core::KindOf(rule.QuestionType).scoring) {
+        case core::Scoring::None:
             return 0;
+        case core::Scoring::Answer:
+            return letters == rule.Answer ? rule.Score : 0;
+        case core::Scoring::AnswerWithPartial:
+            return GradeMultipleChoice(rule, letters);
+        case core::Scoring::PerOption:
+            return GradeSpecialSingleChoice(rule, letters);
     }
+    return 0;
 }
 
 double TAnswerGrader::GradeSpecialSingleChoice(const TGradingRule& rule, std::string_view letters) {
@@ -64,7 +66,7 @@ double TAnswerGrader::GradeMultipleChoice(const TGradingRule& rule, std::string_
 }
 
 std::string TAnswerGrader::Mark(const TGradingRule& rule, double score) {
-    if (rule.QuestionType == 3 || rule.Score <= 0) {
+    if (!core::KindOf(rule.QuestionType).marked || rule.Score <= 0) {
         return {};
     }
     if (score == 0) {

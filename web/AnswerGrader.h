@@ -10,7 +10,7 @@ namespace web {
 
 // What grading reads of a question; the texts belong to whoever holds the question.
 struct TGradingRule {
-    int QuestionType = 0;  // QuestionTypeCode
+    core::QuestionType QuestionType = core::QuestionType::Other;
     std::string_view Answer;
     double Score = 0;
     std::string_view SubScore;
@@ -26,7 +26,7 @@ public:
         return Grade(RuleOf(question), letters);
     }
 
-    // The right/wrong mark of the answer line; empty for special single choice and for a question
+    // The right/wrong mark of the answer line; empty for a kind that is not marked and for a question
     // without a positive score.
     static std::string Mark(const TGradingRule& rule, double score);
     static std::string Mark(const TQuestion& question, double score) { return Mark(RuleOf(question), score); }

@@ -27,7 +27,7 @@ void TGradedQuestions::Add(const TQuestion& question) {
     graded.AnswerLength = Length32(question.Answer.size());
     graded.SubScoreLength = Length32(question.SubScore.size());
     graded.OptionCount = Length32(core::CountOptions(question.Content));
-    graded.QuestionType = static_cast<std::uint8_t>(question.QuestionType);
+    graded.QuestionType = question.QuestionType;
     m_texts += question.SNO;
     m_texts += question.Answer;
     m_texts += question.SubScore;

@@ -24,7 +24,7 @@ struct TGradedQuestion {
     std::uint32_t AnswerLength = 0;
     std::uint32_t SubScoreLength = 0;
     std::uint32_t OptionCount = 0;  // options of its Content: the most values a form sends for it
-    std::uint8_t QuestionType = 0;
+    core::QuestionType QuestionType = core::QuestionType::Other;
 };
 
 class TGradedQuestions {

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/QuestionKinds.h"
+
 namespace web {
 
 struct TQuestion {
     std::int64_t QuestionID = 0;
-    int QuestionType = 0;  // QuestionTypeCode: 1 single, 2 multiple, 3 special single, 0 other
+    core::QuestionType QuestionType =
+        core::QuestionType::Other;  // core::QuestionTypeCode of its QuestionTypeID
     int SpecialAnswer = 0;
     int Required = 0;
     std::string Title;

@@ -369,10 +369,6 @@ int TQuestionnaire::TopicTypeCode(std::int64_t topicTypeId) {
     return topicTypeId == 1 || topicTypeId == 2 ? static_cast<int>(topicTypeId) : 0;
 }
 
-int TQuestionnaire::QuestionTypeCode(std::int64_t questionTypeId) {
-    return questionTypeId >= 1 && questionTypeId <= 3 ? static_cast<int>(questionTypeId) : 0;
-}
-
 std::string TQuestionnaire::FillTemplate(std::string_view templateText, const TPlaceholders& pairs) {
     std::string page(templateText);
     for (const auto& [placeholder, value] : pairs) {

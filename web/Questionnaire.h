@@ -96,7 +96,6 @@ public:
     bool SetTopicActive(std::int64_t topicId, int active);
     bool IsVerifiedTopic(const std::string& topicId);
     static int TopicTypeCode(std::int64_t topicTypeId);
-    static int QuestionTypeCode(std::int64_t questionTypeId);
     static std::string FillTemplate(std::string_view templateText, const TPlaceholders& pairs);
     static std::string WrapPreview(std::string_view body);
     // The navigation fragments, built after a successful start.

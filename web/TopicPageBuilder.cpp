@@ -6,6 +6,7 @@
 
 #include "core/Encodings.h"
 #include "core/Gbk.h"
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
 
@@ -141,7 +142,7 @@ TTopicPageBuilder::TRows TTopicPageBuilder::TStoredRows::Decode() const {
     for (const TStoredQuestion& stored : m_questions) {
         TQuestion question;
         question.QuestionID = stored.QuestionID;
-        question.QuestionType = TQuestionnaire::QuestionTypeCode(stored.QuestionTypeID);
+        question.QuestionType = core::QuestionTypeCode(stored.QuestionTypeID);
         question.SpecialAnswer = static_cast<int>(stored.SpecialAnswer);
         question.Required = static_cast<int>(stored.Required);
         question.Title = Text(stored.Title);
@@ -238,10 +239,15 @@ void TTopicPageBuilder::AppendQuestion(const TQuestion& question) {
 
 void TTopicPageBuilder::AppendOptions(const TQuestion& question, const std::string& fieldName) {
     const char* input = nullptr;
-    if (question.QuestionType == 1 || question.QuestionType == 3) {
-        input = "<label class=\"opt\"><input type=\"radio\" value=\"";
-    } else if (question.QuestionType == 2) {
-        input = "<label class=\"opt\"><input type=\"checkbox\" value=\"";
+    switch (core::KindOf(question.QuestionType).input) {
+        case core::ChoiceInput::None:
+            break;
+        case core::ChoiceInput::One:
+            input = "<label class=\"opt\"><input type=\"radio\" value=\"";
+            break;
+        case core::ChoiceInput::Many:
+            input = "<label class=\"opt\"><input type=\"checkbox\" value=\"";
+            break;
     }
     const core::TSArray options = core::ReadOptions(question.Content);
     for (std::size_t k = 0; k < options.size(); ++k) {

@@ -44,11 +44,16 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
                 fault(number, "选项或答案前缺少题目");
                 continue;
             }
-            question = {{"part", 0},     {"sno", questions.size() + 1},
-                        {"type", 1},     {"title", PlainToHtml(line)},
-                        {"intro", ""},   {"options", ordered_json::array()},
-                        {"answer", ""},  {"score", DefaultScore},
-                        {"required", 0}, {"freeText", false}};
+            question = {{"part", 0},
+                        {"sno", questions.size() + 1},
+                        {"type", QuestionTypeId(QuestionType::SingleChoice)},
+                        {"title", PlainToHtml(line)},
+                        {"intro", ""},
+                        {"options", ordered_json::array()},
+                        {"answer", ""},
+                        {"score", DefaultScore},
+                        {"required", 0},
+                        {"freeText", false}};
             questionLine = number;
             continue;
         }

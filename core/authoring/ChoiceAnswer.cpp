@@ -16,7 +16,7 @@ TChoiceAnswer Refused(std::string english, std::string chinese) {
 
 }  // namespace
 
-TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, int questionType) {
+TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, QuestionType type) {
     std::string text = Trim(RemoveBreaks(typed));
     if (text.empty()) {
         return {};
@@ -28,7 +28,7 @@ TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, 
         }
     }
     const TSArray letters = ReadChoiceLetters(text);
-    if (questionType != static_cast<int>(QuestionType::MultipleChoice) && letters.size() > 1) {
+    if (KindOf(type).input != ChoiceInput::Many && letters.size() > 1) {
         return Refused("a single choice question has one correct letter", "单选题只有一个正确答案字母");
     }
     std::set<int> chosen;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/QuestionKinds.h"
+
 namespace core::authoring {
 
 // One fault, in the command line's words and in the window's.
@@ -22,8 +24,8 @@ struct TChoiceAnswer {
 };
 
 // Reads a typed answer: letters separated by commas or by the list separator, blanks around them
-// and line breaks ignored, either case. Only a multiple choice question (type 2) takes more than
-// one letter; every letter must name one of `optionCount` options, each at most once.
-TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, int questionType);
+// and line breaks ignored, either case. Only a kind with check boxes takes more than one letter;
+// every letter must name one of `optionCount` options, each at most once.
+TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, QuestionType type);
 
 }  // namespace core::authoring

@@ -340,7 +340,7 @@ private:
         ordered_json q;
         q["part"] = 0;
         q["sno"] = m_document["questions"].size() + 1;
-        q["type"] = 1;
+        q["type"] = QuestionTypeId(QuestionType::SingleChoice);
         q["title"] = Html(question, question.title);
         q["intro"] = "";
         q["options"] = ordered_json::array();
@@ -392,11 +392,11 @@ private:
             for (std::size_t i : positive) {
                 letters.push_back(OptionLetter(static_cast<int>(i)));
             }
-            q["type"] = 2;
+            q["type"] = QuestionTypeId(QuestionType::MultipleChoice);
             q["answer"] = JoinChoiceLetters(letters);
             q["subScore"] = Rounded(DefaultScore * weights[positive.front()] / 100);
         } else {
-            q["type"] = 3;
+            q["type"] = QuestionTypeId(QuestionType::SpecialSingleChoice);
             q["subScore"] = ordered_json::array();
             for (double weight : weights) {
                 q["subScore"].push_back(Rounded(DefaultScore * weight / 100));
@@ -413,7 +413,7 @@ private:
                 q[key] = hint[key];
             }
         }
-        if (q["type"] != 2 && q["type"] != 3 && !hint.contains("subScore")) {
+        if (!HasSubScore(KindOf(TypeOf(q)).scoring) && !hint.contains("subScore")) {
             q.erase("subScore");
         }
     }

@@ -60,7 +60,7 @@ std::string TextOf(const ordered_json& object, const char* key) {
 }
 
 std::string GiftAnswers(const ordered_json& q) {
-    const std::int64_t type = IntegerOf(q, "type", 1);
+    const Scoring scoring = KindOf(TypeOf(q)).scoring;
     const std::string answer = TextOf(q, "answer");
     std::vector<std::string> texts;
     if (q.contains("options") && q["options"].is_array()) {
@@ -71,7 +71,8 @@ std::string GiftAnswers(const ordered_json& q) {
     if (texts.empty()) {
         return q.contains("freeText") && q["freeText"] == true ? " {}" : "";
     }
-    if (type == 1 && texts == std::vector<std::string>{"对", "错"} && (answer == "A" || answer == "B")) {
+    if (scoring == Scoring::Answer && texts == std::vector<std::string>{"对", "错"} &&
+        (answer == "A" || answer == "B")) {
         return answer == "A" ? " {T}" : " {F}";
     }
     const TSArray right = ReadChoiceLetters(answer);
@@ -81,21 +82,29 @@ std::string GiftAnswers(const ordered_json& q) {
     std::string block = " {";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::string marker;
-        if (type == 2) {
-            marker = isRight(i)
-                         ? "~" + Grade(100.0 / static_cast<double>(std::max<std::size_t>(right.size(), 1)))
-                         : "~%-100%";
-        } else if (type == 3) {
-            const ordered_json scores =
-                q.contains("subScore") && q["subScore"].is_array() ? q["subScore"] : ordered_json::array();
-            double top = q.contains("score") ? NumberOf(q["score"]) : 0;
-            for (const auto& score : scores) {
-                top = std::max(top, NumberOf(score));
+        switch (scoring) {
+            case Scoring::None:
+            case Scoring::Answer:
+                marker = isRight(i) ? "=" : "~";
+                break;
+            case Scoring::AnswerWithPartial:
+                marker =
+                    isRight(i)
+                        ? "~" + Grade(100.0 / static_cast<double>(std::max<std::size_t>(right.size(), 1)))
+                        : "~%-100%";
+                break;
+            case Scoring::PerOption: {
+                const ordered_json scores = q.contains("subScore") && q["subScore"].is_array()
+                                                ? q["subScore"]
+                                                : ordered_json::array();
+                double top = q.contains("score") ? NumberOf(q["score"]) : 0;
+                for (const auto& score : scores) {
+                    top = std::max(top, NumberOf(score));
+                }
+                const double score = i < scores.size() ? NumberOf(scores[i]) : 0;
+                marker = "~" + Grade(top > 0 ? 100 * score / top : 0);
+                break;
             }
-            const double score = i < scores.size() ? NumberOf(scores[i]) : 0;
-            marker = "~" + Grade(top > 0 ? 100 * score / top : 0);
-        } else {
-            marker = isRight(i) ? "=" : "~";
         }
         block += "\n\t" + marker + GiftEscape(texts[i]);
     }

@@ -47,6 +47,13 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
+QuestionType TypeOf(const ordered_json& question) {
+    const auto found = question.find("type");
+    return found != question.end() && found->is_number_integer()
+               ? QuestionTypeCode(found->get<std::int64_t>())
+               : QuestionType::SingleChoice;
+}
+
 std::string PlainToHtml(std::string_view text) {
     std::string html = HtmlEscape(text);
     ReplaceAll(html, "\r\n", "<br>");

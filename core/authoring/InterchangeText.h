@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/QuestionKinds.h"
 #include "core/authoring/QuestionInterchange.h"
 
 namespace core::authoring::interchange {
@@ -31,6 +32,9 @@ TFileFault LineFault(std::size_t line, const std::string& message);
 TFileFault FileFault(const std::string& message);
 // Lines split at CR LF, LF or CR.
 std::vector<std::string> SplitLines(std::string_view text);
+// The kind a document's question names by its "type"; without a whole number there it is single
+// choice, as the readers make every question first.
+QuestionType TypeOf(const ordered_json& question);
 // Plain text as HTML: markup escaped, line breaks as "<br>".
 std::string PlainToHtml(std::string_view text);
 // Deepest nesting of [ and { outside strings, so that a comment is refused before the parser sees it.

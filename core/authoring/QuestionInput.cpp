@@ -38,12 +38,13 @@ std::size_t OptionCount(const std::string& content) {
 }
 
 TChoiceAnswer ReadAnswer(const TQuestionInput& input) {
-    return ReadChoiceAnswer(input.answer, OptionCount(input.content), input.questionTypeId);
+    return ReadChoiceAnswer(input.answer, OptionCount(input.content), QuestionTypeCode(input.questionTypeId));
 }
 
 // The answer as the grader reads it; a text the check would refuse keeps the old upper-casing.
-std::string GradedAnswer(const std::string& typed, const std::string& content, int questionType) {
-    const TChoiceAnswer answer = ReadChoiceAnswer(typed, OptionCount(content), questionType);
+std::string GradedAnswer(const std::string& typed, const std::string& content, int questionTypeId) {
+    const TChoiceAnswer answer =
+        ReadChoiceAnswer(typed, OptionCount(content), QuestionTypeCode(questionTypeId));
     return answer.fault ? StoredAnswer(typed) : answer.stored;
 }
 

@@ -5,14 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "core/QuestionKinds.h"
 #include "core/authoring/QuestionRecords.h"
 
 namespace core::authoring {
 
 struct TQuestionInput {
-    bool hasTypes = true;  // the type selector has items
-    int questionTypeId = 1;
-    int partId = 0;  // part id or PartKey; 0 for "整卷"
+    bool hasTypes = true;                                             // the type selector has items
+    int questionTypeId = QuestionTypeId(QuestionType::SingleChoice);  // a QuestionType row
+    int partId = 0;                                                   // part id or PartKey; 0 for "整卷"
     std::string sno = "1";
     std::string title;
     std::string intro;    // as the HTML editor holds it (CR LF line breaks)

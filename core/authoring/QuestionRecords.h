@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/QuestionKinds.h"
+
 namespace core::authoring {
 
 struct TQuestionPart {
@@ -13,7 +15,7 @@ struct TQuestionPart {
 };
 
 struct TQuestion {
-    int QuestionTypeID = 1;
+    int QuestionTypeID = QuestionTypeId(QuestionType::SingleChoice);
     int SpecialAnswer = 0;
     std::string Title;
     std::string Intro;    // line breaks turned into "<br>"

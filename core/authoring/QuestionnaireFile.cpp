@@ -7,8 +7,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "core/Encodings.h"
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/Base64.h"
@@ -355,23 +357,27 @@ private:
                 .value_or(0));
         read.input.sno = std::to_string(
             Integer(question, "sno", at("sno"), 0, std::numeric_limits<std::int32_t>::max(), 1).value_or(1));
-        const std::optional<std::int64_t> type = Integer(question, "type", at("type"), 1, 3, 0);
-        if (type == 0) {
+        const std::optional<std::int64_t> typeNumber =
+            Integer(question, "type", at("type"), QuestionTypeId(StoredKinds().front().type),
+                    QuestionTypeId(StoredKinds().back().type), 0);
+        if (typeNumber == 0) {
             Fault(at("type"), "missing", "缺少此项");
         }
-        read.input.questionTypeId = static_cast<int>(type.value_or(1));
+        // Other when the number is missing or refused: the question is then only read for its faults.
+        const QuestionType type = QuestionTypeCode(typeNumber.value_or(0));
+        read.input.questionTypeId = QuestionTypeId(type);
         read.input.title = Text(question, "title", at("title"), true);
         read.input.intro = Text(question, "intro", at("intro"), false);
         const TSArray options = Options(question, at("options"));
         read.input.content = JoinList(options);
-        const TChoiceAnswer answer = ReadChoiceAnswer(Text(question, "answer", at("answer"), false),
-                                                      options.size(), static_cast<int>(type.value_or(0)));
+        const TChoiceAnswer answer =
+            ReadChoiceAnswer(Text(question, "answer", at("answer"), false), options.size(), type);
         if (answer.fault) {
             Fault(at("answer"), answer.fault->english, answer.fault->chinese);
         }
         read.input.answer = answer.stored;
         read.input.score = FormatNumber(Number(question, "score", at("score")).value_or(0));
-        read.input.subScore = SubScore(question, type.value_or(1), options.size(), at("subScore"));
+        read.input.subScore = SubScore(question, type, options.size(), at("subScore"));
         const auto freeText = question.find("freeText");
         if (freeText != question.end() && !freeText->is_boolean()) {
             Fault(at("freeText"), "must be true or false", "必须是 true 或 false");
@@ -428,40 +434,69 @@ private:
         return options;
     }
 
-    std::string SubScore(const ordered_json& question, std::int64_t type, std::size_t optionCount,
+    std::string SubScore(const ordered_json& question, QuestionType type, std::size_t optionCount,
                          const std::string& place) {
         const auto found = question.find("subScore");
         if (found == question.end()) {
             return {};
         }
-        if (type == 2) {
-            if (!found->is_number() || !std::isfinite(found->get<double>())) {
-                Fault(place, "must be a number for a multiple choice question",
-                      "多选题的附加分值必须是一个数字");
-                return {};
+        switch (KindOf(type).scoring) {
+            case Scoring::None:
+            case Scoring::Answer:
+                break;
+            case Scoring::AnswerWithPartial:
+                if (!found->is_number() || !std::isfinite(found->get<double>())) {
+                    Fault(place, "must be a number for a multiple choice question",
+                          "多选题的附加分值必须是一个数字");
+                    return {};
+                }
+                return FormatNumber(found->get<double>());
+            case Scoring::PerOption: {
+                if (!found->is_array() ||
+                    std::any_of(found->begin(), found->end(), [](const ordered_json& n) {
+                        return !n.is_number() || !std::isfinite(n.get<double>());
+                    })) {
+                    Fault(place, "must be a list of numbers, one per option", "必须是数字列表，每个选项一个");
+                    return {};
+                }
+                if (found->size() > optionCount) {
+                    Fault(place, "has more numbers than the question has options", "分值个数多于选项个数");
+                    return {};
+                }
+                TFArray scores;
+                for (const ordered_json& number : *found) {
+                    scores.push_back(number.get<double>());
+                }
+                return JoinScores(scores);
             }
-            return FormatNumber(found->get<double>());
         }
-        if (type == 3) {
-            if (!found->is_array() || std::any_of(found->begin(), found->end(), [](const ordered_json& n) {
-                    return !n.is_number() || !std::isfinite(n.get<double>());
-                })) {
-                Fault(place, "must be a list of numbers, one per option", "必须是数字列表，每个选项一个");
-                return {};
-            }
-            if (found->size() > optionCount) {
-                Fault(place, "has more numbers than the question has options", "分值个数多于选项个数");
-                return {};
-            }
-            TFArray scores;
-            for (const ordered_json& number : *found) {
-                scores.push_back(number.get<double>());
-            }
-            return JoinScores(scores);
-        }
-        Fault(place, "only multiple choice (2) and special single choice (3) questions have one",
-              "只有多选题（2）和特殊单选题（3）才有附加分值");
+        NoSubScoreFault(place);
         return {};
+    }
+
+    // Names the kinds that take a SubScore, with their numbers: "多选题（2）和特殊单选题（3）".
+    void NoSubScoreFault(const std::string& place) {
+        std::vector<const TQuestionKind*> kinds;
+        for (const TQuestionKind& kind : StoredKinds()) {
+            if (HasSubScore(kind.scoring)) {
+                kinds.push_back(&kind);
+            }
+        }
+        std::string english;
+        std::string chinese;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const bool last = i + 1 == kinds.size();
+            const std::string number = std::to_string(QuestionTypeId(kinds[i]->type));
+            english += (i == 0 ? ""
+                        : last ? " and "
+                               : ", ") +
+                       std::string(kinds[i]->englishName) + " (" + number + ")";
+            chinese += (i == 0 ? ""
+                        : last ? "和"
+                               : "、") +
+                       std::string(kinds[i]->name) + "题（" + number + "）";
+        }
+        Fault(place, "only " + english + " questions have one", "只有" + chinese + "才有附加分值");
     }
 
     void ReadAttachment(const ordered_json& attachment, std::size_t index, TFileQuestionnaire& file) {
@@ -613,17 +648,28 @@ std::string TQuestionnaireFile::Export(std::int64_t questionnaireId) {
         ordered_json question;
         question["part"] = partIndex.contains(q.MNO) ? partIndex[q.MNO] : 0;
         question["sno"] = q.SNO;
-        question["type"] = q.QuestionTypeID;
+        const QuestionType type = QuestionTypeCode(q.QuestionTypeID);
+        question["type"] = QuestionTypeId(type);
         question["title"] = q.Title;
         question["intro"] = q.Intro;
         question["options"] = ReadOptions(q.Content);
         TSArray letters = ReadList(q.Answer);
         question["answer"] = JoinChoiceLetters(letters);
         question["score"] = q.Score;
-        if (q.QuestionTypeID == 2 && ReadNumber(q.SubScore)) {
-            question["subScore"] = *ReadNumber(q.SubScore);
-        } else if (q.QuestionTypeID == 3 && !Trim(q.SubScore).empty()) {
-            question["subScore"] = ReadScores(q.SubScore);
+        switch (KindOf(type).scoring) {
+            case Scoring::None:
+            case Scoring::Answer:
+                break;
+            case Scoring::AnswerWithPartial:
+                if (ReadNumber(q.SubScore)) {
+                    question["subScore"] = *ReadNumber(q.SubScore);
+                }
+                break;
+            case Scoring::PerOption:
+                if (!Trim(q.SubScore).empty()) {
+                    question["subScore"] = ReadScores(q.SubScore);
+                }
+                break;
         }
         question["required"] = q.Required;
         question["freeText"] = q.SpecialAnswer == 1;

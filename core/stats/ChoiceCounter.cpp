@@ -5,8 +5,8 @@
 #include "core/Encodings.h"
 namespace core {
 
-ChoiceCounter::ChoiceCounter(int type, std::size_t choiceCount, std::string answer)
-    : m_type(type), m_answer(std::move(answer)), m_correctLetterCount(ReadList(m_answer).size()) {
+ChoiceCounter::ChoiceCounter(QuestionType type, std::size_t choiceCount, std::string answer)
+    : m_kind(KindOf(type)), m_answer(std::move(answer)), m_correctLetterCount(ReadList(m_answer).size()) {
     m_counts.perChoice.assign(choiceCount, 0);
 }
 
@@ -16,17 +16,14 @@ int ChoiceCounter::ValidPosition(std::string_view letter) const {
 }
 
 void ChoiceCounter::Count(std::string_view item, std::int64_t times) {
-    switch (m_type) {
-        case 1:
-            CountSingle(item, true, times);
+    switch (m_kind.input) {
+        case ChoiceInput::None:
             break;
-        case 2:
+        case ChoiceInput::One:
+            CountSingle(item, m_kind.marked, times);
+            break;
+        case ChoiceInput::Many:
             CountMultiple(item, times);
-            break;
-        case 3:
-            CountSingle(item, false, times);
-            break;
-        default:
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 
 namespace core {
@@ -22,9 +23,8 @@ struct ChoiceCounts {
 
 class ChoiceCounter {
 public:
-    // type: 1 single, 2 multiple, 3 special single choice, anything else is not counted.
-    // answer: the question's stored Answer text.
-    ChoiceCounter(int type, std::size_t choiceCount, std::string answer);
+    // A kind without choices counts nothing; answer: the question's stored Answer text.
+    ChoiceCounter(QuestionType type, std::size_t choiceCount, std::string answer);
 
     // One answer item as stored (a letter, or letters joined by commas), given `times` times.
     void Count(std::string_view item, std::int64_t times = 1);
@@ -35,7 +35,7 @@ private:
     void CountMultiple(std::string_view item, std::int64_t times);
     int ValidPosition(std::string_view letter) const;
 
-    int m_type;
+    const TQuestionKind& m_kind;
     std::string m_answer;
     std::size_t m_correctLetterCount;
     ChoiceCounts m_counts;

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
+#include "core/QuestionKinds.h"
 #include "core/stats/StatsFormat.h"
 
 namespace core {
@@ -36,40 +38,55 @@ std::string StructureText(TSqliteConnection& connection, std::int64_t questionna
     if (parts >= 2) {
         text += "，分为【" + std::to_string(parts) + "】大题";
     }
-    const char* typeTexts[] = {"，单选【", "，多选【", "，特殊单选【"};
-    for (std::int64_t type = 1; type <= 3; ++type) {
+    for (const TQuestionKind& kind : StoredKinds()) {
         const std::int64_t count = connection.GetTableInt(
             "SELECT COUNT(*) FROM Question WHERE QuestionnaireID = ? AND QuestionTypeID = ?",
-            {questionnaireId, type});
+            {questionnaireId, std::int64_t{QuestionTypeId(kind.type)}});
         if (count > 0) {
-            text += typeTexts[type - 1] + std::to_string(count) + "】题";
+            text += "，" + std::string(kind.name) + "【" + std::to_string(count) + "】题";
         }
     }
     return text;
 }
 
-double TypeScoreSum(TSqliteConnection& connection, std::int64_t questionnaireId, std::int64_t type) {
+double TypeScoreSum(TSqliteConnection& connection, std::int64_t questionnaireId, QuestionType type) {
     return QueryNumber(connection,
                        "SELECT TOTAL(Score) FROM Question WHERE QuestionnaireID = ? AND QuestionTypeID = ?",
-                       {questionnaireId, type});
+                       {questionnaireId, std::int64_t{QuestionTypeId(type)}});
 }
 
 std::string ScoreText(TSqliteConnection& connection, std::int64_t questionnaireId,
                       const std::string& scoreText) {
     std::string text = " 卷面总分【" + scoreText + "】";
-    const double single = TypeScoreSum(connection, questionnaireId, 1);
-    const double multiple = TypeScoreSum(connection, questionnaireId, 2);
-    // The special single-choice share is what the stated total leaves, as the administrator
-    // states the total by hand.
-    const double special = std::strtod(scoreText.c_str(), nullptr) - single - multiple;
-    if (single > 0) {
-        text += "，单选题【" + GeneralNumberText(single) + "】分";
+    const auto kinds = StoredKinds();
+    std::vector<double> shares;
+    std::vector<std::size_t> leftOver;
+    double rest = std::strtod(scoreText.c_str(), nullptr);
+    for (const TQuestionKind& kind : kinds) {
+        double share = 0;
+        switch (kind.scoring) {
+            case Scoring::None:
+                break;
+            case Scoring::Answer:
+            case Scoring::AnswerWithPartial:
+                share = TypeScoreSum(connection, questionnaireId, kind.type);
+                rest -= share;
+                break;
+            case Scoring::PerOption:
+                // No full score of its own: the share is what the stated total leaves, as the
+                // administrator states the total by hand.
+                leftOver.push_back(shares.size());
+                break;
+        }
+        shares.push_back(share);
     }
-    if (multiple > 0) {
-        text += "，多选题【" + GeneralNumberText(multiple) + "】分";
+    for (const std::size_t i : leftOver) {
+        shares[i] = rest;
     }
-    if (special > 0) {
-        text += "，特殊单选题【" + GeneralNumberText(special) + "】分";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (shares[i] > 0) {
+            text += "，" + std::string(kinds[i].name) + "题【" + GeneralNumberText(shares[i]) + "】分";
+        }
     }
     return text;
 }
@@ -144,11 +161,13 @@ void BuildServerSheet(TSqliteConnection& connection, const ServerState& server, 
                                    Count(connection, "SELECT COUNT(*) FROM Topic WHERE Active = 1") +
                                    "】下线问卷数【" +
                                    Count(connection, "SELECT COUNT(*) FROM Topic WHERE Active = 0") + "】");
-    const std::string byType = "SELECT COUNT(*) FROM Question WHERE QuestionTypeID = ?";
-    sheet.SetValue("问题统计", " 题目数【" + Count(connection, "SELECT COUNT(*) FROM Question") +
-                                   "】单选题数【" + Count(connection, byType, {std::int64_t{1}}) +
-                                   "】多选题数【" + Count(connection, byType, {std::int64_t{2}}) +
-                                   "】特殊单选题数【" + Count(connection, byType, {std::int64_t{3}}) + "】");
+    std::string questions = " 题目数【" + Count(connection, "SELECT COUNT(*) FROM Question");
+    for (const TQuestionKind& kind : StoredKinds()) {
+        questions += "】" + std::string(kind.name) + "题数【" +
+                     Count(connection, "SELECT COUNT(*) FROM Question WHERE QuestionTypeID = ?",
+                           {std::int64_t{QuestionTypeId(kind.type)}});
+    }
+    sheet.SetValue("问题统计", questions + "】");
     sheet.SetValue("完成问卷",
                    " 答卷数【" + Count(connection, "SELECT COUNT(*) FROM JoinUser") + "】注册用户【" +
                        Count(connection, "SELECT COUNT(*) FROM JoinUser WHERE UserID <> 0") + "】匿名【" +

@@ -25,8 +25,7 @@ QuestionRecord ReadQuestion(const TSqliteTable& row) {
     QuestionRecord question;
     question.id = row.FieldAsInteger("QuestionID");
     question.questionnaireId = row.FieldAsInteger("QuestionnaireID");
-    const std::int64_t type = row.FieldAsInteger("QuestionTypeID");
-    question.type = type >= 1 && type <= 3 ? static_cast<int>(type) : 0;
+    question.type = QuestionTypeCode(row.FieldAsInteger("QuestionTypeID"));
     question.typeName = row.FieldAsString("TypeName");
     question.choices = ReadOptions(row.FieldAsString("Content"));
     question.title = row.FieldAsString("Title");
@@ -35,29 +34,34 @@ QuestionRecord ReadQuestion(const TSqliteTable& row) {
     question.mno = row.FieldAsInteger("MNo");
     question.partTitle = row.FieldAsString("PartTitle");
     question.scoreText = row.FieldAsString("Score");
-    question.subScores = ReadList(row.FieldAsString("SubScore"));
+    question.subScore = row.FieldAsString("SubScore");
     question.answer = row.FieldAsString("Answer");
-    if (question.type != 3) {
+    if (KindOf(question.type).marked) {
         question.correctLetters = ReadList(question.answer);
     }
     return question;
 }
 
 std::string ChoiceControl(const QuestionRecord& question, std::size_t position) {
-    if (question.correctLetters.empty() || (question.type != 1 && question.type != 2)) {
+    if (question.correctLetters.empty()) {
         return {};
     }
     const auto isCorrect = [&](const std::string& letter) {
         return LetterIndex(letter) == static_cast<int>(position);
     };
-    if (question.type == 1) {
-        // Only the first correct letter counts for a single choice.
-        return isCorrect(question.correctLetters.front()) ? "<input type=\"radio\" checked>"
-                                                          : "<input type=\"radio\">";
+    switch (KindOf(question.type).input) {
+        case ChoiceInput::None:
+            return {};
+        case ChoiceInput::One:
+            // Only the first correct letter counts for a single choice.
+            return isCorrect(question.correctLetters.front()) ? "<input type=\"radio\" checked>"
+                                                              : "<input type=\"radio\">";
+        case ChoiceInput::Many:
+            return std::any_of(question.correctLetters.begin(), question.correctLetters.end(), isCorrect)
+                       ? "<input type=\"checkbox\" checked>"
+                       : "<input type=\"checkbox\">";
     }
-    return std::any_of(question.correctLetters.begin(), question.correctLetters.end(), isCorrect)
-               ? "<input type=\"checkbox\" checked>"
-               : "<input type=\"checkbox\">";
+    return {};
 }
 
 }  // namespace
@@ -80,19 +84,7 @@ std::string ResolveImageSources(std::string html, const std::string& prefix, con
 }
 
 std::string ScoreLabel(const QuestionRecord& question) {
-    std::string label;
-    if (question.type == 1) {
-        label = question.scoreText;
-    } else if (question.type == 2) {
-        label = question.scoreText;
-        if (!question.subScores.empty()) {
-            label += "," + question.subScores.front();
-        }
-    } else if (question.type == 3) {
-        for (std::size_t i = 0; i < question.subScores.size(); ++i) {
-            label += (i > 0 ? "," : "") + question.subScores[i];
-        }
-    }
+    const std::string label = QuestionScoreText(question.type, question.scoreText, question.subScore);
     return label.empty() || label == "0" ? std::string() : "(" + label + ")";
 }
 
@@ -108,7 +100,7 @@ std::string QuestionViewHtml(const QuestionRecord& question, const std::string& 
         html += question.intro + "<br>";
     }
     html += "</b>";
-    if (question.type >= 1 && question.type <= 3) {
+    if (KindOf(question.type).input != ChoiceInput::None) {
         for (std::size_t k = 0; k < question.choices.size(); ++k) {
             html += ChoiceControl(question, k) + OptionLetter(static_cast<int>(k)) + "." +
                     question.choices[k] + "<br>";
@@ -129,7 +121,7 @@ std::vector<ChartPoint> ChoiceBars(const QuestionRecord& question, const ChoiceC
 bool ClassesRightAndWrong(const QuestionRecord& question) {
     // A missing score reads as 0: such a question shows no right/wrong mark either.
     const bool scored = IsNumber(question.scoreText) && std::strtod(question.scoreText.c_str(), nullptr) != 0;
-    return scored && question.type != 3;
+    return scored && KindOf(question.type).marked;
 }
 
 std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const ChoiceCounts& counts) {
@@ -138,7 +130,7 @@ std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const Choic
         return {{"已选", value(counts.chosen), SliceGreen}, {"未选", value(counts.notChosen), SliceWhite}};
     }
     std::vector<ChartPoint> slices{{"正确", value(counts.correct), SliceGreen}};
-    if (question.type == 2) {
+    if (KindOf(question.type).input == ChoiceInput::Many) {
         slices.push_back({"漏选", value(counts.missed), SliceYellow});
     }
     slices.push_back({"错误", value(counts.wrong), SliceRed});

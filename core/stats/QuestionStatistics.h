@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QuestionKinds.h"
 #include "core/SqliteConnection.h"
 #include "core/TextHelpers.h"
 #include "core/stats/ChoiceCounter.h"
@@ -15,7 +16,7 @@ namespace core {
 struct QuestionRecord {
     std::int64_t id = 0;
     std::int64_t questionnaireId = 0;
-    int type = 0;  // 1 single, 2 multiple, 3 special single choice, 0 anything else
+    QuestionType type = QuestionType::Other;
     std::string typeName;
     TSArray choices;
     std::string title;
@@ -24,7 +25,7 @@ struct QuestionRecord {
     std::int64_t mno = 0;
     std::string partTitle;
     std::string scoreText;
-    TSArray subScores;
+    std::string subScore;
     std::string answer;
     TSArray correctLetters;
     std::size_t answerPosition = 0;  // of the question's item in a stored answer list
@@ -72,7 +73,7 @@ std::string QuestionCaption(const QuestionRecord& question);
 std::string QuestionViewHtml(const QuestionRecord& question, const std::string& webFolderUrl);
 std::vector<ChartPoint> ChoiceBars(const QuestionRecord& question, const ChoiceCounts& counts);
 std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const ChoiceCounts& counts);
-// True when the pie classes answers as right or wrong (scored question, not special single choice).
+// True when the pie classes answers as right or wrong (a scored question of a marked kind).
 bool ClassesRightAndWrong(const QuestionRecord& question);
 
 // Replaces every src=" + prefix (the prefix without regard to case) by src=" + replacement.

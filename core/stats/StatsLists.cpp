@@ -1,5 +1,6 @@
 #include "core/stats/StatsLists.h"
 
+#include "core/QuestionKinds.h"
 #include "core/TextHelpers.h"
 
 namespace core {
@@ -101,26 +102,6 @@ TListRow StatsUserRow(const TSqliteTable& table) {
     return row;
 }
 
-std::string QuestionScoreText(int typeId, const std::string& score, const std::string& subScore) {
-    switch (typeId) {
-        case 1:
-            return score;
-        case 2:
-            return subScore.empty() ? score : score + "," + subScore;
-        case 3: {
-            std::string text = subScore;
-            for (char& c : text) {
-                if (c == '`') {
-                    c = ',';
-                }
-            }
-            return text;
-        }
-        default:
-            return {};
-    }
-}
-
 std::vector<TListRow> StatsQuestionRows(TSqliteConnection& connection, std::int64_t topicId) {
     return ReadRows(
         connection,
@@ -134,7 +115,7 @@ std::vector<TListRow> StatsQuestionRows(TSqliteConnection& connection, std::int6
             row.id = table.FieldAsInteger("QuestionID");
             row.columns = {table.FieldAsString("QuestionID"), table.FieldAsString("SNO"),
                            table.FieldAsString("Name"),
-                           QuestionScoreText(static_cast<int>(table.FieldAsInteger("QuestionTypeID")),
+                           QuestionScoreText(QuestionTypeCode(table.FieldAsInteger("QuestionTypeID")),
                                              table.FieldAsString("Score"), table.FieldAsString("SubScore")),
                            table.FieldAsString("Title")};
             return row;

@@ -28,10 +28,6 @@ TListQuery StatsUserQuery();
 TListQuery FindStatsUserQuery(std::string_view text);
 TListRow StatsUserRow(const TSqliteTable& table);
 
-// The score column of a question: type 1 Score; type 2 Score[,SubScore]; type 3 SubScore with
-// "`" as ","; other types empty.
-std::string QuestionScoreText(int typeId, const std::string& score, const std::string& subScore);
-
 // Each reads in one read transaction (holding the connection's request lock) and throws on a
 // database error.
 // Questions of the topic's questionnaire by SNO: 序号, 题号, 题型, 分值, 题目.

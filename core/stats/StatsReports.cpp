@@ -123,12 +123,13 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
         for (std::size_t k = 0; k < widest; ++k) {
             row.push_back(k < counts.perChoice.size() ? std::to_string(counts.perChoice[k]) : "");
         }
-        const bool counted = question.type >= 1 && question.type <= 3;
+        const ChoiceInput input = KindOf(question.type).input;
+        const bool counted = input != ChoiceInput::None;
         row.push_back(counted ? std::to_string(counts.chosen) : "");
         row.push_back(counted ? std::to_string(counts.notChosen) : "");
         const bool classed = counted && ClassesRightAndWrong(question);
         row.push_back(classed ? std::to_string(counts.correct) : "");
-        row.push_back(classed && question.type == 2 ? std::to_string(counts.missed) : "");
+        row.push_back(classed && input == ChoiceInput::Many ? std::to_string(counts.missed) : "");
         row.push_back(classed ? std::to_string(counts.wrong) : "");
         sheet.AddRow(std::move(row));
     }

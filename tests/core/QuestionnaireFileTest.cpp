@@ -212,6 +212,15 @@ TEST_F(QuestionnaireFileTest, EveryFaultIsReportedWithItsPlaceAndNothingIsStored
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Attachment;"), 0);
 }
 
+// The kinds that take a SubScore are named from the kind table, in both languages.
+TEST_F(QuestionnaireFileTest, ASubScoreOnASingleChoiceNamesTheKindsThatTakeOne) {
+    const TImportResult result =
+        Import(R"({"format":1, "title":"t", "questions":[{"type":1, "title":"q", "subScore":1}]})");
+    ASSERT_EQ(result.faults.size(), 1u);
+    EXPECT_EQ(result.faults.front().ChineseText(),
+              "questions[0].subScore：只有多选题（2）和特殊单选题（3）才有附加分值");
+}
+
 TEST_F(QuestionnaireFileTest, TextsUpToTheirLimitsAreStoredWhole) {
     const TImportResult result = Import(R"({"format":1, "title":")" + Repeat("题", 500) +
                                         R"(", "category":")" + Repeat("类", 20) + "\"}");

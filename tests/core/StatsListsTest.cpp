@@ -1,28 +1,10 @@
-// The score column of the statistics console's question list, and form controls drawn as glyphs.
+// Form controls drawn as glyphs.
 
 #include <gtest/gtest.h>
 
 #include "core/stats/PreviewGlyphs.h"
-#include "core/stats/StatsLists.h"
 
 namespace {
-
-TEST(StatsLists, ScoreTextByQuestionType) {
-    struct Case {
-        int type;
-        std::string score;
-        std::string subScore;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {1, "10", "", "10"},       {2, "4", "2", "4,2"}, {2, "4", "", "4"},
-        {3, "", "1`2`3", "1,2,3"}, {3, "5", "", ""},     {0, "10", "2", ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(core::QuestionScoreText(c.type, c.score, c.subScore), c.expected)
-            << c.type << " " << c.subScore;
-    }
-}
 
 TEST(StatsLists, FormControlsBecomeGlyphsThatShowTheCorrectChoices) {
     const std::string html =

@@ -42,7 +42,8 @@ TEST_F(AnswerRoundTrip, TheFullyRightChoiceScoresFullAfterTheEditorAndAfterExpor
             "SELECT Answer, Score, SubScore FROM Question WHERE QuestionnaireID = ?;", {questionnaireId});
         const std::string answer = row->FieldAsString(0);
         const std::string subScore = row->FieldAsString(2);
-        return web::TAnswerGrader::Grade({2, answer, row->FieldAsDouble(1), subScore}, letters);
+        return web::TAnswerGrader::Grade(
+            {core::QuestionType::MultipleChoice, answer, row->FieldAsDouble(1), subScore}, letters);
     };
     EXPECT_EQ(grade(1, "A,C"), 10);
     EXPECT_EQ(grade(1, "A"), 5);

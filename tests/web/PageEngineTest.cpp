@@ -282,15 +282,13 @@ TEST_F(PageEngineTest, QuestionRowThatCannotBeReadKeepsThePagesReadBeforeIt) {
     EXPECT_NE(database.LogText().find("overflow"), std::string::npos);
 }
 
-TEST_F(PageEngineTest, TopicAndQuestionTypeCodes) {
+TEST_F(PageEngineTest, TopicTypeCodes) {
     const struct {
         std::int64_t value;
         int topicCode;
-        int questionCode;
-    } cases[] = {{-1, 0, 0}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 0, 3}, {4, 0, 0}};
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(TQuestionnaire::TopicTypeCode(c.value), c.topicCode) << c.value;
-        EXPECT_EQ(TQuestionnaire::QuestionTypeCode(c.value), c.questionCode) << c.value;
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(ScorePostTest, GradingRulesAndMarks) {
 
 TEST_F(ScorePostTest, GraderTableForTheEncodedAnswerRules) {
     web::TQuestion multiple;
-    multiple.QuestionType = 2;
+    multiple.QuestionType = core::QuestionType::MultipleChoice;
     multiple.Answer = "A`C";
     multiple.Score = 4;
     multiple.SubScore = "2";
