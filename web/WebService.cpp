@@ -72,7 +72,7 @@ TWebService::TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, c
                          core::TLogFile& log, TWebServiceOptions options)
     : m_handler(std::make_unique<Handler>(log)),
       m_server(std::make_unique<HttpServer>(*m_handler, options.limits, options.sessions)),
-      m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log)),
+      m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log, options.engineClock)),
       m_userPages(std::make_unique<TUserPages>(*m_engine, options.allowRegistration, options.loginThrottle,
                                                options.clock)),
       m_dispatcher(std::make_unique<TDispatcher>(*m_engine, *m_userPages, paths.WebFolder(), log)),

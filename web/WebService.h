@@ -25,6 +25,8 @@ struct TWebServiceOptions {
     TLoginThrottleOptions loginThrottle;
     // The time the login throttle counts in.
     core::Clock clock = core::SystemNow;
+    // The time of the page engine: when posts are stored and when topics open and close.
+    core::Clock engineClock = core::SystemNow;
     HttpServerLimits limits;
     std::shared_ptr<SessionStore> sessions;  // null: the server keeps its own
     // PEM files of the certificate and its key, relative to the program folder: HTTPS when both are
