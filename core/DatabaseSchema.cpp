@@ -172,8 +172,9 @@ CREATE INDEX IF NOT EXISTS WebChangeVersion ON WebChange (Version);
 // One trigger per table and kind of write; key is the questionnaire the row belongs to.
 std::string WebChangeTrigger(const char* table, const char* when, const char* key) {
     return std::string("CREATE TRIGGER IF NOT EXISTS WebChange_") + table + "_" + when + " AFTER " + when +
-           " ON " + table + " FOR EACH ROW BEGIN INSERT OR REPLACE INTO WebChange (QuestionnaireID, Version) " +
-           "SELECT " + key + ", IFNULL(MAX(Version), 0) + 1 FROM WebChange; END;\n";
+           " ON " + table +
+           " FOR EACH ROW BEGIN INSERT OR REPLACE INTO WebChange (QuestionnaireID, Version) " + "SELECT " +
+           key + ", IFNULL(MAX(Version), 0) + 1 FROM WebChange; END;\n";
 }
 
 std::string WebChangeTriggers() {
@@ -183,11 +184,12 @@ std::string WebChangeTriggers() {
         script += WebChangeTrigger(table, "DELETE", "OLD.QuestionnaireID");
         // A row moved to another questionnaire changes both.
         script += WebChangeTrigger(table, "UPDATE", "OLD.QuestionnaireID");
-        script += std::string("CREATE TRIGGER IF NOT EXISTS WebChange_") + table +
-                  "_MOVE AFTER UPDATE OF QuestionnaireID ON " + table +
-                  " FOR EACH ROW WHEN NEW.QuestionnaireID <> OLD.QuestionnaireID BEGIN INSERT OR REPLACE "
-                  "INTO WebChange (QuestionnaireID, Version) SELECT NEW.QuestionnaireID, IFNULL(MAX(Version), "
-                  "0) + 1 FROM WebChange; END;\n";
+        script +=
+            std::string("CREATE TRIGGER IF NOT EXISTS WebChange_") + table +
+            "_MOVE AFTER UPDATE OF QuestionnaireID ON " + table +
+            " FOR EACH ROW WHEN NEW.QuestionnaireID <> OLD.QuestionnaireID BEGIN INSERT OR REPLACE "
+            "INTO WebChange (QuestionnaireID, Version) SELECT NEW.QuestionnaireID, IFNULL(MAX(Version), "
+            "0) + 1 FROM WebChange; END;\n";
     }
     for (const char* table : {"Topic", "Attachment"}) {
         for (const char* when : {"INSERT", "UPDATE", "DELETE"}) {

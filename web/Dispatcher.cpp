@@ -171,7 +171,8 @@ HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request, const TSnap
     }
     // Page numbers past the last one show the last page.
     const auto last = static_cast<std::int64_t>(snapshot->ListPages.size());
-    return SendPrepared(request, snapshot->ListPages[static_cast<size_t>(std::min(page, last)) - 1], snapshot);
+    return SendPrepared(request, snapshot->ListPages[static_cast<size_t>(std::min(page, last)) - 1],
+                        snapshot);
 }
 
 HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::string& path,
@@ -195,12 +196,13 @@ HttpResponse TDispatcher::ServeTopicById(const HttpRequest& request, const TSnap
         }
         return SendPrepared(request, snapshot->TopicPages[static_cast<size_t>(topic->Index)], snapshot);
     }
-    const std::string notice = IsClosed(*topic, m_engine.Now()) ? "本问卷已于 " + topic->EndDate + " 结束。"
-                                                                 : "本问卷将于 " + topic->StartDate + " 开始。";
-    return SendUtf8Page(request, TQuestionnaire::FillTemplate(m_engine.Template("Result.htm"),
-                                                              {{"#标题#", topic->TopicTitle},
-                                                               {"#子标题#", topic->TopicTitle},
-                                                               {"#内容#", notice}}));
+    const std::string notice = IsClosed(*topic, m_engine.Now())
+                                   ? "本问卷已于 " + topic->EndDate + " 结束。"
+                                   : "本问卷将于 " + topic->StartDate + " 开始。";
+    return SendUtf8Page(
+        request, TQuestionnaire::FillTemplate(
+                     m_engine.Template("Result.htm"),
+                     {{"#标题#", topic->TopicTitle}, {"#子标题#", topic->TopicTitle}, {"#内容#", notice}}));
 }
 
 HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
@@ -253,8 +255,9 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
 }
 
 HttpResponse TDispatcher::RefusePost(const HttpRequest& request, const std::string& message) const {
-    return SendUtf8Page(request, TQuestionnaire::FillTemplate(m_engine.Template("Result.htm"),
-                                                              {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", message}}));
+    return SendUtf8Page(request, TQuestionnaire::FillTemplate(
+                                     m_engine.Template("Result.htm"),
+                                     {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", message}}));
 }
 
 std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& request,
@@ -305,7 +308,8 @@ std::optional<HttpResponse> TDispatcher::CheckLogin(const HttpRequest& request, 
     // session, so such requests cannot crowd real users out of the session store.
     HttpResponse redirect = HttpResponse::Redirect("Login.htm");
     if (topic.Index >= 0) {
-        redirect.AddHeader("Set-Cookie", TReturnPage::Remember("Topic-" + std::to_string(topic.Index) + ".htm"));
+        redirect.AddHeader("Set-Cookie",
+                           TReturnPage::Remember("Topic-" + std::to_string(topic.Index) + ".htm"));
     }
     return redirect;
 }
@@ -323,7 +327,8 @@ void TDispatcher::PreparePages(TSiteSnapshot& next, const TSiteSnapshot* previou
     next.TopicPages.reserve(next.Topics.size());
     for (const TTopic& topic : next.Topics) {
         const auto found = before.find(topic.TopicID);
-        const bool samePage = found != before.end() && found->second->source.data() == topic.Page.Gbk.data() &&
+        const bool samePage = found != before.end() &&
+                              found->second->source.data() == topic.Page.Gbk.data() &&
                               found->second->source.size() == topic.Page.Gbk.size();
         TDecoratedPage page = samePage ? *found->second : Decorate(topic.Page.Gbk);
         page.index = std::to_string(topic.Index);

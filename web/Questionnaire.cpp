@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <limits>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -257,9 +257,9 @@ bool TQuestionnaire::Refresh(core::TSqliteConnection& connection) {
             core::TTransaction transaction(connection);
             version = ReadChangeVersion(connection);
             std::unordered_set<std::int64_t> changed;
-            connection.ForEachTableRow(ChangedSinceSql, {current->Version}, [&changed](const core::TSqliteTable& row) {
-                changed.insert(row.FieldAsInteger(0));
-            });
+            connection.ForEachTableRow(
+                ChangedSinceSql, {current->Version},
+                [&changed](const core::TSqliteTable& row) { changed.insert(row.FieldAsInteger(0)); });
             const auto scores = ReadActiveScores(connection);
             std::vector<TTopic> read = ReadActiveTopics(connection);
             std::unordered_map<std::int64_t, TTopicPageBuilder::TRows> rows;
@@ -305,7 +305,8 @@ bool TQuestionnaire::Refresh(core::TSqliteConnection& connection) {
 void TQuestionnaire::Publish(std::vector<TTopic> all, std::int64_t version) {
     auto next = std::make_shared<TSiteSnapshot>();
     next->Version = version;
-    std::stable_sort(all.begin(), all.end(), [](const TTopic& a, const TTopic& b) { return a.Order < b.Order; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TTopic& a, const TTopic& b) { return a.Order < b.Order; });
     const std::time_t now = m_clock();
     std::time_t transition = std::numeric_limits<std::time_t>::max();
     for (TTopic& topic : all) {

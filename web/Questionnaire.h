@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,7 +105,8 @@ public:
     // Grades and stores one post; the caller must not hold the connection's request lock. Returns the
     // result page in UTF-8. user: a UserID as text, "0" for an anonymous respondent.
     // Graded against the snapshot given (the one that served the form), or the one served now.
-    std::string ScorePost(const TSnapshotPtr& snapshot, const std::string& user, const TParameters& parameters);
+    std::string ScorePost(const TSnapshotPtr& snapshot, const std::string& user,
+                          const TParameters& parameters);
     std::string ScorePost(const std::string& user, const TParameters& parameters) {
         return ScorePost(Snapshot(), user, parameters);
     }
@@ -163,7 +164,9 @@ private:
     void BuildFixedPages();
     std::vector<TTopic> ReadActiveTopics(core::TSqliteConnection& connection);
     std::unordered_map<std::int64_t, std::string> ReadActiveScores(core::TSqliteConnection& connection);
-    std::unordered_map<std::int64_t, std::string> ReadActiveScores() { return ReadActiveScores(m_db.Connection()); }
+    std::unordered_map<std::int64_t, std::string> ReadActiveScores() {
+        return ReadActiveScores(m_db.Connection());
+    }
     void BuildActiveTopicPages(std::vector<TTopic>& topics,
                                const std::unordered_map<std::int64_t, std::string>& scores,
                                std::vector<bool>& built, TPageStore& store);

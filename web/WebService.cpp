@@ -210,8 +210,9 @@ void TWebService::RunRefresher() {
         try {
             // Opened here, not at the start: opening an encrypted file costs a key derivation.
             if (!connection) {
-                connection = std::make_unique<core::TSqliteConnection>(
-                    m_engine->Database().Path(), core::DefaultBusyTimeoutMs, m_databaseKey, std::string(), &m_log);
+                connection = std::make_unique<core::TSqliteConnection>(m_engine->Database().Path(),
+                                                                       core::DefaultBusyTimeoutMs,
+                                                                       m_databaseKey, std::string(), &m_log);
             }
             failed = !m_engine->Refresh(*connection) && m_engine->NextTransition() <= m_engine->Now();
             lastError.clear();

@@ -84,7 +84,8 @@ std::int64_t TTopicStore::Publish(TTopicRecord topic, const std::string& now, TP
         "MarkByHand, Active, CreateDate, StartDate, EndDate) VALUES (0, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?);",
         {topic.topicTypeId, topic.questionnaireId, topic.title, topic.note,
          std::int64_t{topic.canRepost ? 1 : 0}, std::int64_t{topic.markByHand ? 1 : 0},
-         std::int64_t{topic.active ? 1 : 0}, now, ScheduleValue(topic.startDate), ScheduleValue(topic.endDate)});
+         std::int64_t{topic.active ? 1 : 0}, now, ScheduleValue(topic.startDate),
+         ScheduleValue(topic.endDate)});
     const std::int64_t topicId = m_connection.LastInsertRowId();
 
     const std::string oldPrefix =

@@ -44,16 +44,18 @@ protected:
 TEST_F(LiveServiceTest, PublishedTopicIsServedAndAPageFromBeforeTheShiftIsGradedForItsTopic) {
     const std::string before = Utf8(Get("/Topic-0.htm"));
     ASSERT_EQ(FieldValue(before, "TopicID"), "1");
-    Write("INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, CreateDate, "
-          "Active) VALUES (1, 1, 0, 0, 0, '新发布', '2030-01-01 00:00:00', 1)");
+    Write(
+        "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, "
+        "CreateDate, "
+        "Active) VALUES (1, 1, 0, 0, 0, '新发布', '2030-01-01 00:00:00', 1)");
     ASSERT_TRUE(ShowsWithinTwoSeconds("/Topic-0.htm", "name=\"TopicID\" value=\"13\"")) << database.LogText();
     EXPECT_NE(Utf8(Get("/Topic-1.htm")).find("name=\"TopicIndex\" value=\"1\""), std::string::npos);
     // The form of topic 1 served as Topic-0 before the shift still stores its answers for topic 1.
-    const auto posted = Post("/PostQuestionnaire",
-                             testsupport::Form({{"TopicID", "1"},
-                                                {"TopicIndex", "0"},
-                                                {"PageStamp", FieldValue(before, "PageStamp")},
-                                                {"QuestionID-1", "B"}}));
+    const auto posted =
+        Post("/PostQuestionnaire", testsupport::Form({{"TopicID", "1"},
+                                                      {"TopicIndex", "0"},
+                                                      {"PageStamp", FieldValue(before, "PageStamp")},
+                                                      {"QuestionID-1", "B"}}));
     EXPECT_NE(Utf8(posted).find("您的答案"), std::string::npos) << Utf8(posted);
     EXPECT_EQ(Stored(), "1");
 }
@@ -65,16 +67,18 @@ TEST_F(LiveServiceTest, EditedKeyRefusesOldFormsAndGradesNewOnesDeactivatedTopic
     ASSERT_TRUE(ShowsWithinTwoSeconds("/Topic-0.htm", "name=\"TopicID\" value=\"1\""));
     std::string after;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while ((after = Utf8(Get("/Topic-0.htm")), FieldValue(after, "PageStamp") == FieldValue(before, "PageStamp")) &&
+    while ((after = Utf8(Get("/Topic-0.htm")),
+            FieldValue(after, "PageStamp") == FieldValue(before, "PageStamp")) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(FieldValue(after, "PageStamp"), FieldValue(before, "PageStamp"));
     auto post = [this](const std::string& page) {
-        return Utf8(Post("/PostQuestionnaire", testsupport::Form({{"TopicID", "1"},
-                                                                  {"TopicIndex", "0"},
-                                                                  {"PageStamp", FieldValue(page, "PageStamp")},
-                                                                  {"QuestionID-1", "C"}})));
+        return Utf8(
+            Post("/PostQuestionnaire", testsupport::Form({{"TopicID", "1"},
+                                                          {"TopicIndex", "0"},
+                                                          {"PageStamp", FieldValue(page, "PageStamp")},
+                                                          {"QuestionID-1", "C"}})));
     };
     EXPECT_NE(post(before).find("此问卷在您作答期间已经修改"), std::string::npos);
     EXPECT_EQ(Stored(), "");
@@ -97,16 +101,19 @@ TEST_F(LiveServiceTest, ScheduledTopicSaysWhenItOpensAndRefusesPostsOnceClosed) 
     StartService();
     // Not listed before its start: index 0 is the verified topic 12, which asks for a login.
     EXPECT_EQ(Get("/Topic-0.htm").Header("Location"), "Login.htm");
-    EXPECT_NE(Utf8(Get("/Topic.htm?TopicID=1")).find("本问卷将于 " + text(now + 60) + " 开始"), std::string::npos);
+    EXPECT_NE(Utf8(Get("/Topic.htm?TopicID=1")).find("本问卷将于 " + text(now + 60) + " 开始"),
+              std::string::npos);
     clock.Set(now + 60);
     ASSERT_TRUE(ShowsWithinTwoSeconds("/Topic-0.htm", "name=\"TopicID\" value=\"1\""));
     const std::string form = Utf8(Get("/Topic.htm?TopicID=1"));
     clock.Set(now + 120);
-    const auto refused = Post("/PostQuestionnaire", testsupport::Form({{"TopicID", "1"},
-                                                                      {"TopicIndex", "0"},
-                                                                      {"PageStamp", FieldValue(form, "PageStamp")},
-                                                                      {"QuestionID-1", "B"}}));
-    EXPECT_NE(Utf8(refused).find("此问卷已于 " + text(now + 120) + " 结束，您的答案没有保存"), std::string::npos);
+    const auto refused =
+        Post("/PostQuestionnaire", testsupport::Form({{"TopicID", "1"},
+                                                      {"TopicIndex", "0"},
+                                                      {"PageStamp", FieldValue(form, "PageStamp")},
+                                                      {"QuestionID-1", "B"}}));
+    EXPECT_NE(Utf8(refused).find("此问卷已于 " + text(now + 120) + " 结束，您的答案没有保存"),
+              std::string::npos);
     EXPECT_EQ(Stored(), "");
     ASSERT_TRUE(ShowsWithinTwoSeconds("/Topic.htm?TopicID=1", "本问卷已于 " + text(now + 120) + " 结束"));
 }

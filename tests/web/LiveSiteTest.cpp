@@ -39,7 +39,8 @@ protected:
         row.answer = answer;
         return row;
     }
-    static PageTopicRow Named(const std::string& title, const std::string& createDate = "2013-01-05 09:03:07") {
+    static PageTopicRow Named(const std::string& title,
+                              const std::string& createDate = "2013-01-05 09:03:07") {
         PageTopicRow row;
         row.title = title;
         row.createDate = createDate;
@@ -59,15 +60,18 @@ TEST_F(LiveSiteTest, EachChangeRebuildsOnlyItsTopicsAndPostsRebuildNothing) {
     } cases[] = {
         {"a stored post", "INSERT INTO JoinUser (TopicID, UserID) VALUES (1, 0)", false, false},
         {"a new user",
-         "INSERT INTO User (Username, Password, CreateDate, Permission) VALUES ('u', 'p', '2013-01-01', 0)", false,
-         false},
-        {"an answer key", "UPDATE Question SET Answer = 'C' WHERE QuestionID = " + std::to_string(firstQuestion),
-         true, false},
-        {"a part", "INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(second) + ", '部分')",
+         "INSERT INTO User (Username, Password, CreateDate, Permission) VALUES ('u', 'p', '2013-01-01', 0)",
+         false, false},
+        {"an answer key",
+         "UPDATE Question SET Answer = 'C' WHERE QuestionID = " + std::to_string(firstQuestion), true, false},
+        {"a part",
+         "INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(second) + ", '部分')",
          false, true},
-        {"a topic's note", "UPDATE Topic SET Note = '新' WHERE TopicID = " + std::to_string(firstTopic), true, false},
+        {"a topic's note", "UPDATE Topic SET Note = '新' WHERE TopicID = " + std::to_string(firstTopic), true,
+         false},
         {"a questionnaire's text",
-         "UPDATE Questionnaire SET Content = '说明' WHERE QuestionnaireID = " + std::to_string(second), false, true},
+         "UPDATE Questionnaire SET Content = '说明' WHERE QuestionnaireID = " + std::to_string(second), false,
+         true},
     };
     for (const Case& c : cases) {
         const std::string firstPage(Topic(firstTopic).Page.Gbk);

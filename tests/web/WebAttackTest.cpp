@@ -23,8 +23,8 @@ TEST_F(WebAttackTest, AccessIsCheckedOnTheTopicThatIsStored) {
     // Index 0 is the anonymous demo topic, TopicID 12 the verified topic at index 1. The topic that
     // the first "TopicID" in any spelling names is the one checked and stored; "TopicIndex" shifts
     // whenever a topic is published and is not looked at.
-    for (const char* post :
-         {"TopicID=12&TopicIndex=0&QuestionID-1=A", "topicid=12&TopicIndex=0&TopicID=1", "TOPICID=12&TopicIndex=0"}) {
+    for (const char* post : {"TopicID=12&TopicIndex=0&QuestionID-1=A", "topicid=12&TopicIndex=0&TopicID=1",
+                             "TOPICID=12&TopicIndex=0"}) {
         const auto response = Post("/PostQuestionnaire", post);
         EXPECT_EQ(response.status, 302) << post;
         EXPECT_EQ(response.Header("Location"), "Login.htm") << post;
