@@ -216,7 +216,9 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
     const TSnapshotPtr snapshot = m_engine.Snapshot();
     const auto topicId = core::ParseInteger(FirstValueIgnoringCase(request.Parameters(), "TopicID"));
     if (!topicId) {
-        return SendUtf8Page(request, m_engine.DefaultResultPage());
+        // No form of ours sends this: treated as a bad topic address was before.
+        LogoutSession(request.Session());
+        return HttpResponse::Redirect("/");
     }
     const TTopic* topic = snapshot->Find(*topicId);
     if (topic == nullptr) {
