@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/LiveSiteBench.h"
 #include "bench/SilentPrompt.h"
 #include "core/AdminPrompt.h"
 #include "core/DatabaseSchema.h"
@@ -249,6 +250,12 @@ int main(int argc, char** argv) {
                     fill, static_cast<double>(fs::file_size(paths.DatabasePath())) / 1e6);
     }
     const long baseRss = CurrentRssKb();
+    if (argc > 5 && std::string(argv[5]) == "live") {
+        const int result = bench::MeasureLiveSite(paths, log, BenchKey, topics);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        return result;
+    }
     if (argc > 5 && std::string(argv[5]) == "service") {
         const int result = MeasureServiceStart(paths, log, baseRss);
         std::error_code ignored;

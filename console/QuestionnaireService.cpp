@@ -45,7 +45,12 @@ std::string TQuestionnaireService::UserNavigation() const {
 }
 
 bool TQuestionnaireService::SetTopicActive(std::int64_t topicId, int active) {
-    return m_web && m_web->Engine().SetTopicActive(topicId, active);
+    if (!m_web || !m_web->Engine().SetTopicActive(topicId, active)) {
+        return false;
+    }
+    // Our own change: the web shows it now rather than at the service's next check.
+    m_web->RefreshSoon();
+    return true;
 }
 
 int TQuestionnaireService::BoundPort() const {

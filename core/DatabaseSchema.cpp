@@ -1,6 +1,7 @@
 #include "core/DatabaseSchema.h"
 
 #include <filesystem>
+#include <string>
 
 #include "core/DatabaseFiles.h"
 #include "core/QuestionKinds.h"
@@ -157,6 +158,48 @@ CREATE INDEX IF NOT EXISTS IX_UserEvaluation_JoinUserScore ON UserEvaluation (Jo
 DROP INDEX IF EXISTS IX_UserEvaluation_JoinUser;
 )SQL";
 
+// What the web service shows changes only through these tables; every change to them raises one
+// counter, so the running service finds a change with one indexed read and rebuilds only the pages of
+// the questionnaires named here. A row per questionnaire (0: the topic rows and attachments, which
+// it re-reads whole) keeps the version of its last change. Posts, logins and registrations write
+// other tables and never touch it.
+constexpr const char* WebChangeTracking = R"SQL(
+CREATE TABLE IF NOT EXISTS WebChange (
+    QuestionnaireID INTEGER NOT NULL PRIMARY KEY,
+    Version INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS WebChangeVersion ON WebChange (Version);
+)SQL";
+
+// One trigger per table and kind of write; key is the questionnaire the row belongs to.
+std::string WebChangeTrigger(const char* table, const char* when, const char* key) {
+    return std::string("CREATE TRIGGER IF NOT EXISTS WebChange_") + table + "_" + when + " AFTER " + when +
+           " ON " + table +
+           " FOR EACH ROW BEGIN INSERT OR REPLACE INTO WebChange (QuestionnaireID, Version) " + "SELECT " +
+           key + ", IFNULL(MAX(Version), 0) + 1 FROM WebChange; END;\n";
+}
+
+std::string WebChangeTriggers() {
+    std::string script;
+    for (const char* table : {"Questionnaire", "QuestionPart", "Question"}) {
+        script += WebChangeTrigger(table, "INSERT", "NEW.QuestionnaireID");
+        script += WebChangeTrigger(table, "DELETE", "OLD.QuestionnaireID");
+        // A row moved to another questionnaire changes both.
+        script += WebChangeTrigger(table, "UPDATE", "OLD.QuestionnaireID");
+        script +=
+            std::string("CREATE TRIGGER IF NOT EXISTS WebChange_") + table +
+            "_MOVE AFTER UPDATE OF QuestionnaireID ON " + table +
+            " FOR EACH ROW WHEN NEW.QuestionnaireID <> OLD.QuestionnaireID BEGIN INSERT OR REPLACE "
+            "INTO WebChange (QuestionnaireID, Version) SELECT NEW.QuestionnaireID, IFNULL(MAX(Version), "
+            "0) + 1 FROM WebChange; END;\n";
+    }
+    for (const char* table : {"Topic", "Attachment"}) {
+        for (const char* when : {"INSERT", "UPDATE", "DELETE"}) {
+            script += WebChangeTrigger(table, when, "0");
+        }
+    }
+    return script;
+}
+
 constexpr const char* SeedRows = R"SQL(
 INSERT INTO AttachmentType (Name) VALUES ('Topic');
 INSERT INTO AttachmentType (Name) VALUES ('Questionnaire');
@@ -191,6 +234,20 @@ void EndOfStartCheck(TSqliteDB& db, IAdminPrompt& prompt) {
 void AddMissingIndexes(TSqliteDB& db) {
     try {
         db.Connection().ExecuteScript(SchemaIndexes);
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
+    }
+}
+
+// Files written before the web service followed changes gain the change counter and its triggers
+// here. Without them the service still serves what it built at its start, so a disk that refuses
+// them costs the live updates, not the start.
+void AddWebChangeTracking(TSqliteDB& db) {
+    try {
+        TTransaction transaction(db.Connection());
+        db.Connection().ExecuteScript(WebChangeTracking);
+        db.Connection().ExecuteScript(WebChangeTriggers());
+        transaction.Commit();
     } catch (const std::exception& error) {
         db.Log().Log(error.what());
     }
@@ -247,6 +304,8 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
         connection.ExecuteScript(SchemaTables);
         connection.ExecuteScript(SchemaTriggers);
         connection.ExecuteScript(SchemaIndexes);
+        connection.ExecuteScript(WebChangeTracking);
+        connection.ExecuteScript(WebChangeTriggers());
         connection.Execute(
             "INSERT INTO DBVersion (Name, MainVersion, SubVersion, UpdateDate) VALUES ('Questionnaire', 1, "
             "1, ?);",
@@ -288,6 +347,7 @@ StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& locati
         const std::string version = ReadDatabaseVersion(db.Connection());
         if (version == CurrentDatabaseVersion) {
             AddMissingIndexes(db);
+            AddWebChangeTracking(db);
         } else {
             if (prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")) {
                 // Back to the rollback journal for the rebuild or upgrade, which use the file by

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/Encodings.h"
 #include "core/Gbk.h"
@@ -11,6 +12,7 @@
 #include "web/CrossSiteCheck.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"
+#include "web/TopicPageBuilder.h"
 #include "web/http/SessionHandle.h"
 
 namespace web {
@@ -68,6 +70,16 @@ TParameters ParametersToScore(const HttpRequest& request, const TTopic& topic) {
     return parameters;
 }
 
+// Closed from its end on; a snapshot built a moment before may still list it.
+bool IsClosed(const TTopic& topic, std::time_t now) {
+    return topic.EndTime != 0 && now >= topic.EndTime;
+}
+
+const std::string& TopicIndexPlaceholderText() {
+    static const std::string text = TopicIndexPlaceholder;  // ASCII: the same in GBK
+    return text;
+}
+
 bool IsRoot(const std::string& document) {
     return document.empty() || document == "/" || document == "\\";
 }
@@ -94,24 +106,30 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
     }
     const std::string& document = request.Document();
     if (IsRoot(document) && m_engine.HomePageMode()) {
+        const TSnapshotPtr snapshot = m_engine.Snapshot();
         const int home = m_engine.HomePageIndex();
-        if (home >= 0 && home < static_cast<int>(m_topicPages.size())) {
-            return SendPrepared(request, m_topicPages[home]);
+        if (home >= 0 && home < static_cast<int>(snapshot->TopicPages.size())) {
+            return SendPrepared(request, snapshot->TopicPages[home], snapshot);
         }
-        return SendPrepared(request, m_listPages.front());
+        return ServeTopicList(request, snapshot);
     }
     const std::string path = RoutePath(document);
     if (path == TopicListDocument) {
-        return ServeTopicList(request);
+        return ServeTopicList(request, m_engine.Snapshot());
+    }
+    if (path == "topic.htm") {
+        return ServeTopicById(request, m_engine.Snapshot());
     }
     if (path.rfind("topic-", 0) == 0) {
-        return ServeTopic(request, path);
+        return ServeTopic(request, path, m_engine.Snapshot());
     }
     if (path == "about.htm") {
-        return SendPrepared(request, m_aboutPage);
+        const TSnapshotPtr snapshot = m_engine.Snapshot();
+        return SendPrepared(request, snapshot->AboutPage, snapshot);
     }
     if (path == "help.htm") {
-        return SendPrepared(request, m_helpPage);
+        const TSnapshotPtr snapshot = m_engine.Snapshot();
+        return SendPrepared(request, snapshot->HelpPage, snapshot);
     }
     if (path == PostDocument) {
         // Answers change stored data, so a link or a prefetch must never send them.
@@ -142,44 +160,89 @@ void TDispatcher::OnException(const std::string& message) {
     m_errorLog.Log(message);
 }
 
-HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request) const {
+HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request, const TSnapshotPtr& snapshot) const {
     const std::string pageIndex = request.Parameter("PageIndex");
     std::int64_t page = 1;
     if (core::IsNumber(pageIndex)) {
         page = std::max<std::int64_t>(1, ToInteger(pageIndex));
     }
+    if (snapshot->ListPages.empty()) {
+        return HttpResponse::Text(503, "503 Service Unavailable");
+    }
     // Page numbers past the last one show the last page.
-    const auto last = static_cast<std::int64_t>(m_listPages.size());
-    return SendPrepared(request, m_listPages[static_cast<size_t>(std::min(page, last)) - 1]);
+    const auto last = static_cast<std::int64_t>(snapshot->ListPages.size());
+    return SendPrepared(request, snapshot->ListPages[static_cast<size_t>(std::min(page, last)) - 1],
+                        snapshot);
 }
 
-HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::string& path) const {
+HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::string& path,
+                                     const TSnapshotPtr& snapshot) const {
     const std::string n = core::ExtractBetween(path, "topic-", ".htm");
-    if (auto refused = CheckTopicAccess(request, n)) {
+    if (auto refused = CheckTopicAccess(request, n, *snapshot)) {
         return std::move(*refused);
     }
-    return SendPrepared(request, m_topicPages[static_cast<size_t>(ToInteger(n))]);
+    return SendPrepared(request, snapshot->TopicPages[static_cast<size_t>(ToInteger(n))], snapshot);
+}
+
+HttpResponse TDispatcher::ServeTopicById(const HttpRequest& request, const TSnapshotPtr& snapshot) const {
+    const auto topicId = core::ParseInteger(request.Parameter("TopicID"));
+    const TTopic* topic = topicId ? snapshot->Find(*topicId) : nullptr;
+    if (topic == nullptr) {
+        return SendUtf8Page(request, NotFoundPage(request.Document()));
+    }
+    if (topic->Index >= 0) {
+        if (auto refused = CheckLogin(request, *topic)) {
+            return std::move(*refused);
+        }
+        return SendPrepared(request, snapshot->TopicPages[static_cast<size_t>(topic->Index)], snapshot);
+    }
+    const std::string notice = IsClosed(*topic, m_engine.Now())
+                                   ? "本问卷已于 " + topic->EndDate + " 结束。"
+                                   : "本问卷将于 " + topic->StartDate + " 开始。";
+    return SendUtf8Page(
+        request, TQuestionnaire::FillTemplate(
+                     m_engine.Template("Result.htm"),
+                     {{"#标题#", topic->TopicTitle}, {"#子标题#", topic->TopicTitle}, {"#内容#", notice}}));
 }
 
 HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
-    // The checks read only the cache and the session, so they run before the post waits for the lock.
+    // The checks read only the snapshot and the session, so they run before the post waits for the lock.
     if (request.Parameters().empty()) {
         return HttpResponse::Redirect("Topics.htm");
     }
-    const std::string topicIndex = request.Parameter("TopicIndex");
-    if (auto refused = CheckTopicAccess(request, topicIndex)) {
+    // The topic is the one "TopicID" names, in the snapshot served now: "TopicIndex" may name
+    // another one by now, since a topic published meanwhile moves every other one place on. Access
+    // is checked on this same topic, so a login-only topic is never answered anonymously.
+    const TSnapshotPtr snapshot = m_engine.Snapshot();
+    const auto topicId = core::ParseInteger(FirstValueIgnoringCase(request.Parameters(), "TopicID"));
+    if (!topicId) {
+        // No form of ours sends this: treated as a bad topic address was before.
+        LogoutSession(request.Session());
+        return HttpResponse::Redirect("/");
+    }
+    const TTopic* topic = snapshot->Find(*topicId);
+    if (topic == nullptr) {
+        return RefusePost(request, "此问卷已停止作答，您的答案没有保存。");
+    }
+    if (auto refused = CheckLogin(request, *topic)) {
         return std::move(*refused);
     }
-    const TTopic& topic = m_engine.Topics()[ToInteger(topicIndex)];
-    if (request.Parameters().size() > PostParameterLimit(topic)) {
+    const std::time_t now = m_engine.Now();
+    if (IsClosed(*topic, now)) {
+        return RefusePost(request, "此问卷已于 " + topic->EndDate + " 结束，您的答案没有保存。");
+    }
+    if (topic->StartTime != 0 && now < topic->StartTime) {
+        return RefusePost(request, "此问卷将于 " + topic->StartDate + " 开始，您的答案没有保存。");
+    }
+    // A form from a page whose questions or answer key changed since is not graded by the new ones.
+    const std::string stamp = FirstValueIgnoringCase(request.Parameters(), "PageStamp");
+    if (!stamp.empty() && stamp != topic->Stamp) {
+        return RefusePost(request, "此问卷在您作答期间已经修改，您的答案没有保存，请重新打开问卷作答。");
+    }
+    if (request.Parameters().size() > PostParameterLimit(*topic)) {
         return HttpResponse::Text(413, "413 Payload Too Large");
     }
-    // Access was checked on the topic of "TopicIndex"; the scorer stores under "TopicID". A post
-    // where they name different topics could answer a login-only topic anonymously.
-    if (core::ParseInteger(FirstValueIgnoringCase(request.Parameters(), "TopicID")) != topic.TopicID) {
-        return SendUtf8Page(request, m_engine.DefaultResultPage());
-    }
-    const TParameters parameters = ParametersToScore(request, topic);
+    const TParameters parameters = ParametersToScore(request, *topic);
     // No request lock here: the scorer waits for the commit that stores this post together with
     // the posts arriving at the same time, and that commit takes the lock.
     std::string user = "0";
@@ -190,7 +253,13 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
             user = userId;
         }
     }
-    return SendUtf8Page(request, m_engine.ScorePost(user, parameters));
+    return SendUtf8Page(request, m_engine.ScorePost(snapshot, user, parameters));
+}
+
+HttpResponse TDispatcher::RefusePost(const HttpRequest& request, const std::string& message) const {
+    return SendUtf8Page(request, TQuestionnaire::FillTemplate(
+                                     m_engine.Template("Result.htm"),
+                                     {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", message}}));
 }
 
 std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& request,
@@ -214,55 +283,78 @@ HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
     return SendUtf8Page(request, NotFoundPage(request.Document()));
 }
 
-std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& request,
-                                                          const std::string& n) const {
+std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& request, const std::string& n,
+                                                          const TSiteSnapshot& snapshot) const {
     SessionHandle& session = request.Session();
     if (!core::IsNumber(n)) {
         LogoutSession(session);
         return HttpResponse::Redirect("/");
     }
     const std::int64_t index = ToInteger(n);
-    if (index < 0 || index >= static_cast<std::int64_t>(m_topicPages.size())) {
+    if (index < 0 || index >= static_cast<std::int64_t>(snapshot.TopicPages.size())) {
         LogoutSession(session);
         return HttpResponse::Redirect("/");
     }
-    if (!m_engine.Topics()[index].Verified) {
+    return CheckLogin(request, snapshot.Topics[static_cast<size_t>(index)]);
+}
+
+std::optional<HttpResponse> TDispatcher::CheckLogin(const HttpRequest& request, const TTopic& topic) const {
+    if (!topic.Verified) {
         return std::nullopt;
     }
+    SessionHandle& session = request.Session();
     if (session.Exists() && session.Get("Status") == "Online") {
         return std::nullopt;
     }
     // The page to come back to goes into a cookie: a visitor who is only asked to log in gets no
     // session, so such requests cannot crowd real users out of the session store.
     HttpResponse redirect = HttpResponse::Redirect("Login.htm");
-    redirect.AddHeader("Set-Cookie", TReturnPage::Remember("Topic-" + std::to_string(index) + ".htm"));
+    if (topic.Index >= 0) {
+        redirect.AddHeader("Set-Cookie",
+                           TReturnPage::Remember("Topic-" + std::to_string(topic.Index) + ".htm"));
+    }
     return redirect;
 }
 
-void TDispatcher::PreparePages() {
-    // The engine's own pages are referred to, not copied: its cache lives as long as the server runs.
-    m_topicPages.clear();
-    for (const TTopic& topic : m_engine.Topics()) {
-        m_topicPages.push_back(Decorate(topic.Page.Gbk));
+void TDispatcher::PreparePages(TSiteSnapshot& next, const TSiteSnapshot* previous) const {
+    // A page's bytes stay where the snapshot's topic holds them; an unchanged page keeps the places
+    // found before, so moving a thousand topics one place on costs no search through their pages.
+    std::unordered_map<std::int64_t, const TDecoratedPage*> before;
+    if (previous != nullptr) {
+        for (std::size_t i = 0; i < previous->Topics.size() && i < previous->TopicPages.size(); ++i) {
+            before.emplace(previous->Topics[i].TopicID, &previous->TopicPages[i]);
+        }
     }
-    m_listPages.clear();
-    const int listPages = std::max(1, m_engine.PageCount());
+    next.TopicPages.clear();
+    next.TopicPages.reserve(next.Topics.size());
+    for (const TTopic& topic : next.Topics) {
+        const auto found = before.find(topic.TopicID);
+        const bool samePage = found != before.end() &&
+                              found->second->source.data() == topic.Page.Gbk.data() &&
+                              found->second->source.size() == topic.Page.Gbk.size();
+        TDecoratedPage page = samePage ? *found->second : Decorate(topic.Page.Gbk);
+        page.index = std::to_string(topic.Index);
+        next.TopicPages.push_back(std::move(page));
+    }
+    next.ListPages.clear();
+    const int listPages = std::max(1, next.PageCount);
     for (int page = 1; page <= listPages; ++page) {
-        m_listPages.push_back(PrepareListPage(page));
+        next.ListPages.push_back(PrepareListPage(next, page));
     }
-    m_aboutPage = Decorate(m_engine.AboutPage().Gbk);
-    m_helpPage = Decorate(m_engine.HelpPage().Gbk);
+    // The engine's fixed pages change only while the service is stopped.
+    next.AboutPage = Decorate(m_engine.AboutPage().Gbk);
+    next.HelpPage = Decorate(m_engine.HelpPage().Gbk);
 }
 
 // A topic whose CreateDate cannot be read (typed in a table browser, say) fails its list page
 // only: the service still starts, that page answers 500, and the log names the topic once.
-TDecoratedPage TDispatcher::PrepareListPage(int page) const {
+TDecoratedPage TDispatcher::PrepareListPage(const TSiteSnapshot& snapshot, int page) const {
     try {
-        auto list = std::make_shared<const std::string>(m_engine.BuildTopicListGbk(page));
+        auto list = std::make_shared<const std::string>(m_engine.BuildTopicListGbk(snapshot, page));
         return Decorate(*list, list);
     } catch (const std::exception& error) {
         const int first = (page - 1) * m_engine.PageSize();
-        const auto& topics = m_engine.Topics();
+        const auto& topics = snapshot.Topics;
         for (int k = first; k < std::min<int>(first + m_engine.PageSize(), topics.size()); ++k) {
             try {
                 core::ParseDateTime(topics[k].CreateDate);
@@ -285,6 +377,7 @@ TDecoratedPage TDispatcher::Decorate(std::string_view source, std::shared_ptr<co
     const std::pair<const std::string*, TDecoratedPage::Slot> placeholders[] = {
         {&TQuestionnaire::NavigationPlaceholderGbk(), TDecoratedPage::Slot::Navigation},
         {&TQuestionnaire::VersionPlaceholderGbk(), TDecoratedPage::Slot::Version},
+        {&TopicIndexPlaceholderText(), TDecoratedPage::Slot::TopicIndex},
     };
     for (const auto& [placeholder, slot] : placeholders) {
         for (std::size_t at = page.source.find(*placeholder); at != std::string_view::npos;
@@ -309,6 +402,8 @@ std::vector<std::string_view> TDispatcher::Assemble(const TDecoratedPage& page, 
         pieces.push_back(source.substr(done, place.offset - done));
         if (place.slot == TDecoratedPage::Slot::Version) {
             pieces.emplace_back(m_decorations.versionGbk);
+        } else if (place.slot == TDecoratedPage::Slot::TopicIndex) {
+            pieces.emplace_back(page.index);
         } else {
             pieces.emplace_back(userNavigation ? m_decorations.userNavigationGbk
                                                : m_decorations.guestNavigationGbk);
@@ -332,12 +427,13 @@ bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
     return session.Exists() && session.Get("Status") == "Online";
 }
 
-HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const {
+HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page,
+                                       std::shared_ptr<const void> keep) const {
     if (!page.failure.empty()) {
         return HttpResponse::Text(500, core::Utf8ToGbk(page.failure));
     }
     HttpResponse response;
-    response.SetPieces(Assemble(page, ShowsUserNavigation(request)), page.owner);
+    response.SetPieces(Assemble(page, ShowsUserNavigation(request)), keep ? std::move(keep) : page.owner);
     return response;
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/LogFile.h"
+#include "web/DecoratedPage.h"
 #include "web/ErrorLog.h"
+#include "web/SiteSnapshot.h"
 #include "web/UserPages.h"
 #include "web/http/HttpHandler.h"
 #include "web/http/StaticFiles.h"
@@ -25,23 +27,6 @@ struct TPageDecorations {
     std::string versionGbk;
 };
 
-// A cached page held once: its bytes with the places of "#顶部导航#" and "#版本#" found when the service
-// starts. A request sends the stretches between the places and the fragments for them as one
-// response of several buffers, so neither guests nor users cost a copy of the page.
-struct TDecoratedPage {
-    enum class Slot { Navigation, Version };
-    struct Place {
-        std::size_t offset;  // in source, where the placeholder stands
-        std::size_t length;  // of the placeholder
-        Slot slot;
-    };
-    std::string_view source;
-    std::shared_ptr<const void> owner;  // keeps source alive when the cache does not
-    std::vector<Place> places;          // by offset
-    // Why the page could not be built (UTF-8): it is answered with status 500 and this text.
-    std::string failure;
-};
-
 class TDispatcher : public IHttpHandler {
 public:
     TDispatcher(TQuestionnaire& engine, TUserPages& userPages, const std::string& webFolder,
@@ -49,9 +34,10 @@ public:
 
     // Set before the server is activated; read by requests without a lock afterwards.
     void SetDecorations(TPageDecorations decorations) { m_decorations = std::move(decorations); }
-    // Fills the placeholders of every cached page and of every topic list page once, after the cache
-    // is built and before the server is activated, so a page request only picks a finished page.
-    void PreparePages();
+    // Finds the placeholders of every topic page and builds every topic list page of a snapshot
+    // before it is published, so a page request only picks a finished page. A topic whose page is
+    // the one it had in the previous snapshot keeps its places; only its index may change.
+    void PreparePages(TSiteSnapshot& next, const TSiteSnapshot* previous) const;
 
     // HTTPServerCommandGet
     HttpResponse Handle(const HttpRequest& request) override;
@@ -66,19 +52,30 @@ public:
 private:
     // The lower-case document name a request is routed by ("topics.htm" for the root).
     static std::string RoutePath(const std::string& document);
-    HttpResponse ServeTopicList(const HttpRequest& request) const;
-    HttpResponse ServeTopic(const HttpRequest& request, const std::string& path) const;
+    HttpResponse ServeTopicList(const HttpRequest& request, const TSnapshotPtr& snapshot) const;
+    HttpResponse ServeTopic(const HttpRequest& request, const std::string& path,
+                            const TSnapshotPtr& snapshot) const;
+    // "Topic.htm?TopicID=n": the page of an active topic by its lasting number, which also tells
+    // when a topic not open now opens or that it closed.
+    HttpResponse ServeTopicById(const HttpRequest& request, const TSnapshotPtr& snapshot) const;
     HttpResponse ServePost(const HttpRequest& request) const;
+    // A result page that says why a post was not stored.
+    HttpResponse RefusePost(const HttpRequest& request, const std::string& message) const;
     HttpResponse ServeFile(const HttpRequest& request) const;
     std::optional<HttpResponse> ServeUserPage(const HttpRequest& request, const std::string& path) const;
     // A redirect when topic n may not be shown to this request, nothing when it may.
-    std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n) const;
+    std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n,
+                                                 const TSiteSnapshot& snapshot) const;
+    // A login redirect when this topic may not be shown to this request, nothing when it may.
+    std::optional<HttpResponse> CheckLogin(const HttpRequest& request, const TTopic& topic) const;
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
     // The pieces of a prepared page with the fragments of a guest or a user in its places.
     std::vector<std::string_view> Assemble(const TDecoratedPage& page, bool userNavigation) const;
-    HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page) const;
+    // keep: what holds the page's bytes and its index beyond the request (the snapshot).
+    HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page,
+                              std::shared_ptr<const void> keep = nullptr) const;
     TDecoratedPage Decorate(std::string_view source, std::shared_ptr<const void> owner = nullptr) const;
-    TDecoratedPage PrepareListPage(int page) const;
+    TDecoratedPage PrepareListPage(const TSiteSnapshot& snapshot, int page) const;
     // "#顶部导航#" and "#版本#" filled in for a guest or a logged-in user.
     std::string FillPlaceholders(std::string gbkPage, bool userNavigation) const;
     static bool ShowsUserNavigation(const HttpRequest& request);
@@ -90,10 +87,6 @@ private:
     core::TLogFile& m_log;
     TErrorLog m_errorLog;
     TPageDecorations m_decorations;
-    std::vector<TDecoratedPage> m_topicPages;
-    std::vector<TDecoratedPage> m_listPages;  // page n at n - 1
-    TDecoratedPage m_aboutPage;
-    TDecoratedPage m_helpPage;
 };
 
 }  // namespace web

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
@@ -58,8 +59,8 @@ std::string CappedFreeText(const std::string& text) {
 
 }  // namespace
 
-TPostScorer::TPostScorer(TQuestionnaire& engine)
-    : m_engine(engine), m_connection(engine.Database().Connection()) {}
+TPostScorer::TPostScorer(TQuestionnaire& engine, TSnapshotPtr snapshot)
+    : m_engine(engine), m_snapshot(std::move(snapshot)), m_connection(engine.Database().Connection()) {}
 
 std::string TPostScorer::ScorePost(const std::string& user, const TParameters& parameters) {
     if (parameters.empty()) {
@@ -104,8 +105,8 @@ std::string TPostScorer::ScoreActiveTopic(const std::string& user, std::int64_t 
             state = canRepost > 0 ? TState::Repeat : TState::Locked;
         }
     }
-    // Graded against the questions as they were cached at the start; Active is read above.
-    const TTopic* topic = m_engine.FindTopic(topicId);
+    // Graded against the questions of the snapshot that served the form; Active is read above.
+    const TTopic* topic = m_snapshot->Find(topicId);
     if (state == TState::Locked) {
         return LockedPage(topic, joinUserId);
     }

@@ -16,7 +16,8 @@ namespace web {
 
 class TPostScorer {
 public:
-    explicit TPostScorer(TQuestionnaire& engine);
+    // Grades against the topics of this snapshot: the one that served the form.
+    TPostScorer(TQuestionnaire& engine, TSnapshotPtr snapshot);
 
     // The result page (UTF-8), returned once the post is durably stored; the default result page
     // for a refused or failed post, after which nothing is stored. The caller must not hold the
@@ -56,6 +57,7 @@ private:
     std::string DefaultPage() const;
 
     TQuestionnaire& m_engine;
+    TSnapshotPtr m_snapshot;
     core::TSqliteConnection& m_connection;
 };
 

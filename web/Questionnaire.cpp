@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/Gbk.h"
 #include "core/TextHelpers.h"
@@ -25,6 +28,7 @@ constexpr const char* ActiveTopicsSql =
     "SELECT t.TopicID AS TopicID, t.TopicTypeID AS TopicTypeID, t.Title AS TopicTitle, "
     "t.IntroImage AS IntroImage, t.Note AS Note, t.QuestionnaireID AS QuestionnaireID, "
     "t.CanRepost AS CanRepost, t.MarkByHand AS MarkByHand, t.CreateDate AS CreateDate, "
+    "t.StartDate AS StartDate, t.EndDate AS EndDate, "
     "q.Title AS QuestionnaireTitle, q.Content AS Content, q.Evaluation AS Evaluation "
     "FROM Topic t JOIN Questionnaire q ON q.QuestionnaireID = t.QuestionnaireID "
     "WHERE t.Active = 1 ORDER BY t.CreateDate DESC, t.TopicID DESC";
@@ -36,6 +40,49 @@ constexpr const char* ActiveScoresSql =
 // Questionnaires read and waiting for their pages at most: enough that neither thread of the
 // build waits for the other over an uneven stretch, few enough to hold little memory.
 constexpr std::size_t BuildQueueLength = 64;
+constexpr const char* ChangeVersionSql = "SELECT IFNULL(MAX(Version), 0) FROM WebChange";
+constexpr const char* ChangedSinceSql = "SELECT QuestionnaireID FROM WebChange WHERE Version > ?";
+
+// A stored opening or closing time as a moment; nothing for an empty text. An unreadable one (typed
+// in a table browser, say) counts as a time long past for an end and one never reached for a start,
+// so a mistyped schedule keeps a topic closed rather than open.
+std::time_t ScheduleTime(const std::string& text, bool isEnd) {
+    const std::string trimmed = core::Trim(text);
+    if (trimmed.empty()) {
+        return 0;
+    }
+    try {
+        std::tm parts = core::ParseDateTime(trimmed);
+        parts.tm_isdst = -1;
+        const std::time_t time = std::mktime(&parts);
+        if (time != static_cast<std::time_t>(-1) && time > 0) {
+            return time;
+        }
+    } catch (const std::exception&) {
+    }
+    return isEnd ? 1 : std::numeric_limits<std::time_t>::max();
+}
+
+// FNV-1a over the page and the answer key: equal stamps mean the same form graded the same way.
+std::string PageStamp(std::string_view page, const TGradedQuestions& questions) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    auto mix = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        }
+        hash = (hash ^ 0xffU) * 1099511628211ULL;
+    };
+    mix(page);
+    for (const TGradedQuestion& question : questions) {
+        mix(std::to_string(question.QuestionID) + "/" + std::to_string(question.Score) + "/" +
+            std::to_string(question.QuestionType));
+        mix(questions.Answer(question));
+        mix(questions.SubScore(question));
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
 
 std::string WithBreaks(std::string text) {
     core::ReplaceAll(text, "\r\n", "<br>");
@@ -61,7 +108,8 @@ TQuestionnaire::TQuestionnaire(core::TSqliteDB& db, IHttpServerControl& server,
       m_clock(std::move(clock)),
       m_databaseKey(std::move(databaseKey)),
       m_miscDatabasePath(paths.MiscDatabasePath()),
-      m_webFolder(paths.WebFolder()) {
+      m_webFolder(paths.WebFolder()),
+      m_snapshot(std::make_shared<const TSiteSnapshot>()) {
     m_templateFolder = m_webFolder + m_templateSubPath;
 }
 
@@ -76,9 +124,6 @@ bool TQuestionnaire::Start() {
         }
         LoadTemplates();
         BuildPages();
-        if (m_cacheBuilt) {
-            m_cacheBuilt();
-        }
         m_server.SetBinding(m_ip, m_port);
         m_server.Activate();
         return true;
@@ -142,21 +187,29 @@ std::string TQuestionnaire::LoadTemplate(TTemplateStore& store, const std::strin
 }
 
 void TQuestionnaire::BuildPages() {
-    m_topics.clear();
-    m_pageStore.Clear();
-    m_pageCount = 0;
     BuildFixedPages();
+    std::vector<TTopic> topics;
     std::vector<bool> built;
+    std::int64_t version = -1;
+    // One store for the pages of the whole build: they lie together in large blocks. A topic rebuilt
+    // later gets a page of its own; the store goes when the last snapshot holding one of its pages does.
+    auto store = std::make_shared<TPageStore>();
     try {
         core::TTransaction transaction(m_db.Connection());
-        ReadActiveTopics();
+        try {
+            version = ReadChangeVersion(m_db.Connection());
+        } catch (const std::exception& error) {
+            // A file whose change counter cannot be read serves what is built now, without updates.
+            m_log.Log(error.what());
+        }
+        topics = ReadActiveTopics(m_db.Connection());
         if (m_progress != nullptr) {
-            m_progress->Show(0, static_cast<int>(m_topics.size()) + 1);
+            m_progress->Show(0, static_cast<int>(topics.size()) + 1);
             m_progress->Step();
         }
-        built.assign(m_topics.size(), false);
+        built.assign(topics.size(), false);
         // A topic whose score could not be read is not built, so the topics before it are served.
-        BuildActiveTopicPages(ReadActiveScores(), built);
+        BuildActiveTopicPages(topics, ReadActiveScores(), built, *store);
         transaction.Commit();
         if (m_progress != nullptr) {
             m_progress->Step();
@@ -164,35 +217,144 @@ void TQuestionnaire::BuildPages() {
     } catch (const std::exception& error) {
         m_log.Log(error.what());
     }
-    // After a failure only the topics up to the first one without a page stay: the index of a topic
-    // is in its page and in the links to it, so none may be left out in between.
+    // After a failure only the topics up to the first one without a page stay, so that no topic in
+    // between is missing from the list; the next change rebuilds them all.
     const auto firstMissing = std::find(built.begin(), built.end(), false);
-    m_topics.resize(static_cast<std::size_t>(firstMissing - built.begin()));
-    // Counted from the topics actually cached: after a failed build the list must not offer
-    // pages that have no topics.
-    const int topicCount = static_cast<int>(m_topics.size());
-    m_pageCount = topicCount / m_pageSize + (topicCount % m_pageSize != 0 ? 1 : 0);
+    topics.resize(static_cast<std::size_t>(firstMissing - built.begin()));
+    for (TTopic& topic : topics) {
+        topic.PageOwner = store;
+    }
+    if (topics.size() != built.size()) {
+        version = -1;
+    }
+    Publish(std::move(topics), version);
     if (m_progress != nullptr) {
         m_progress->Hide();
     }
 }
 
-void TQuestionnaire::ReadActiveTopics() {
-    m_db.Connection().ForEachTableRow(ActiveTopicsSql, {}, [this](const core::TSqliteTable& row) {
+std::int64_t TQuestionnaire::ReadChangeVersion(core::TSqliteConnection& connection) {
+    return connection.GetTableInt(ChangeVersionSql);
+}
+
+bool TQuestionnaire::Refresh(core::TSqliteConnection& connection) {
+    const TSnapshotPtr current = Snapshot();
+    try {
+        std::int64_t version = ReadChangeVersion(connection);
+        if (version == current->Version) {
+            if (m_clock() < current->NextTransition) {
+                return false;
+            }
+            // Only the clock moved: the same topics, grouped anew.
+            std::vector<TTopic> all(current->Topics);
+            all.insert(all.end(), current->Unlisted.begin(), current->Unlisted.end());
+            Publish(std::move(all), version);
+            return true;
+        }
+        std::vector<TTopic> all;
+        {
+            // Read in one transaction, so the topics and the counter agree.
+            core::TTransaction transaction(connection);
+            version = ReadChangeVersion(connection);
+            std::unordered_set<std::int64_t> changed;
+            connection.ForEachTableRow(
+                ChangedSinceSql, {current->Version},
+                [&changed](const core::TSqliteTable& row) { changed.insert(row.FieldAsInteger(0)); });
+            const auto scores = ReadActiveScores(connection);
+            std::vector<TTopic> read = ReadActiveTopics(connection);
+            std::unordered_map<std::int64_t, TTopicPageBuilder::TRows> rows;
+            all.reserve(read.size());
+            for (TTopic& topic : read) {
+                const auto score = scores.find(topic.QuestionnaireID);
+                if (score == scores.end()) {
+                    continue;  // its score could not be read: not served, as at the start
+                }
+                topic.Score = score->second;
+                const TTopic* old = current->Find(topic.TopicID);
+                if (old != nullptr && old->RowKey == topic.RowKey && old->Score == topic.Score &&
+                    changed.count(topic.QuestionnaireID) == 0) {
+                    TTopic kept = *old;
+                    kept.Order = topic.Order;
+                    all.push_back(std::move(kept));
+                    continue;
+                }
+                auto found = rows.find(topic.QuestionnaireID);
+                if (found == rows.end()) {
+                    found = rows.emplace(topic.QuestionnaireID,
+                                         TTopicPageBuilder::ReadRows(connection, topic.QuestionnaireID))
+                                .first;
+                }
+                BuildTopicPage(topic, found->second, nullptr);
+                all.push_back(std::move(topic));
+            }
+            transaction.Commit();
+        }
+        Publish(std::move(all), version);
+        m_lastRefreshError.clear();
+        return true;
+    } catch (const std::exception& error) {
+        // Tried again at the next check; a lasting fault is logged once, not at every check.
+        if (m_lastRefreshError != error.what()) {
+            m_lastRefreshError = error.what();
+            m_log.Log(error.what());
+        }
+        return false;
+    }
+}
+
+void TQuestionnaire::Publish(std::vector<TTopic> all, std::int64_t version) {
+    auto next = std::make_shared<TSiteSnapshot>();
+    next->Version = version;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TTopic& a, const TTopic& b) { return a.Order < b.Order; });
+    const std::time_t now = m_clock();
+    std::time_t transition = std::numeric_limits<std::time_t>::max();
+    for (TTopic& topic : all) {
+        if (topic.StartTime != 0 && now < topic.StartTime) {
+            transition = std::min(transition, topic.StartTime);
+            topic.Index = -1;
+            next->Unlisted.push_back(std::move(topic));
+        } else if (topic.EndTime != 0 && now >= topic.EndTime) {
+            topic.Index = -1;
+            next->Unlisted.push_back(std::move(topic));
+        } else {
+            if (topic.EndTime != 0) {
+                transition = std::min(transition, topic.EndTime);
+            }
+            topic.Index = static_cast<int>(next->Topics.size());
+            next->Topics.push_back(std::move(topic));
+        }
+    }
+    next->NextTransition = transition;
+    const int topicCount = static_cast<int>(next->Topics.size());
+    next->PageCount = topicCount / m_pageSize + (topicCount % m_pageSize != 0 ? 1 : 0);
+    const TSnapshotPtr previous = Snapshot();
+    if (m_cacheBuilt) {
+        m_cacheBuilt(*next, previous.get());
+    }
+    m_snapshot.store(std::move(next));
+}
+
+std::vector<TTopic> TQuestionnaire::ReadActiveTopics(core::TSqliteConnection& connection) {
+    std::vector<TTopic> topics;
+    connection.ForEachTableRow(ActiveTopicsSql, {}, [this, &topics](const core::TSqliteTable& row) {
         TTopic topic;
-        topic.Index = static_cast<int>(m_topics.size());
+        topic.Order = static_cast<int>(topics.size());
+        topic.Index = topic.Order;
         FillTopic(topic, row);
-        m_topics.push_back(std::move(topic));
+        topics.push_back(std::move(topic));
     });
+    return topics;
 }
 
 // The scores of the active topics' questionnaires, "0" for none (not graded). In one query rather
 // than one per topic, which made the start of a large cache slow; when a score cannot be read, the
 // ones read before it are returned.
-std::unordered_map<std::int64_t, std::string> TQuestionnaire::ReadActiveScores() {
+std::unordered_map<std::int64_t, std::string> TQuestionnaire::ReadActiveScores(
+    core::TSqliteConnection& connection) {
     std::unordered_map<std::int64_t, std::string> scores;
     try {
-        m_db.Connection().ForEachTableRow(ActiveScoresSql, {}, [&scores](const core::TSqliteTable& row) {
+        connection.ForEachTableRow(ActiveScoresSql, {}, [&scores](const core::TSqliteTable& row) {
             const std::string score = core::Trim(row.FieldAsString(1));
             scores[row.FieldAsInteger(0)] = score.empty() ? std::string("0") : score;
         });
@@ -207,14 +369,15 @@ std::unordered_map<std::int64_t, std::string> TQuestionnaire::ReadActiveScores()
 // building the pages take about as long as each other, so the pages are built on a second thread
 // while this one, which holds the read transaction, goes on reading; BuildQueueLength
 // questionnaires wait between the two at most.
-void TQuestionnaire::BuildActiveTopicPages(const std::unordered_map<std::int64_t, std::string>& scores,
-                                           std::vector<bool>& built) {
+void TQuestionnaire::BuildActiveTopicPages(std::vector<TTopic>& topics,
+                                           const std::unordered_map<std::int64_t, std::string>& scores,
+                                           std::vector<bool>& built, TPageStore& store) {
     std::unordered_map<std::int64_t, std::vector<std::size_t>> waiting;
-    for (std::size_t i = 0; i < m_topics.size(); ++i) {
-        const auto score = scores.find(m_topics[i].QuestionnaireID);
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        const auto score = scores.find(topics[i].QuestionnaireID);
         if (score != scores.end()) {
-            m_topics[i].Score = score->second;
-            waiting[m_topics[i].QuestionnaireID].push_back(i);
+            topics[i].Score = score->second;
+            waiting[topics[i].QuestionnaireID].push_back(i);
         }
     }
     struct TWork {
@@ -229,7 +392,7 @@ void TQuestionnaire::BuildActiveTopicPages(const std::unordered_map<std::int64_t
             while (std::optional<TWork> work = queue.Pop()) {
                 const TTopicPageBuilder::TRows rows = work->Rows.Decode();
                 for (const std::size_t i : work->Topics) {
-                    BuildTopicPage(m_topics[i], rows);
+                    BuildTopicPage(topics[i], rows, &store);
                     built[i] = true;
                 }
             }
@@ -307,35 +470,62 @@ void TQuestionnaire::FillTopic(TTopic& topic, const core::TSqliteTable& row) {
     topic.CanRepost = row.FieldAsString("CanRepost");
     topic.MarkByHand = row.FieldAsString("MarkByHand");
     topic.CreateDate = row.FieldAsString("CreateDate");
+    topic.StartDate = core::Trim(row.FieldAsString("StartDate"));
+    topic.EndDate = core::Trim(row.FieldAsString("EndDate"));
+    topic.StartTime = ScheduleTime(topic.StartDate, false);
+    topic.EndTime = ScheduleTime(topic.EndDate, true);
+    // Every column read, each with its length, so no two different rows give the same key.
+    topic.RowKey.clear();
+    for (int column = 0; column < row.ColumnCount(); ++column) {
+        const std::string value = row.FieldAsString(column);
+        topic.RowKey += std::to_string(value.size());
+        topic.RowKey += ':';
+        topic.RowKey += value;
+    }
     topic.TopicTitleScriptGbk = core::Utf8ToGbk(topic.TopicTitleScript);
     topic.NoteScriptGbk = core::Utf8ToGbk(topic.NoteScript);
     topic.IntroImageGbk = core::Utf8ToGbk(topic.IntroImageScript);
 }
 
 void TQuestionnaire::BuildTopicPage(TTopic& topic) {
-    BuildTopicPage(topic, TTopicPageBuilder::ReadRows(m_db.Connection(), topic.QuestionnaireID));
+    BuildTopicPage(topic, TTopicPageBuilder::ReadRows(m_db.Connection(), topic.QuestionnaireID), nullptr);
 }
 
-void TQuestionnaire::BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows) {
+void TQuestionnaire::BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows, TPageStore* store) {
+    std::string page = TTopicPageBuilder(*this).Build(topic, rows);
+    topic.Stamp = PageStamp(page, topic.Questions);
+    core::ReplaceAll(page, PageStampPlaceholder, topic.Stamp);
     // Only the bytes that are sent are kept: the UTF-8 text of every questionnaire page would double
     // the cache's memory and nothing reads it.
-    topic.Page = {{}, m_pageStore.Add(core::Utf8ToGbk(TTopicPageBuilder(*this).Build(topic, rows)))};
+    std::string gbk = core::Utf8ToGbk(page);
+    if (store != nullptr) {
+        topic.Page = {{}, store->Add(gbk)};  // the caller makes the store the page's owner
+        return;
+    }
+    auto own = std::make_shared<const std::string>(std::move(gbk));
+    topic.Page = {{}, *own};
+    topic.PageOwner = std::move(own);
 }
 
 std::string TQuestionnaire::BuildTopicList(int pageNumber) const {
-    return TTopicListBuilder(*this, false).Build(pageNumber);
+    return TTopicListBuilder(*this, *Snapshot(), false).Build(pageNumber);
 }
 
 std::string TQuestionnaire::BuildTopicListGbk(int pageNumber) const {
-    return TTopicListBuilder(*this, true).Build(pageNumber);
+    return BuildTopicListGbk(*Snapshot(), pageNumber);
+}
+
+std::string TQuestionnaire::BuildTopicListGbk(const TSiteSnapshot& snapshot, int pageNumber) const {
+    return TTopicListBuilder(*this, snapshot, true).Build(pageNumber);
 }
 
 const std::string& TQuestionnaire::TopicsTemplateGbk() const {
     return m_topicsTemplateGbk;
 }
 
-std::string TQuestionnaire::ScorePost(const std::string& user, const TParameters& parameters) {
-    return TPostScorer(*this).ScorePost(user, parameters);
+std::string TQuestionnaire::ScorePost(const TSnapshotPtr& snapshot, const std::string& user,
+                                      const TParameters& parameters) {
+    return TPostScorer(*this, snapshot).ScorePost(user, parameters);
 }
 
 std::string TQuestionnaire::DefaultResultPage() const {
@@ -420,12 +610,7 @@ const std::string& TQuestionnaire::Template(std::string_view fileName) const {
 }
 
 const TTopic* TQuestionnaire::FindTopic(std::int64_t topicId) const {
-    for (const TTopic& topic : m_topics) {
-        if (topic.TopicID == topicId) {
-            return &topic;
-        }
-    }
-    return nullptr;
+    return m_snapshot.load()->Find(topicId);
 }
 
 TCachedPage TQuestionnaire::MakeCachedPage(std::string utf8) {

@@ -1,12 +1,15 @@
 #pragma once
 // The page engine: the templates, the cache of active topics with their finished questionnaire
 // pages, the fixed pages, the topic list, the scoring of posts, and the start and stop of the
-// service. The cache is rebuilt only while the server is stopped; while it runs, page requests
-// read it from any number of threads without a lock.
+// service. The cache is one immutable snapshot: Start builds the first, Refresh builds the next one
+// beside it from what changed in the database (or from a topic's opening or closing time) and swaps
+// it in with one atomic store. Page requests load the snapshot once and read it without a lock.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 #include "web/CachedPage.h"
 #include "web/LoginState.h"
 #include "web/PageStore.h"
+#include "web/SiteSnapshot.h"
 #include "web/Topic.h"
 #include "web/TopicPageBuilder.h"
 #include "web/http/HttpServerControl.h"
@@ -64,9 +68,10 @@ public:
     int Port() const { return m_port; }
     void SetDefaultTemplate();
     void ClearHomePage();
-    // Runs after the cache is built and before the server is activated, so what it derives from the
-    // cache is in place for the first request. An exception fails the start.
-    void SetCacheBuiltHandler(std::function<void()> handler) { m_cacheBuilt = std::move(handler); }
+    // Completes every snapshot before it is published (the request handler prepares its pages); it
+    // gets the snapshot published before, or nullptr. An exception fails the start or the refresh.
+    using TSnapshotHandler = std::function<void(TSiteSnapshot& next, const TSiteSnapshot* previous)>;
+    void SetCacheBuiltHandler(TSnapshotHandler handler) { m_cacheBuilt = std::move(handler); }
     // Receives the progress of BuildPages; nullptr for none. Not owned.
     void SetProgress(IBuildProgress* progress) { m_progress = progress; }
 
@@ -78,13 +83,33 @@ public:
     // topics at once.
     void BuildTopicPage(TTopic& topic);
 
-    // Pages built per request from the cache; they read nothing from the database.
+    // Brings the cache up to the database and the clock through this connection: when the change
+    // counter moved, re-reads the active topics and rebuilds the pages of those whose row or
+    // questionnaire changed (the others keep theirs); when a topic's opening or closing time has
+    // come, regroups the list. Publishes a new snapshot and returns true when anything changed;
+    // false (and, on a failure, a log line) when the one served stays. Not for two threads at once.
+    bool Refresh(core::TSqliteConnection& connection);
+    bool Refresh() { return Refresh(m_db.Connection()); }
+    // The change counter of the database: one indexed read. Throws SqliteError.
+    static std::int64_t ReadChangeVersion(core::TSqliteConnection& connection);
+    // The snapshot served now; hold it for as long as its topics or pages are used.
+    TSnapshotPtr Snapshot() const { return m_snapshot.load(); }
+    // When the served snapshot's next topic opens or closes.
+    std::time_t NextTransition() const { return Snapshot()->NextTransition; }
+
+    // Pages built from a snapshot; they read nothing from the database.
     std::string BuildTopicList(int pageNumber) const;
     std::string BuildTopicListGbk(int pageNumber) const;
+    std::string BuildTopicListGbk(const TSiteSnapshot& snapshot, int pageNumber) const;
 
     // Grades and stores one post; the caller must not hold the connection's request lock. Returns the
     // result page in UTF-8. user: a UserID as text, "0" for an anonymous respondent.
-    std::string ScorePost(const std::string& user, const TParameters& parameters);
+    // Graded against the snapshot given (the one that served the form), or the one served now.
+    std::string ScorePost(const TSnapshotPtr& snapshot, const std::string& user,
+                          const TParameters& parameters);
+    std::string ScorePost(const std::string& user, const TParameters& parameters) {
+        return ScorePost(Snapshot(), user, parameters);
+    }
     std::string ScorePost(const TLoginState& login, const TParameters& parameters) {
         return ScorePost(login.PostUser(), parameters);
     }
@@ -105,9 +130,10 @@ public:
     static const std::string& NavigationPlaceholderGbk();
     static const std::string& VersionPlaceholderGbk();
 
-    // Read-only state for the dispatcher.
-    const std::vector<TTopic>& Topics() const { return m_topics; }
-    int PageCount() const { return m_pageCount; }
+    // The open topics and list pages of the snapshot served now; the reference holds until the next
+    // refresh, so threads that serve requests use Snapshot() instead.
+    const std::vector<TTopic>& Topics() const { return m_snapshot.load()->Topics; }
+    int PageCount() const { return m_snapshot.load()->PageCount; }
     int PageSize() const { return m_pageSize; }
     bool HomePageMode() const { return m_homePageMode; }
     int HomePageIndex() const { return m_homePageIndex; }
@@ -130,17 +156,25 @@ public:
     core::TSqliteDB& Database() { return m_db; }
     core::TLogFile& Log() { return m_log; }
     std::time_t Now() const { return m_clock(); }
-    // The cached topic with this TopicID, or nullptr.
+    // The cached topic with this TopicID (open or not), or nullptr; valid until the next refresh.
     const TTopic* FindTopic(std::int64_t topicId) const;
 
 private:
     void BuildFixedPages();
-    void ReadActiveTopics();
-    std::unordered_map<std::int64_t, std::string> ReadActiveScores();
-    void BuildActiveTopicPages(const std::unordered_map<std::int64_t, std::string>& scores,
-                               std::vector<bool>& built);
+    std::vector<TTopic> ReadActiveTopics(core::TSqliteConnection& connection);
+    std::unordered_map<std::int64_t, std::string> ReadActiveScores(core::TSqliteConnection& connection);
+    std::unordered_map<std::int64_t, std::string> ReadActiveScores() {
+        return ReadActiveScores(m_db.Connection());
+    }
+    void BuildActiveTopicPages(std::vector<TTopic>& topics,
+                               const std::unordered_map<std::int64_t, std::string>& scores,
+                               std::vector<bool>& built, TPageStore& store);
     void FillTopic(TTopic& topic, const core::TSqliteTable& row);
-    void BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows);
+    void BuildTopicPage(TTopic& topic, const TTopicPageBuilder::TRows& rows, TPageStore* store);
+    // Splits the active topics (in their read order) into open and unlisted ones at this moment,
+    // numbers the open ones, finds the next opening or closing, lets the handler finish the
+    // snapshot and publishes it.
+    void Publish(std::vector<TTopic> all, std::int64_t version);
     static TCachedPage MakeCachedPage(std::string utf8);
 
     core::TSqliteDB& m_db;
@@ -150,7 +184,8 @@ private:
     std::string m_databaseKey;
     std::string m_miscDatabasePath;
     IBuildProgress* m_progress = nullptr;
-    std::function<void()> m_cacheBuilt;
+    TSnapshotHandler m_cacheBuilt;
+    std::string m_lastRefreshError;
 
     std::string m_webFolder;
     std::string m_templateName = "Default";
@@ -158,15 +193,13 @@ private:
     std::string m_templateFolder;
     bool m_homePageMode = false;
     int m_homePageIndex = -1;
-    int m_pageCount = 0;
     int m_pageSize = TopicsPerPage;
     std::string m_ip = "127.0.0.1";
     int m_port = 80;
 
     std::map<std::string, std::string, std::less<>> m_templates;
     std::string m_topicsTemplateGbk;
-    std::vector<TTopic> m_topics;
-    TPageStore m_pageStore;  // the bytes of the topics' pages
+    std::atomic<TSnapshotPtr> m_snapshot;
     TCachedPage m_aboutPage;
     TCachedPage m_helpPage;
     TCachedPage m_loginPage;

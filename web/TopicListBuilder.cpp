@@ -50,11 +50,12 @@ std::string Picture(const std::string& pictureUrl) {
 
 }  // namespace
 
-TTopicListBuilder::TTopicListBuilder(const TQuestionnaire& engine, bool gbk) : m_engine(engine), m_gbk(gbk) {}
+TTopicListBuilder::TTopicListBuilder(const TQuestionnaire& engine, const TSiteSnapshot& snapshot, bool gbk)
+    : m_engine(engine), m_snapshot(snapshot), m_gbk(gbk) {}
 
 std::string TTopicListBuilder::Build(int pageNumber) const {
-    const auto& topics = m_engine.Topics();
-    const int pageCount = m_engine.PageCount();
+    const auto& topics = m_snapshot.Topics;
+    const int pageCount = m_snapshot.PageCount;
     const int pageSize = m_engine.PageSize();
     int n = pageNumber;
     if (n < 1) {
@@ -102,7 +103,7 @@ std::string TTopicListBuilder::DateText(const std::string& createDate) const {
 }
 
 std::string TTopicListBuilder::NavigationLines(int n) const {
-    const int pageCount = m_engine.PageCount();
+    const int pageCount = m_snapshot.PageCount;
     const std::string firstUrl = m_engine.TemplateUrl("First.gif");
     const std::string prevUrl = m_engine.TemplateUrl("Prev.gif");
     const std::string nextUrl = m_engine.TemplateUrl("Next.gif");

@@ -266,8 +266,8 @@ void TTopicPageBuilder::AppendFormEnd(const TTopic& topic) {
     m_body +=
         "</td></tr><input type=\"hidden\" id=\"TopicID\" name=\"TopicID\" value=\"" +
         std::to_string(topic.TopicID) +
-        "\"><input type=\"hidden\" id=\"TopicIndex\" name=\"TopicIndex\" value=\"" +
-        std::to_string(topic.Index) +
+        "\"><input type=\"hidden\" id=\"TopicIndex\" name=\"TopicIndex\" value=\"" + TopicIndexPlaceholder +
+        "\"><input type=\"hidden\" id=\"PageStamp\" name=\"PageStamp\" value=\"" + PageStampPlaceholder +
         "\"><input type=\"hidden\" id=\"IP\" name=\"IP\"><tr><td align=\"center\" height=\"50\"><input "
         "type=\"submit\" value=\"提交\" name=\"btnSubmit\" onclick=\"return check()\"> <input type=\"reset\" "
         "value=\"清除\" name=\"btnReset\"></td></tr></table>";

@@ -17,6 +17,12 @@ namespace web {
 
 class TQuestionnaire;
 
+// Stands in a topic page for the topic's place in the list: a topic published later moves every
+// other one place on, and only this number changes on their pages, filled in as a page is sent.
+inline constexpr const char* TopicIndexPlaceholder = "#TopicIndex#";
+// Stands in a topic page's form for the page's stamp until the finished page is digested.
+inline constexpr const char* PageStampPlaceholder = "#PageStamp#";
+
 class TTopicPageBuilder {
 public:
     // The parts (by QuestionPartID) and questions (by MNO, SNO) of one questionnaire.

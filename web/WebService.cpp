@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -70,25 +72,30 @@ TWebService::TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, c
                          core::TLogFile& log, TWebServiceOptions options)
     : m_handler(std::make_unique<Handler>(log)),
       m_server(std::make_unique<HttpServer>(*m_handler, options.limits, options.sessions)),
-      m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log)),
+      m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log, options.engineClock)),
       m_userPages(std::make_unique<TUserPages>(*m_engine, options.allowRegistration, options.loginThrottle,
                                                options.clock)),
       m_dispatcher(std::make_unique<TDispatcher>(*m_engine, *m_userPages, paths.WebFolder(), log)),
       m_options(options),
       m_paths(paths),
-      m_log(log) {
+      m_log(log),
+      m_databaseKey(databaseKey) {
     m_handler->SetDispatcher(m_dispatcher.get());
-    m_engine->SetCacheBuiltHandler([this] { m_dispatcher->PreparePages(); });
+    m_engine->SetCacheBuiltHandler([this](TSiteSnapshot& next, const TSiteSnapshot* previous) {
+        m_dispatcher->PreparePages(next, previous);
+    });
     // Left by a copy that ended without stopping; this program holds the folder now.
     core::RemoveServiceAddress(m_paths.ServiceAddressPath());
 }
 
 TWebService::~TWebService() {
+    StopRefresher();
     m_server->Deactivate();
     core::RemoveServiceAddress(m_paths.ServiceAddressPath());
 }
 
 bool TWebService::Start(const std::string& ip, int port) {
+    StopRefresher();
     m_engine->Stop();
     m_engine->SetIP(ip);
     m_engine->SetPort(port);
@@ -109,6 +116,7 @@ bool TWebService::Start(const std::string& ip, int port) {
     m_engine->Database().Connection().ReleaseCacheMemory();
     ::malloc_trim(0);
     KeepFreedMemory();
+    StartRefresher();
     try {
         core::WriteServiceAddress(m_paths.ServiceAddressPath(), {ip.empty() ? "0.0.0.0" : ip, BoundPort()});
     } catch (const std::exception& error) {
@@ -140,8 +148,84 @@ void TWebService::SetRegistrationAllowed(bool allowed) {
 }
 
 bool TWebService::Stop() {
+    StopRefresher();
     core::RemoveServiceAddress(m_paths.ServiceAddressPath());
     return m_engine->Stop() && !m_server->Active();
+}
+
+}  // namespace web
+
+namespace web {
+
+void TWebService::RefreshSoon() {
+    {
+        const std::lock_guard<std::mutex> lock(m_refreshMutex);
+        m_refreshNow = true;
+    }
+    m_refreshWake.notify_one();
+}
+
+void TWebService::StartRefresher() {
+    StopRefresher();
+    m_refreshStop = false;
+    m_refreshNow = false;
+    m_refresher = std::thread([this] { RunRefresher(); });
+}
+
+void TWebService::StopRefresher() {
+    if (!m_refresher.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_refreshMutex);
+        m_refreshStop = true;
+    }
+    m_refreshWake.notify_one();
+    m_refresher.join();
+}
+
+void TWebService::RunRefresher() {
+    std::unique_ptr<core::TSqliteConnection> connection;
+    std::string lastError;
+    bool failed = false;
+    std::unique_lock<std::mutex> lock(m_refreshMutex);
+    while (!m_refreshStop) {
+        // Until the next check, or sooner when a topic opens or closes before it.
+        std::chrono::milliseconds wait = m_options.changeCheckInterval;
+        const std::time_t next = m_engine->NextTransition();
+        const std::time_t now = m_engine->Now();
+        if (failed) {
+            // Tried again at the next check, not at once: a lasting fault must not spin.
+        } else if (next <= now) {
+            wait = std::chrono::milliseconds(0);
+        } else if (next - now < 3600) {
+            wait = std::min<std::chrono::milliseconds>(wait, std::chrono::seconds(next - now));
+        }
+        m_refreshWake.wait_for(lock, wait, [this] { return m_refreshStop || m_refreshNow; });
+        if (m_refreshStop) {
+            break;
+        }
+        m_refreshNow = false;
+        lock.unlock();
+        try {
+            // Opened here, not at the start: opening an encrypted file costs a key derivation.
+            if (!connection) {
+                connection = std::make_unique<core::TSqliteConnection>(m_engine->Database().Path(),
+                                                                       core::DefaultBusyTimeoutMs,
+                                                                       m_databaseKey, std::string(), &m_log);
+            }
+            failed = !m_engine->Refresh(*connection) && m_engine->NextTransition() <= m_engine->Now();
+            lastError.clear();
+        } catch (const std::exception& error) {
+            if (lastError != error.what()) {
+                lastError = error.what();
+                m_log.Log(error.what());
+            }
+            connection.reset();
+            failed = true;
+        }
+        lock.lock();
+    }
 }
 
 }  // namespace web

@@ -2,8 +2,12 @@
 // The whole web service of a program folder: the page engine, the HTTP server, the request handler
 // and the user pages, started and stopped as one. Both programs use it.
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
@@ -21,6 +25,8 @@ struct TWebServiceOptions {
     TLoginThrottleOptions loginThrottle;
     // The time the login throttle counts in.
     core::Clock clock = core::SystemNow;
+    // The time of the page engine: when posts are stored and when topics open and close.
+    core::Clock engineClock = core::SystemNow;
     HttpServerLimits limits;
     std::shared_ptr<SessionStore> sessions;  // null: the server keeps its own
     // PEM files of the certificate and its key, relative to the program folder: HTTPS when both are
@@ -29,6 +35,9 @@ struct TWebServiceOptions {
     std::string tlsKeyFile;
     // The GnuTLS priority string of HTTPS; empty: the modern default (TlsCredentials.h).
     std::string tlsPriorities;
+    // How often the running service asks the database whether anything it shows changed; the
+    // opening and closing times of topics are kept besides, to the second.
+    std::chrono::milliseconds changeCheckInterval{500};
 };
 
 class TWebService {
@@ -46,6 +55,9 @@ public:
     void SetRegistrationAllowed(bool allowed);
     // Deactivates the server; false (with the reason in the log) when it still listens.
     bool Stop();
+    // Checks for changes now instead of at the next interval: for a writer in this process, whose
+    // change then shows at once.
+    void RefreshSoon();
     bool Running() const { return m_server->Active(); }
     // The port listened on (the chosen one after port 0); 0 while stopped.
     int BoundPort() const { return m_server->BoundPort(); }
@@ -70,12 +82,24 @@ private:
     // Reads the certificate and key named in the options into the server; false with the reason in
     // the log when they are named but cannot be read.
     bool LoadTls();
+    // While the service runs, a thread of its own keeps the cache up to the database and the clock
+    // through a connection of its own, so a rebuild never waits for a post nor a post for a rebuild.
+    void StartRefresher();
+    void StopRefresher();
+    void RunRefresher();
 
     TWebServiceOptions m_options;
     const core::ProgramPaths m_paths;
     core::TLogFile& m_log;
     std::string m_guestNavigation;
     std::string m_userNavigation;
+    std::string m_databaseKey;
+
+    std::mutex m_refreshMutex;
+    std::condition_variable m_refreshWake;
+    bool m_refreshStop = false;
+    bool m_refreshNow = false;
+    std::thread m_refresher;
 };
 
 }  // namespace web

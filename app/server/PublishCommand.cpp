@@ -22,6 +22,12 @@ int Publish(const ServerOptions& options, const std::string& key) {
     topic.title = options.title;
     topic.topicTypeId = options.publishVerified ? 2 : 1;
     topic.canRepost = options.publishCanRepost;
+    topic.startDate = options.publishStart;
+    topic.endDate = options.publishEnd;
+    if (const auto refused = core::authoring::CheckSchedule(topic.startDate, topic.endDate)) {
+        std::cerr << "questionnaire-server: " << *refused << std::endl;
+        return 2;
+    }
     try {
         if (!topics.QuestionnaireTitle(topic.questionnaireId)) {
             std::cerr << "questionnaire-server: no questionnaire has the id " << topic.questionnaireId

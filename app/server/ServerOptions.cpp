@@ -40,8 +40,9 @@ void CheckQuestionnaireCommands(const ServerOptions& options, bool titleGiven) {
     if (!options.exportQuestionnaire && !options.report && !options.output.empty()) {
         throw std::invalid_argument("--output belongs to --export-questionnaire or --report");
     }
-    if (!options.publish && (options.publishVerified || options.publishCanRepost)) {
-        throw std::invalid_argument("--verified and --can-repost belong to --publish");
+    if (!options.publish && (options.publishVerified || options.publishCanRepost ||
+                             !options.publishStart.empty() || !options.publishEnd.empty())) {
+        throw std::invalid_argument("--verified, --can-repost, --start and --end belong to --publish");
     }
     if (!options.publish && options.importQuestionnaire.empty() && titleGiven) {
         throw std::invalid_argument("--title belongs to --publish or --import-questionnaire");
@@ -116,6 +117,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.publishVerified = true;
         } else if (argument == "--can-repost") {
             options.publishCanRepost = true;
+        } else if (argument == "--start") {
+            options.publishStart = value();
+        } else if (argument == "--end") {
+            options.publishEnd = value();
         } else if (argument == "--tls-cert") {
             options.tlsCertificate = value();
         } else if (argument == "--tls-key") {
@@ -180,8 +185,9 @@ std::string ServerUsage() {
         "                      add the questionnaire of a file (.txt: Aiken); prints the new\n"
         "                      QuestionnaireID; --strict refuses a GIFT file with questions\n"
         "                      that cannot be held instead of leaving them out\n"
-        "  --publish ID [--title T] [--verified] [--can-repost]\n"
-        "                      publish questionnaire ID as an active topic; prints the TopicID\n"
+        "  --publish ID [--title T] [--verified] [--can-repost] [--start TIME] [--end TIME]\n"
+        "                      publish questionnaire ID as an active topic; prints the TopicID;\n"
+        "                      TIME \"yyyy-mm-dd hh:nn:ss\": the topic opens / closes on the web then\n"
         "Backup (consistent while a service runs on the same folder):\n"
         "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600)\n"
         "\n"

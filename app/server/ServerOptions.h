@@ -46,6 +46,8 @@ struct ServerOptions {
     bool importStrict = false;  // a GIFT question we cannot hold refuses the file
     bool publishVerified = false;
     bool publishCanRepost = false;
+    std::string publishStart;  // --start: the topic opens then ("yyyy-mm-dd hh:nn:ss"; empty: at once)
+    std::string publishEnd;    // --end: the topic closes then (empty: never)
 
     // --backup FILE: a copy of the database, beside a running service.
     std::optional<std::string> backupFile;

@@ -1,5 +1,7 @@
 #include "core/authoring/TopicStore.h"
 
+#include <ctime>
+
 #include "core/TextHelpers.h"
 
 namespace core::authoring {
@@ -25,6 +27,47 @@ std::optional<std::string> TTopicStore::QuestionnaireTitle(std::int64_t question
     return row->FieldAsString(0);
 }
 
+namespace {
+
+// No limit is stored as NULL, as the column held before schedules were used.
+SqlValue ScheduleValue(const std::string& date) {
+    const std::string trimmed = Trim(date);
+    return trimmed.empty() ? SqlValue{} : SqlValue{trimmed};
+}
+
+// The moment of "yyyy-mm-dd[ hh:nn:ss]" in local time, and the text in the stored form.
+std::optional<std::time_t> ScheduleMoment(std::string& text) {
+    text = Trim(text);
+    if (text.empty()) {
+        return std::time_t{0};
+    }
+    try {
+        std::tm parts = ParseDateTime(text);
+        text = FormatDateTime(parts);
+        parts.tm_isdst = -1;
+        return std::mktime(&parts);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> CheckSchedule(std::string& startDate, std::string& endDate) {
+    const auto start = ScheduleMoment(startDate);
+    if (!start) {
+        return "开始时间“" + startDate + "”不是有效的时间（yyyy-mm-dd hh:nn:ss）";
+    }
+    const auto end = ScheduleMoment(endDate);
+    if (!end) {
+        return "结束时间“" + endDate + "”不是有效的时间（yyyy-mm-dd hh:nn:ss）";
+    }
+    if (*start != 0 && *end != 0 && *end <= *start) {
+        return std::string("结束时间必须晚于开始时间");
+    }
+    return std::nullopt;
+}
+
 std::int64_t TTopicStore::Publish(TTopicRecord topic, const std::string& now, TPendingTopicFiles pending) {
     TTransaction transaction(m_connection, TransactionMode::Immediate);
     const std::optional<std::string> questionnaireTitle = QuestionnaireTitle(topic.questionnaireId);
@@ -38,10 +81,11 @@ std::int64_t TTopicStore::Publish(TTopicRecord topic, const std::string& now, TP
     topic.note = Trim(topic.note);
     m_connection.Execute(
         "INSERT INTO Topic (TopicGroupID, TopicTypeID, QuestionnaireID, Title, IntroImage, Note, CanRepost, "
-        "MarkByHand, Active, CreateDate) VALUES (0, ?, ?, ?, '', ?, ?, ?, ?, ?);",
+        "MarkByHand, Active, CreateDate, StartDate, EndDate) VALUES (0, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?);",
         {topic.topicTypeId, topic.questionnaireId, topic.title, topic.note,
          std::int64_t{topic.canRepost ? 1 : 0}, std::int64_t{topic.markByHand ? 1 : 0},
-         std::int64_t{topic.active ? 1 : 0}, now});
+         std::int64_t{topic.active ? 1 : 0}, now, ScheduleValue(topic.startDate),
+         ScheduleValue(topic.endDate)});
     const std::int64_t topicId = m_connection.LastInsertRowId();
 
     const std::string oldPrefix =
@@ -84,7 +128,7 @@ std::int64_t TTopicStore::Publish(TTopicRecord topic, const std::string& now, TP
 std::optional<TTopicRecord> TTopicStore::Load(std::int64_t topicId) {
     auto row = m_connection.GetTable(
         "SELECT QuestionnaireID, TopicTypeID, Title, Note, Evaluation, IntroImage, Active, CanRepost, "
-        "MarkByHand "
+        "MarkByHand, StartDate, EndDate "
         "FROM Topic WHERE TopicID = ?;",
         {topicId});
     if (row->Eof()) {
@@ -100,6 +144,8 @@ std::optional<TTopicRecord> TTopicStore::Load(std::int64_t topicId) {
     topic.active = row->FieldAsInteger(6) == 1;
     topic.canRepost = row->FieldAsInteger(7) == 1;
     topic.markByHand = row->FieldAsInteger(8) == 1;
+    topic.startDate = row->FieldAsString(9);
+    topic.endDate = row->FieldAsString(10);
     return topic;
 }
 
@@ -109,10 +155,10 @@ bool TTopicStore::Save(std::int64_t topicId, const TTopicRecord& topic, const st
     const std::optional<TTopicRecord> before = introImage ? Load(topicId) : std::nullopt;
     m_connection.Execute(
         "UPDATE Topic SET TopicTypeID = ?, Active = ?, CanRepost = ?, MarkByHand = ?, Title = ?, Note = ?, "
-        "Evaluation = ?, CreateDate = ? WHERE TopicID = ?;",
+        "Evaluation = ?, CreateDate = ?, StartDate = ?, EndDate = ? WHERE TopicID = ?;",
         {topic.topicTypeId, std::int64_t{topic.active ? 1 : 0}, std::int64_t{topic.canRepost ? 1 : 0},
          std::int64_t{topic.markByHand ? 1 : 0}, Trim(topic.title), topic.note, topic.evaluation, now,
-         topicId});
+         ScheduleValue(topic.startDate), ScheduleValue(topic.endDate), topicId});
     const bool changed = m_connection.GetTableInt("SELECT changes();") > 0;
     if (changed && introImage) {
         m_connection.Execute("UPDATE Topic SET IntroImage = ? WHERE TopicID = ?;", {*introImage, topicId});

@@ -23,7 +23,15 @@ struct TTopicRecord {
     bool active = true;
     bool canRepost = false;
     bool markByHand = false;
+    // When the topic opens and closes on the web, "yyyy-mm-dd hh:nn:ss"; empty: no limit.
+    std::string startDate;
+    std::string endDate;
 };
+
+// An opening and closing time as typed: blanks trimmed, a date alone taken as its midnight. The
+// message (Chinese, for the windows and the command line) when one is not a date and time or
+// the end is not after the start; nothing when both are fine.
+std::optional<std::string> CheckSchedule(std::string& startDate, std::string& endDate);
 
 // Files the publishing window inserted before the topic existed (topic id "0").
 struct TPendingTopicFiles {

@@ -121,3 +121,58 @@ TEST_F(TopicStoreTest, SavedIntroImageReplacesAndClearsTheTopicsOwnPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TopicSchedule, TimesAreNormalisedAndAnEndNotAfterTheStartIsRefused) {
+    struct Case {
+        std::string start, end;
+        std::string storedStart, storedEnd;
+        const char* refusal;  // part of the message, nullptr when accepted
+    } cases[] = {
+        {"", "", "", "", nullptr},
+        {" 2030-05-01 ", "", "2030-05-01 00:00:00", "", nullptr},
+        {"2030-05-01 08:00:00", "2030-05-01 08:00:01", "2030-05-01 08:00:00", "2030-05-01 08:00:01", nullptr},
+        {"", "2030-05-01 08:00:00", "", "2030-05-01 08:00:00", nullptr},
+        {"2030-05-01 08:00:00", "2030-05-01 08:00:00", "", "", "结束时间必须晚于开始时间"},
+        {"2030-05-02", "2030-05-01", "", "", "结束时间必须晚于开始时间"},
+        {"明天", "", "", "", "开始时间“明天”不是有效的时间"},
+        {"", "2030-13-01", "", "", "结束时间“2030-13-01”不是有效的时间"},
+    };
+    for (Case c : cases) {
+        const auto refused = CheckSchedule(c.start, c.end);
+        if (c.refusal == nullptr) {
+            EXPECT_FALSE(refused.has_value()) << c.start << " / " << c.end << ": " << refused.value_or("");
+            EXPECT_EQ(c.start, c.storedStart);
+            EXPECT_EQ(c.end, c.storedEnd);
+        } else {
+            ASSERT_TRUE(refused.has_value()) << c.start << " / " << c.end;
+            EXPECT_NE(refused->find(c.refusal), std::string::npos) << *refused;
+        }
+    }
+}
+
+TEST(TopicSchedule, PublishAndSaveStoreTheTimesAndNullForNoLimit) {
+    testsupport::TestDatabase database;
+    auto& connection = database.Db().Connection();
+    connection.Execute(
+        "INSERT INTO Questionnaire (CategoryID, Title, CreateDate) VALUES (1, '问卷', '2013-01-01 "
+        "00:00:00')");
+    TAttachmentStore attachments(connection, database.Folder().Paths().WebFolder());
+    TTopicStore store(connection, attachments);
+    TTopicRecord topic;
+    topic.questionnaireId = connection.LastInsertRowId();
+    topic.startDate = "2030-05-01 08:00:00";
+    const std::int64_t id = store.Publish(topic, "2013-01-01 00:00:00");
+    EXPECT_EQ(connection.GetTableString("SELECT StartDate || '|' || IFNULL(EndDate, 'NULL') FROM Topic"),
+              "2030-05-01 08:00:00|NULL");
+    auto loaded = store.Load(id);
+    ASSERT_TRUE(loaded.has_value());
+    loaded->startDate = "";
+    loaded->endDate = "2030-06-01 00:00:00";
+    ASSERT_TRUE(store.Save(id, *loaded, "2013-01-02 00:00:00"));
+    EXPECT_EQ(connection.GetTableString("SELECT IFNULL(StartDate, 'NULL') || '|' || EndDate FROM Topic"),
+              "NULL|2030-06-01 00:00:00");
+}
+
+}  // namespace

@@ -65,8 +65,10 @@ TEST_F(TopicPageTest, QuestionnaireWithoutPartsShowsIntroductionThenQuestionsWit
                   "<input type=\"hidden\" id=\"TopicID\" name=\"TopicID\" value=\"" +
                   std::to_string(topicId) +
                   "\">"
-                  "<input type=\"hidden\" id=\"TopicIndex\" name=\"TopicIndex\" value=\"0\">"
-                  "<input type=\"hidden\" id=\"IP\" name=\"IP\"><tr><td align=\"center\" height=\"50\">"
+                  "<input type=\"hidden\" id=\"TopicIndex\" name=\"TopicIndex\" value=\"#TopicIndex#\">"
+                  "<input type=\"hidden\" id=\"PageStamp\" name=\"PageStamp\" value=\"" +
+                  engine->Topics().at(0).Stamp +
+                  "\"><input type=\"hidden\" id=\"IP\" name=\"IP\"><tr><td align=\"center\" height=\"50\">"
                   "<input type=\"submit\" value=\"提交\" name=\"btnSubmit\" onclick=\"return check()\"> "
                   "<input type=\"reset\" value=\"清除\" name=\"btnReset\"></td></tr></table>");
     EXPECT_EQ(Checks(), "");

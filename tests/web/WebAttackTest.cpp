@@ -20,17 +20,18 @@ std::int64_t StoredPosts(testsupport::TestDatabase& database) {
 }  // namespace
 
 TEST_F(WebAttackTest, AccessIsCheckedOnTheTopicThatIsStored) {
-    // Index 0 is the anonymous demo topic, TopicID 12 the verified topic at index 1.
+    // Index 0 is the anonymous demo topic, TopicID 12 the verified topic at index 1. The topic that
+    // the first "TopicID" in any spelling names is the one checked and stored; "TopicIndex" shifts
+    // whenever a topic is published and is not looked at.
     for (const char* post : {"TopicID=12&TopicIndex=0&QuestionID-1=A", "topicid=12&TopicIndex=0&TopicID=1",
-                             "TOPICID=12&TopicIndex=0", "TopicID=1&TopicIndex=2&QuestionID-1=A"}) {
+                             "TOPICID=12&TopicIndex=0"}) {
         const auto response = Post("/PostQuestionnaire", post);
-        EXPECT_EQ(response.status, 200) << post;
-        EXPECT_EQ(Utf8(response).find("您的答案"), std::string::npos) << post;
+        EXPECT_EQ(response.status, 302) << post;
+        EXPECT_EQ(response.Header("Location"), "Login.htm") << post;
     }
     EXPECT_EQ(StoredPosts(database), 0);
-    // The same post with matching fields is stored, for the anonymous topic and, logged in, the
-    // verified one.
-    EXPECT_EQ(Post("/PostQuestionnaire", "TopicID=1&TopicIndex=0&QuestionID-1=A").status, 200);
+    // The anonymous topic's post is stored whatever index it came from; logged in, the verified one.
+    EXPECT_EQ(Post("/PostQuestionnaire", "TopicID=1&TopicIndex=2&QuestionID-1=A").status, 200);
     EXPECT_EQ(Post("/PostQuestionnaire", "TopicID=12&TopicIndex=1&QuestionID-1=A", LogIn()).status, 200);
     EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM JoinUser WHERE TopicID = 12 AND UserID = 1;"), 1);
     EXPECT_EQ(StoredPosts(database), 2);
