@@ -156,6 +156,28 @@ CREATE INDEX IF NOT EXISTS IX_UserEvaluation_JoinUserScore ON UserEvaluation (Jo
 DROP INDEX IF EXISTS IX_UserEvaluation_JoinUser;
 )SQL";
 
+// Points given by hand to a free-text answer, one row per evaluation and question (a second mark
+// replaces the first). The marks go with their evaluation, and a repost (which rewrites the
+// evaluation's answers in place) drops them, so a mark never counts for an answer it was not given to.
+constexpr const char* MarkSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS AnswerMark (
+    AnswerMarkID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    UserEvaluationID INTEGER NOT NULL,
+    QuestionID INTEGER NOT NULL,
+    Points FLOAT NOT NULL,
+    Comment TEXT NULL,
+    CreateDate DATE NOT NULL,
+    UNIQUE (UserEvaluationID, QuestionID));
+CREATE TRIGGER IF NOT EXISTS DeleteEvaluationMarks AFTER DELETE ON UserEvaluation FOR EACH ROW
+BEGIN
+    DELETE FROM AnswerMark WHERE UserEvaluationID = OLD.UserEvaluationID;
+END;
+CREATE TRIGGER IF NOT EXISTS RepostDropsMarks AFTER UPDATE OF Answer ON UserEvaluation FOR EACH ROW
+BEGIN
+    DELETE FROM AnswerMark WHERE UserEvaluationID = OLD.UserEvaluationID;
+END;
+)SQL";
+
 constexpr const char* SeedRows = R"SQL(
 INSERT INTO AttachmentType (Name) VALUES ('Topic');
 INSERT INTO AttachmentType (Name) VALUES ('Questionnaire');
@@ -193,6 +215,16 @@ void EndOfStartCheck(TSqliteDB& db, IAdminPrompt& prompt) {
 void AddMissingIndexes(TSqliteDB& db) {
     try {
         db.Connection().ExecuteScript(SchemaIndexes);
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
+    }
+}
+
+// Files written before marking by hand gain the marks table at their next start. Unlike an index the
+// table carries data, so a failure is logged and the marking commands meet it again (they add it too).
+void AddMarkTableOnStart(TSqliteDB& db) {
+    try {
+        AddMarkTable(db.Connection());
     } catch (const std::exception& error) {
         db.Log().Log(error.what());
     }
@@ -249,6 +281,7 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
         connection.ExecuteScript(SchemaTables);
         connection.ExecuteScript(SchemaTriggers);
         connection.ExecuteScript(SchemaIndexes);
+        AddMarkTable(connection);
         connection.Execute(
             "INSERT INTO DBVersion (Name, MainVersion, SubVersion, UpdateDate) VALUES ('Questionnaire', 1, "
             "1, ?);",
@@ -261,6 +294,10 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
         prompt.Tell(MessageKind::Warning, error.what());
         return false;
     }
+}
+
+void AddMarkTable(TSqliteConnection& connection) {
+    connection.ExecuteScript(MarkSchema);
 }
 
 std::string ReadDatabaseVersion(TSqliteConnection& connection) {
@@ -286,6 +323,7 @@ StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& locati
         const std::string version = ReadDatabaseVersion(db.Connection());
         if (version == CurrentDatabaseVersion) {
             AddMissingIndexes(db);
+            AddMarkTableOnStart(db);
         } else {
             if (prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")) {
                 // Back to the rollback journal for the rebuild or upgrade, which use the file by

@@ -22,6 +22,7 @@ int Publish(const ServerOptions& options, const std::string& key) {
     topic.title = options.title;
     topic.topicTypeId = options.publishVerified ? 2 : 1;
     topic.canRepost = options.publishCanRepost;
+    topic.markByHand = options.publishMarkByHand;
     try {
         if (!topics.QuestionnaireTitle(topic.questionnaireId)) {
             std::cerr << "questionnaire-server: no questionnaire has the id " << topic.questionnaireId

@@ -115,6 +115,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.publishVerified = true;
         } else if (argument == "--can-repost") {
             options.publishCanRepost = true;
+        } else if (argument == "--import-marks") {
+            options.importMarksFile = value();
+        } else if (argument == "--mark-by-hand") {
+            options.publishMarkByHand = true;
         } else if (argument == "--tls-cert") {
             options.tlsCertificate = value();
         } else if (argument == "--tls-key") {
@@ -128,6 +132,13 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
         }
     }
     CheckQuestionnaireCommands(options, titleGiven);
+    if (options.publishMarkByHand && !options.publish) {
+        throw std::invalid_argument("--mark-by-hand belongs to --publish");
+    }
+    if (options.importMarksFile && (options.report || options.importUsersFile || options.publish ||
+                                    options.exportQuestionnaire || !options.importQuestionnaire.empty())) {
+        throw std::invalid_argument("--import-marks runs alone");
+    }
     if (options.backupFile &&
         (options.report || options.importUsersFile || options.exportQuestionnaire ||
          !options.importQuestionnaire.empty() || options.publish || options.createDatabase || options.demo)) {
@@ -157,7 +168,8 @@ const char* ServerUsage() {
            "  --help              show this text\n"
            "\n"
            "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n"
-           "  --report KIND       server, topic, questions, respondents, scores, question-scores or user\n"
+           "  --report KIND       server, topic, questions, respondents, scores, question-scores, user\n"
+           "                      or marking (the essay answers of a topic marked by hand)\n"
            "  --topic ID          the topic of the kinds topic, questions, respondents, scores, "
            "question-scores\n"
            "  --user ID           the user of the kind user (without it: all users)\n"
@@ -166,6 +178,10 @@ const char* ServerUsage() {
            "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
            "                      columns of the import window; any fault: the faults are listed,\n"
            "                      nothing is registered and the exit status is 1\n"
+           "Marking by hand:\n"
+           "  --import-marks FILE store the points (and comments) typed into the sheet of\n"
+           "                      --report marking; any faulty row: the faults are listed, nothing is\n"
+           "                      stored and the exit status is 1\n"
            "Questionnaire files and publishing (each runs once and ends; a service may run beside it):\n"
            "  --export-questionnaire ID --output FILE.json|FILE.gift\n"
            "                      write questionnaire ID with its parts, questions and attachments\n"
@@ -174,7 +190,7 @@ const char* ServerUsage() {
            "                      add the questionnaire of a file (.txt: Aiken); prints the new\n"
            "                      QuestionnaireID; --strict refuses a GIFT file with questions\n"
            "                      that cannot be held instead of leaving them out\n"
-           "  --publish ID [--title T] [--verified] [--can-repost]\n"
+           "  --publish ID [--title T] [--verified] [--can-repost] [--mark-by-hand]\n"
            "                      publish questionnaire ID as an active topic; prints the TopicID\n"
            "Backup (consistent while a service runs on the same folder):\n"
            "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600)\n"

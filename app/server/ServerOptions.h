@@ -47,6 +47,11 @@ struct ServerOptions {
     bool publishVerified = false;
     bool publishCanRepost = false;
 
+    // Marking by hand: --import-marks FILE reads a marking sheet back (--report marking writes one);
+    // --mark-by-hand publishes a topic whose essays are marked by hand.
+    std::optional<std::string> importMarksFile;
+    bool publishMarkByHand = false;
+
     // --backup FILE: a copy of the database, beside a running service.
     std::optional<std::string> backupFile;
 };

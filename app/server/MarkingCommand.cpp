@@ -1,0 +1,99 @@
+#include "app/server/MarkingCommand.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "core/SqliteConnection.h"
+#include "core/TextHelpers.h"
+#include "core/marking/MarkingSheet.h"
+#include "core/sheet/WorkbookFile.h"
+
+namespace app {
+
+namespace {
+
+enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
+
+// Marks are stored while a service may hold the write lock for a post: wait for it rather than fail.
+constexpr int MarkingBusyTimeoutMs = 60000;
+
+bool DatabaseThere(const core::ProgramPaths& paths, std::ostream& err) {
+    if (std::filesystem::exists(paths.DatabasePath())) {
+        return true;
+    }
+    err << "questionnaire-server: no database at " << paths.DatabasePath() << std::endl;
+    return false;
+}
+
+}  // namespace
+
+int RunMarkingReport(const ServerOptions& options, const core::ProgramPaths& paths, const std::string& key,
+                     std::ostream& out, std::ostream& err) {
+    if (!core::IsWritableWorkbookName(options.output)) {
+        err << "questionnaire-server: --report needs --output FILE ending in .csv or .xlsx" << std::endl;
+        return BadInput;
+    }
+    const auto topicId = core::ParseInteger(options.reportTopic);
+    if (!topicId || *topicId <= 0) {
+        err << "questionnaire-server: the report \"marking\" needs --topic with a topic number" << std::endl;
+        return BadInput;
+    }
+    if (!DatabaseThere(paths, err)) {
+        return BadInput;
+    }
+    try {
+        core::TSqliteConnection connection(paths.DatabasePath(), MarkingBusyTimeoutMs, key);
+        core::marking::MarkStore store(connection);
+        if (!store.IsMarkTopic(*topicId)) {
+            err << "questionnaire-server: no topic marked by hand has the number " << *topicId << std::endl;
+            return BadInput;
+        }
+        const core::Report report = core::marking::MarkingReport(store, *topicId);
+        core::WriteWorkbook(report.sheet, options.output, report.format);
+        out << "Wrote " << report.title << " (" << report.sheet.RowCount() - 1 << " answers) to "
+            << options.output << std::endl;
+        return Success;
+    } catch (const std::exception& error) {
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return BadInput;
+    }
+}
+
+int RunImportMarks(const ServerOptions& options, const core::ProgramPaths& paths, const std::string& key,
+                   std::ostream& out, std::ostream& err) {
+    const std::string& file = *options.importMarksFile;
+    if (!std::filesystem::is_regular_file(file)) {
+        err << "questionnaire-server: no such file \"" << file << "\"" << std::endl;
+        return BadInput;
+    }
+    core::Sheet sheet;
+    try {
+        sheet = core::ReadWorkbook(file);
+    } catch (const core::SheetError& error) {
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return Refused;
+    }
+    if (!DatabaseThere(paths, err)) {
+        return BadInput;
+    }
+    try {
+        core::TSqliteConnection connection(paths.DatabasePath(), MarkingBusyTimeoutMs, key);
+        core::marking::MarkStore store(connection);
+        const core::marking::MarkImportResult result = core::marking::ImportMarks(store, sheet);
+        if (!result.faults.empty()) {
+            for (const std::string& fault : result.faults) {
+                out << fault << "\n";
+            }
+            return Refused;
+        }
+        out << "评分已导入"
+            << "\n"
+            << result.stored << "\n";
+        return Success;
+    } catch (const std::exception& error) {
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return BadInput;
+    }
+}
+
+}  // namespace app
