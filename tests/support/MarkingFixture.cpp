@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/TextHelpers.h"
+
 namespace testsupport {
 
 MarkingRows AddMarkingRows(core::TSqliteConnection& c) {
@@ -44,9 +46,9 @@ MarkingRows AddMarkingRows(core::TSqliteConnection& c) {
 }
 
 std::string StoredScores(core::TSqliteConnection& c, std::int64_t evaluationId) {
-    return c.GetTableString(
-        "SELECT Score || '|' || QuestionScore FROM UserEvaluation WHERE UserEvaluationID = ?;",
-        {evaluationId});
+    const auto row = c.GetTable("SELECT Score, QuestionScore FROM UserEvaluation WHERE UserEvaluationID = ?;",
+                                {evaluationId});
+    return core::FormatNumber(row->FieldAsDouble(0)) + "|" + row->FieldAsString(1);
 }
 
 }  // namespace testsupport
