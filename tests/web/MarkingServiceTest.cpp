@@ -36,11 +36,15 @@ protected:
         WebServiceFixture::SetUp();
         service->Stop();
         rows = testsupport::AddMarkingRows(database.Db().Connection());
+        // The newest topic: index 0 of the list, which a post names beside its TopicID.
+        database.Db().Connection().Execute(
+            "UPDATE Topic SET CreateDate = '2099-01-01 00:00:00' WHERE TopicID = ?;", {rows.topicId});
         StartService();
     }
     std::string PostEssay(const std::string& cookie, const std::string& text) {
         return Utf8(Post("/PostQuestionnaire",
                          Form({{"TopicID", std::to_string(rows.topicId)},
+                               {"TopicIndex", "0"},
                                {"QuestionID-" + std::to_string(rows.choiceId), "A"},
                                {"SpecialAnswer-" + std::to_string(rows.essayId), text}}),
                          cookie));
@@ -60,7 +64,8 @@ protected:
 
 TEST_F(MarkingService, AMarkedEssayCountsOnTheRespondentsPagesAndInTheReports) {
     const std::string cookie = LogIn();
-    EXPECT_NE(PostEssay(cookie, "光速与参照系无关").find("2、?(待批改)"), std::string::npos);
+    const std::string result = PostEssay(cookie, "光速与参照系无关");
+    EXPECT_NE(result.find("2、?(待批改)"), std::string::npos) << result;
     const std::int64_t joinUserId = database.Db().QueryInt("SELECT max(JoinUserID) FROM JoinUser;");
     const std::string answerPage = "/UserAnswerInfo.htm?JoinUserID=" + std::to_string(joinUserId);
     EXPECT_NE(Utf8(Get(answerPage, cookie)).find("第 2 题：待批改"), std::string::npos);
@@ -95,21 +100,21 @@ TEST_F(MarkingService, AMarkedEssayCountsOnTheRespondentsPagesAndInTheReports) {
 }
 
 TEST_F(MarkingService, TheMarkingSheetCommandsWriteAndReadBack) {
-    app::ServerOptions options;
-    options.home = database.Folder().Folder();
-    const core::ProgramPaths paths(options.home);
+    app::ServerOptions command;
+    command.home = database.Folder().Folder();
+    const core::ProgramPaths paths(command.home);
     const std::string sheetPath = database.Folder().Folder() + "marks.csv";
     std::ostringstream out;
     std::ostringstream err;
     const auto report = [&](const std::string& topic) {
-        options.report = "marking";
-        options.reportTopic = topic;
-        options.output = sheetPath;
-        return app::RunMarkingReport(options, paths, testsupport::TestKey, out, err);
+        command.report = "marking";
+        command.reportTopic = topic;
+        command.output = sheetPath;
+        return app::RunMarkingReport(command, paths, testsupport::TestKey, out, err);
     };
     const auto import = [&](const std::string& file) {
-        options.importMarksFile = file;
-        return app::RunImportMarks(options, paths, testsupport::TestKey, out, err);
+        command.importMarksFile = file;
+        return app::RunImportMarks(command, paths, testsupport::TestKey, out, err);
     };
     EXPECT_EQ(report("1"), 2);  // the demo topic is not marked by hand
     EXPECT_EQ(report(std::to_string(rows.topicId)), 0) << err.str();
