@@ -3,6 +3,7 @@
 #include "core/marking/MarkStore.h"
 #include "core/marking/MarkingSheet.h"
 #include "core/sheet/WorkbookFile.h"
+#include "core/stats/StatsReports.h"
 #include "tests/support/MarkingFixture.h"
 #include "tests/support/TestDatabase.h"
 
@@ -165,4 +166,13 @@ TEST_F(MarkingTest, AFaultySheetStoresNothingAndNamesEveryCell) {
     EXPECT_EQ(core::marking::ImportMarks(store, wrongHeaders).faults,
               (std::vector<std::string>{"H1：表头应为“评分”"}));
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM AnswerMark;"), 0);
+}
+
+TEST_F(MarkingTest, TheTopicStatisticsSayHowManyAnswersAreLeftToMark) {
+    const auto kind = [&] { return core::TopicSheetReport(Connection(), rows.topicId).sheet.Cell(2, 1); };
+    EXPECT_EQ(kind(), " 【身份验证】【允许重做】【人工批卷】 3 份待批改");
+    for (const auto& item : store.Answers(rows.topicId)) {
+        store.SaveMark(item.evaluationId, item.questionId, "1", "", item.markId);
+    }
+    EXPECT_EQ(kind(), " 【身份验证】【允许重做】【人工批卷】");
 }
