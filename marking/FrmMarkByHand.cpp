@@ -121,7 +121,8 @@ void TfrmMarkByHand::Refresh() {
     }
     if (!m_presenter) {
         m_store = std::make_unique<core::marking::MarkStore>(m_database.Db().Connection());
-        m_presenter = std::make_unique<core::marking::MarkingPresenter>(*m_store, *this);
+        core::marking::IMarkingView& view = *this;  // a private base: converted here, where it is reachable
+        m_presenter = std::make_unique<core::marking::MarkingPresenter>(*m_store, view);
     }
     m_presenter->Load();
 }
