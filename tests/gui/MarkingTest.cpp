@@ -65,7 +65,7 @@ TEST_F(MarkingWindow, PointsAndEnterSaveAndMoveOnToTheNextAnswer) {
 
     auto* comment = Find<QLineEdit>(form.get(), "txtComment");
     Find<QLineEdit>(form.get(), "txtPoints")->setText(QStringLiteral("3"));
-    QTest::keyClicks(comment, QStringLiteral("很好"));
+    comment->setText(QStringLiteral("很好"));  // key clicks carry ASCII only
     QTest::keyClick(comment, Qt::Key_Return);
     EXPECT_EQ(Scores(rows.aliceEval), "9.5|2`4.5`3");
     EXPECT_EQ(
@@ -90,13 +90,13 @@ TEST_F(MarkingWindow, AMarkChangedUnderTheMarkerIsReplacedAndSaid) {
 TEST_F(MarkingWindow, FiltersChooseWhatIsShown) {
     Window();
     Mark("5");
-    auto* state = Find<QComboBox>(form.get(), "selState");
-    state->setCurrentIndex(state->findText(QStringLiteral("已批改")));
+    auto* shown = Find<QComboBox>(form.get(), "selState");
+    shown->setCurrentIndex(shown->findText(QStringLiteral("已批改")));
     EXPECT_EQ(Answer(), "因为光速不变");
     EXPECT_EQ(Find<QLineEdit>(form.get(), "txtPoints")->text().toStdString(), "5");
     EXPECT_EQ(Text("lblPosition"), "1 / 1");
 
-    state->setCurrentIndex(state->findText(QStringLiteral("全部")));
+    shown->setCurrentIndex(shown->findText(QStringLiteral("全部")));
     auto* respondent = Find<QComboBox>(form.get(), "selRespondent");
     respondent->setCurrentIndex(respondent->findText(QStringLiteral("匿名")));
     EXPECT_EQ(Answer(), "<script>alert(1)</script>");
