@@ -200,6 +200,28 @@ std::string WebChangeTriggers() {
     return script;
 }
 
+// Points given by hand to a free-text answer, one row per evaluation and question (a second mark
+// replaces the first). The marks go with their evaluation, and a repost (which rewrites the
+// evaluation's answers in place) drops them, so a mark never counts for an answer it was not given to.
+constexpr const char* MarkSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS AnswerMark (
+    AnswerMarkID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    UserEvaluationID INTEGER NOT NULL,
+    QuestionID INTEGER NOT NULL,
+    Points FLOAT NOT NULL,
+    Comment TEXT NULL,
+    CreateDate DATE NOT NULL,
+    UNIQUE (UserEvaluationID, QuestionID));
+CREATE TRIGGER IF NOT EXISTS DeleteEvaluationMarks AFTER DELETE ON UserEvaluation FOR EACH ROW
+BEGIN
+    DELETE FROM AnswerMark WHERE UserEvaluationID = OLD.UserEvaluationID;
+END;
+CREATE TRIGGER IF NOT EXISTS RepostDropsMarks AFTER UPDATE OF Answer ON UserEvaluation FOR EACH ROW
+BEGIN
+    DELETE FROM AnswerMark WHERE UserEvaluationID = OLD.UserEvaluationID;
+END;
+)SQL";
+
 constexpr const char* SeedRows = R"SQL(
 INSERT INTO AttachmentType (Name) VALUES ('Topic');
 INSERT INTO AttachmentType (Name) VALUES ('Questionnaire');
@@ -248,6 +270,16 @@ void AddWebChangeTracking(TSqliteDB& db) {
         db.Connection().ExecuteScript(WebChangeTracking);
         db.Connection().ExecuteScript(WebChangeTriggers());
         transaction.Commit();
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
+    }
+}
+
+// Files written before marking by hand gain the marks table at their next start. Unlike an index the
+// table carries data, so a failure is logged and the marking commands meet it again (they add it too).
+void AddMarkTableOnStart(TSqliteDB& db) {
+    try {
+        AddMarkTable(db.Connection());
     } catch (const std::exception& error) {
         db.Log().Log(error.what());
     }
@@ -306,6 +338,7 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
         connection.ExecuteScript(SchemaIndexes);
         connection.ExecuteScript(WebChangeTracking);
         connection.ExecuteScript(WebChangeTriggers());
+        AddMarkTable(connection);
         connection.Execute(
             "INSERT INTO DBVersion (Name, MainVersion, SubVersion, UpdateDate) VALUES ('Questionnaire', 1, "
             "1, ?);",
@@ -322,6 +355,10 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
         prompt.Tell(MessageKind::Warning, error.what());
         return false;
     }
+}
+
+void AddMarkTable(TSqliteConnection& connection) {
+    connection.ExecuteScript(MarkSchema);
 }
 
 std::string ReadDatabaseVersion(TSqliteConnection& connection) {
@@ -348,6 +385,7 @@ StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& locati
         if (version == CurrentDatabaseVersion) {
             AddMissingIndexes(db);
             AddWebChangeTracking(db);
+            AddMarkTableOnStart(db);
         } else {
             if (prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")) {
                 // Back to the rollback journal for the rebuild or upgrade, which use the file by

@@ -24,6 +24,10 @@ enum class StartDecision { Continue, EndProgram };
 // Creates the whole schema with the seed rows in a new file. On error: log, warning, false.
 bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log);
 
+// Adds the marks of answers marked by hand (table AnswerMark and its triggers) when the file lacks
+// them; does nothing otherwise. Throws SqliteError.
+void AddMarkTable(TSqliteConnection& connection);
+
 // The version text of an open database: "MainVersion.SubVersion" of the newest DBVersion row,
 // "" when the table is empty, "0" without the table. Throws SqliteError.
 std::string ReadDatabaseVersion(TSqliteConnection& connection);

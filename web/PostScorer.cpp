@@ -214,7 +214,12 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
         answerItems.push_back(AnswerItem(answer.Answer));
         answerLine += answer.SNO + "、" + (answer.Answer.empty() ? "?" : core::HtmlEscape(answer.Answer));
         if (graded) {
-            answerLine += TAnswerGrader::Mark(topic.Questions.Rule(topic.Questions[i]), answer.Score);
+            const TGradedQuestion& question = topic.Questions[i];
+            // An essay (no options, a score) is marked by hand later: no cross for what no one graded.
+            const bool essay = question.OptionCount == 0 && question.Score > 0 &&
+                               !core::CleanFreeText(answer.SpecialAnswer).empty();
+            answerLine +=
+                essay ? "(待批改)" : TAnswerGrader::Mark(topic.Questions.Rule(question), answer.Score);
             scoreItems.push_back(core::FormatNumber(answer.Score));
         }
         answerLine += "&nbsp;&nbsp;";

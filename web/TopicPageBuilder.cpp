@@ -226,8 +226,10 @@ void TTopicPageBuilder::AppendQuestion(const TQuestion& question) {
     AppendOptions(question, choiceField);
     if (question.SpecialAnswer == 1) {
         Append(m_body, "<label class=\"fb\" for=\"", textField, "\">第 ", question.SNO,
-               " 题反馈</label><textarea rows=\"2\" cols=\"80\" id=\"", textField, "\" name=\"", textField,
-               "\"></textarea>");
+               // An essay (no options) is answered in the text alone: a larger box.
+               question.Content.empty() ? " 题回答</label><textarea rows=\"10\" cols=\"80\" id=\""
+                                        : " 题反馈</label><textarea rows=\"2\" cols=\"80\" id=\"",
+               textField, "\" name=\"", textField, "\"></textarea>");
         if (core::RequiresFreeText(question.Required)) {
             Append(m_checks, "if(validate_text(\"", textField, "\",\"第【", question.SNO,
                    "】题必填\")==false){document.getElementById(\"", textField,

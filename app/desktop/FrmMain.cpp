@@ -23,6 +23,7 @@
 #include "core/DatabaseSchema.h"
 #include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
+#include "marking/FrmMarkByHand.h"
 #include "stats/FrmStats.h"
 #include "ui/AdminPromptAdapter.h"
 #include "ui/DataWindow.h"
@@ -258,11 +259,14 @@ void TfrmMain::RegisterWindows(const ui::TWindowContext& window) {
                                                              window, [this] { return ServerState(); }, panel);
                                               },
                                           .beforeShow = [this] { m_stats->RefreshStatistics(); }});
-    ac_MarkByHand =
-        AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷手动批改"),
-                                          .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                          .visible = false,
-                                          .factory = [](QWidget* panel) { return new QWidget(panel); }});
+    ac_MarkByHand = AddEmbeddedWindow(
+        m_systemGroup, {.caption = QStringLiteral("问卷手动批改"),
+                        .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                        .factory =
+                            [this, &window](QWidget* panel) {
+                                return m_markByHand = new marking::TfrmMarkByHand(window.database, panel);
+                            },
+                        .beforeShow = [this] { m_markByHand->Refresh(); }});
     ac_About = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
                            QStringLiteral("墨禾软件"), this);
     connect(ac_About, &QAction::triggered, this, [this] { ac_AboutExecute(); });

@@ -32,6 +32,9 @@ namespace console {
 class TfrmSettings;
 }  // namespace console
 
+namespace marking {
+class TfrmMarkByHand;
+}
 namespace stats {
 class TfrmStats;
 }
@@ -141,6 +144,7 @@ private:
     QStackedWidget* m_panel = nullptr;
     console::TfrmSettings* m_settings = nullptr;
     stats::TfrmStats* m_stats = nullptr;
+    marking::TfrmMarkByHand* m_markByHand = nullptr;
     std::vector<QWidget*> m_embedded;
     ui::TTrayIcon* m_tray = nullptr;
     int m_systemGroup = 0;

@@ -22,6 +22,7 @@ int Publish(const ServerOptions& options, const std::string& key) {
     topic.title = options.title;
     topic.topicTypeId = options.publishVerified ? 2 : 1;
     topic.canRepost = options.publishCanRepost;
+    topic.markByHand = options.publishMarkByHand;
     topic.startDate = options.publishStart;
     topic.endDate = options.publishEnd;
     if (const auto refused = core::authoring::CheckSchedule(topic.startDate, topic.endDate)) {

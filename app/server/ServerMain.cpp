@@ -9,6 +9,7 @@
 #include "app/server/CommandGuard.h"
 #include "app/server/ConsolePrompt.h"
 #include "app/server/ImportUsersCommand.h"
+#include "app/server/MarkingCommand.h"
 #include "app/server/PublishCommand.h"
 #include "app/server/QuestionnaireFileCommand.h"
 #include "app/server/ReportCommand.h"
@@ -140,6 +141,9 @@ int Main(int argc, char** argv) {
     }
     if (key.builtIn) {
         std::cerr << core::BuiltInKeyWarning() << std::endl;
+    }
+    if (options.importMarksFile) {
+        return app::RunImportMarks(options, paths, key.key, std::cout, std::cerr);
     }
     if (options.report) {
         return app::RunReportCommand(options, paths, key.key, std::cout, std::cerr);

@@ -121,6 +121,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.publishStart = value();
         } else if (argument == "--end") {
             options.publishEnd = value();
+        } else if (argument == "--import-marks") {
+            options.importMarksFile = value();
+        } else if (argument == "--mark-by-hand") {
+            options.publishMarkByHand = true;
         } else if (argument == "--tls-cert") {
             options.tlsCertificate = value();
         } else if (argument == "--tls-key") {
@@ -134,6 +138,13 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
         }
     }
     CheckQuestionnaireCommands(options, titleGiven);
+    if (options.publishMarkByHand && !options.publish) {
+        throw std::invalid_argument("--mark-by-hand belongs to --publish");
+    }
+    if (options.importMarksFile && (options.report || options.importUsersFile || options.publish ||
+                                    options.exportQuestionnaire || !options.importQuestionnaire.empty())) {
+        throw std::invalid_argument("--import-marks runs alone");
+    }
     if (options.backupFile &&
         (options.report || options.importUsersFile || options.exportQuestionnaire ||
          !options.importQuestionnaire.empty() || options.publish || options.createDatabase || options.demo)) {
@@ -177,6 +188,10 @@ std::string ServerUsage() {
         "  --import-users FILE register the users of a sheet (.xlsx, .xls or .csv) with the\n"
         "                      columns of the import window; any fault: the faults are listed,\n"
         "                      nothing is registered and the exit status is 1\n"
+        "Marking by hand:\n"
+        "  --import-marks FILE store the points (and comments) typed into the sheet of\n"
+        "                      --report marking; any faulty row: the faults are listed, nothing is\n"
+        "                      stored and the exit status is 1\n"
         "Questionnaire files and publishing (each runs once and ends; a service may run beside it):\n"
         "  --export-questionnaire ID --output FILE.json|FILE.gift\n"
         "                      write questionnaire ID with its parts, questions and attachments\n"
@@ -185,7 +200,8 @@ std::string ServerUsage() {
         "                      add the questionnaire of a file (.txt: Aiken); prints the new\n"
         "                      QuestionnaireID; --strict refuses a GIFT file with questions\n"
         "                      that cannot be held instead of leaving them out\n"
-        "  --publish ID [--title T] [--verified] [--can-repost] [--start TIME] [--end TIME]\n"
+        "  --publish ID [--title T] [--verified] [--can-repost] [--mark-by-hand]\n"
+        "                      [--start TIME] [--end TIME]\n"
         "                      publish questionnaire ID as an active topic; prints the TopicID;\n"
         "                      TIME \"yyyy-mm-dd hh:nn:ss\": the topic opens / closes on the web then\n"
         "Backup (consistent while a service runs on the same folder):\n"

@@ -49,6 +49,11 @@ struct ServerOptions {
     std::string publishStart;  // --start: the topic opens then ("yyyy-mm-dd hh:nn:ss"; empty: at once)
     std::string publishEnd;    // --end: the topic closes then (empty: never)
 
+    // Marking by hand: --import-marks FILE reads a marking sheet back (--report marking writes one);
+    // --mark-by-hand publishes a topic whose essays are marked by hand.
+    std::optional<std::string> importMarksFile;
+    bool publishMarkByHand = false;
+
     // --backup FILE: a copy of the database, beside a running service.
     std::optional<std::string> backupFile;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/QuestionKinds.h"
+#include "core/marking/MarkStore.h"
 #include "core/stats/StatsFormat.h"
 
 namespace core {
@@ -196,11 +197,11 @@ void BuildTopicSheet(TSqliteConnection& connection, std::int64_t topicId, Summar
     sheet.SetValue("问卷状态",
                    std::string(topic->FieldAsInteger("Active") != 0 ? " 【上线】 " : " 【下线】 ") +
                        topic->FieldAsString("CreateDate"));
-    sheet.SetValue(
-        "问卷类型",
+    const std::string topicKind =
         std::string(topic->FieldAsInteger("TopicTypeID") == 1 ? " 【允许匿名】" : " 【身份验证】") +
-            (topic->FieldAsInteger("CanRepost") == 1 ? "【允许重做】" : "【不能重做】") +
-            (topic->FieldAsInteger("MarkByHand") == 1 ? "【人工批卷】" : "【自动批卷】"));
+        (topic->FieldAsInteger("CanRepost") == 1 ? "【允许重做】" : "【不能重做】") +
+        (topic->FieldAsInteger("MarkByHand") == 1 ? "【人工批卷】" : "【自动批卷】");
+    sheet.SetValue("问卷类型", topicKind);
     sheet.SetValue("问卷结构", StructureText(connection, questionnaireId));
     const bool scored = !scoreText.empty() && scoreText != "0";
     sheet.SetValue("问卷分值", scored ? ScoreText(connection, questionnaireId, scoreText) : " 不计分");
@@ -208,7 +209,13 @@ void BuildTopicSheet(TSqliteConnection& connection, std::int64_t topicId, Summar
     if (scored) {
         sheet.rows.push_back({"答卷情况", AnswerSummaryText(connection, topicId, scoreText)});
     }
+    const bool markedByHand = topic->FieldAsInteger("MarkByHand") == 1;
     transaction.Commit();
+    if (markedByHand) {
+        if (const int left = marking::MarkStore(connection).LeftToMark(topicId); left > 0) {
+            sheet.SetValue("问卷类型", topicKind + " " + std::to_string(left) + " 份待批改");
+        }
+    }
 }
 
 }  // namespace core

@@ -1,5 +1,11 @@
 #include "core/stats/ReportCatalogue.h"
 
+#include <stdexcept>
+#include <string>
+
+#include "core/marking/MarkStore.h"
+#include "core/marking/MarkingSheet.h"
+
 namespace core {
 
 namespace {
@@ -25,6 +31,15 @@ std::vector<std::string_view> CommandNames(const ReportSubject* subject) {
     return names;
 }
 
+// The essays of a topic marked by hand, one answer a row, for a teacher who marks in a spreadsheet.
+Report MarkingSheetReport(TSqliteConnection& connection, std::int64_t topicId) {
+    marking::MarkStore store(connection);
+    if (!store.IsMarkTopic(topicId)) {
+        throw std::runtime_error("no topic marked by hand has the number " + std::to_string(topicId));
+    }
+    return marking::MarkingReport(store, topicId);
+}
+
 }  // namespace
 
 const std::vector<ReportKind>& ReportCatalogue() {
@@ -47,6 +62,7 @@ const std::vector<ReportKind>& ReportCatalogue() {
          [](const ReportRequest& r) { return QuestionScoresReport(r.connection, r.id); }},
         {"user", "统计报告", S::User,
          [](const ReportRequest& r) { return UserReport(r.connection, r.id, r.now); }},
+        {"marking", "", S::Topic, [](const ReportRequest& r) { return MarkingSheetReport(r.connection, r.id); }},
     };
     return catalogue;
 }

@@ -92,7 +92,7 @@ TEST_F(MainWindow, FirstShowingOpensTheConsoleWithItsCaption) {
     EXPECT_EQ(window->DatabaseHost()->Db().Connection().LockName(), core::RequestLockName);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{app::AuthorText()});
     EXPECT_FALSE(app::AuthorText().empty());
-    EXPECT_FALSE(window->ac_MarkByHand->isVisible());
+    EXPECT_TRUE(window->ac_MarkByHand->isVisible());
 }
 
 TEST_F(MainWindow, ClosingIsRefusedWhileTheServiceRuns) {

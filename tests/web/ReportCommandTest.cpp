@@ -161,11 +161,21 @@ TEST_F(ReportCommandTest, EveryCataloguedReportRunsAndIsListedInTheHelp) {
             EXPECT_NE(line("  --user ID").find(name), std::string::npos) << name;
         }
         EXPECT_NE(line("  --report KIND").find(name), std::string::npos) << name;
+        if (name == "marking") {
+            // Only a topic marked by hand has a marking sheet; this one's choices leave nothing to mark.
+            EXPECT_EQ(Run(arguments), 2);
+            EXPECT_EQ(m_err.str(), "questionnaire-server: no topic marked by hand has the number " +
+                                       std::to_string(m_topic) + "\n");
+            m_fixture.Connection().Execute("UPDATE Topic SET MarkByHand = 1 WHERE TopicID = ?;", {m_topic});
+            ASSERT_EQ(Run(arguments), 0) << m_err.str();
+            EXPECT_EQ(core::ReadWorkbook(File(name + ".csv")).RowCount(), 1u) << "the headers only";
+            continue;
+        }
         ASSERT_EQ(Run(arguments), 0) << name << ": " << m_err.str();
         EXPECT_GT(core::ReadWorkbook(File(name + ".csv")).RowCount(), 1u) << name;
     }
-    EXPECT_EQ(line("  --report KIND"),
-              "  --report KIND       server, topic, questions, respondents, scores, question-scores or user");
+    EXPECT_EQ(line("  --report KIND"), "  --report KIND       server, topic, questions, respondents, scores, "
+                                       "question-scores, user or marking");
 }
 
 TEST_F(ReportCommandTest, BadInputIsOneLineAndStatusTwo) {

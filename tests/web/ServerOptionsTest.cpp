@@ -37,3 +37,13 @@ TEST(ServerOptions, RefusesBadCommandLinesWithAReason) {
         EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.front();
     }
 }
+
+TEST(ServerOptions, ReadsTheMarkingOptionsWhereTheyBelong) {
+    EXPECT_TRUE(app::ParseServerOptions({"--publish", "2", "--mark-by-hand"}).publishMarkByHand);
+    EXPECT_EQ(app::ParseServerOptions({"--import-marks", "m.xlsx"}).importMarksFile, "m.xlsx");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--mark-by-hand"}, {"--import-marks"}, {"--import-marks", "m.xlsx", "--publish", "1"}};
+    for (const auto& arguments : bad) {
+        EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.back();
+    }
+}

@@ -1,0 +1,67 @@
+#include "app/server/MarkingCommand.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "core/SqliteConnection.h"
+#include "core/TextHelpers.h"
+#include "core/marking/MarkingSheet.h"
+#include "core/sheet/WorkbookFile.h"
+
+namespace app {
+
+namespace {
+
+enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
+
+// Marks are stored while a service may hold the write lock for a post: wait for it rather than fail.
+constexpr int MarkingBusyTimeoutMs = 60000;
+
+bool DatabaseThere(const core::ProgramPaths& paths, std::ostream& err) {
+    if (std::filesystem::exists(paths.DatabasePath())) {
+        return true;
+    }
+    err << "questionnaire-server: no database at " << paths.DatabasePath() << std::endl;
+    return false;
+}
+
+}  // namespace
+
+int RunImportMarks(const ServerOptions& options, const core::ProgramPaths& paths, const std::string& key,
+                   std::ostream& out, std::ostream& err) {
+    const std::string& file = *options.importMarksFile;
+    if (!std::filesystem::is_regular_file(file)) {
+        err << "questionnaire-server: no such file \"" << file << "\"" << std::endl;
+        return BadInput;
+    }
+    core::Sheet sheet;
+    try {
+        sheet = core::ReadWorkbook(file);
+    } catch (const core::SheetError& error) {
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return Refused;
+    }
+    if (!DatabaseThere(paths, err)) {
+        return BadInput;
+    }
+    try {
+        core::TSqliteConnection connection(paths.DatabasePath(), MarkingBusyTimeoutMs, key);
+        core::marking::MarkStore store(connection);
+        const core::marking::MarkImportResult result = core::marking::ImportMarks(store, sheet);
+        if (!result.faults.empty()) {
+            for (const std::string& fault : result.faults) {
+                out << fault << "\n";
+            }
+            return Refused;
+        }
+        out << "评分已导入"
+            << "\n"
+            << result.stored << "\n";
+        return Success;
+    } catch (const std::exception& error) {
+        err << "questionnaire-server: " << error.what() << std::endl;
+        return BadInput;
+    }
+}
+
+}  // namespace app
