@@ -49,4 +49,12 @@ std::vector<TCategoryNode> WalkCategories(TSqliteConnection& connection, Sibling
     return walked;
 }
 
+std::int64_t InsertCategory(TSqliteConnection& connection, std::int64_t parentId, const std::string& name) {
+    TTransaction transaction(connection);
+    connection.Execute("INSERT INTO Category (ParentID, Name) VALUES (?, ?);", {parentId, name});
+    const std::int64_t categoryId = connection.LastInsertRowId();
+    transaction.Commit();
+    return categoryId;
+}
+
 }  // namespace core

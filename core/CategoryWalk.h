@@ -1,6 +1,6 @@
 #pragma once
 // The questionnaire categories in the order a tree shows them, for every view of the tree (the
-// category window, the category selector of the questionnaire windows).
+// category window, the category selector of the questionnaire windows), and their one row writer.
 
 #include <cstdint>
 #include <string>
@@ -26,5 +26,9 @@ struct TCategoryNode {
 // out, as are rows that never reach the top. One read of the table and no recursion, so a chain of
 // any length is walked. Throws SqliteError.
 std::vector<TCategoryNode> WalkCategories(TSqliteConnection& connection, SiblingOrder order);
+
+// Adds a category with the name as given and returns its CategoryID; inside the caller's
+// transaction when one is open. Throws SqliteError.
+std::int64_t InsertCategory(TSqliteConnection& connection, std::int64_t parentId, const std::string& name);
 
 }  // namespace core

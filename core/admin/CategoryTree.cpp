@@ -37,7 +37,10 @@ TCategoryOutcome TCategoryTree::Add(std::int64_t parentId, const std::string& na
         m_db.Log().Log(error.what());
         return {"检查同级类别失败。"};
     }
-    if (!m_db.ExecInTransaction("INSERT INTO Category (ParentID, Name) VALUES (?, ?)", {parentId, name})) {
+    try {
+        InsertCategory(m_db.Connection(), parentId, name);
+    } catch (const std::exception& error) {
+        m_db.Log().Log(error.what());
         return {"添加类别失败。"};
     }
     return {"", true, true};

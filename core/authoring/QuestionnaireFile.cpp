@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/CategoryWalk.h"
 #include "core/Encodings.h"
 #include "core/TextHelpers.h"
 #include "core/authoring/AuthoringTexts.h"
@@ -540,8 +541,7 @@ std::int64_t FindOrCreateCategory(TSqliteConnection& connection, const std::stri
     if (found != 0) {
         return found;
     }
-    connection.Execute("INSERT INTO Category (ParentID, Name) VALUES (0, ?);", {shown});
-    return connection.LastInsertRowId();
+    return InsertCategory(connection, 0, shown);
 }
 
 }  // namespace
