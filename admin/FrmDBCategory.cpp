@@ -8,12 +8,15 @@ namespace {
 
 using core::MessageKind;
 
-void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<core::admin::TTreeNode>& nodes) {
+// The nodes come depth-first: each one's parent is the last item made one level up.
+void AddNodes(QTreeWidget* tree, const std::vector<core::TCategoryNode>& nodes) {
+    std::vector<QTreeWidgetItem*> path;
     for (const auto& node : nodes) {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        path.resize(static_cast<std::size_t>(node.depth));
+        auto* item = path.empty() ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(path.back());
         item->setText(0, QString::fromStdString(node.name));
         item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(node.id));
-        AddNodes(item, tree, node.children);
+        path.push_back(item);
     }
 }
 
@@ -93,7 +96,7 @@ void TfrmDBCategory::BuildTree() {
     tvCategory->setUpdatesEnabled(false);
     tvCategory->clear();
     try {
-        AddNodes(nullptr, tvCategory, Tree().Build());
+        AddNodes(tvCategory, Tree().Build());
     } catch (const std::exception& error) {
         m_messages.Tell(MessageKind::Error, error.what());
     }
