@@ -5,16 +5,15 @@
 #include "core/TextHelpers.h"
 #include "core/admin/PasswordCell.h"
 #include "core/admin/QuestionnaireDeletion.h"
+#include "ui/QtText.h"
+
+using ui::Q;
 
 namespace admin {
 
 namespace {
 
 using core::MessageKind;
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

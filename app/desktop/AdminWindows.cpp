@@ -69,22 +69,31 @@ admin::TDatabaseSource TAdminWindows::DatabaseSource() const {
     };
 }
 
+// The entries' actions are named as the administrator's manual names them.
 void TAdminWindows::Register(TfrmMain& main, int group) {
     using admin::TBrowserKind;
-    ac_DBVersion = AddTable(main, group, "数据库版本", "tblDBVersion", false, Badge({"版", LookupColour}));
-    ac_Category = AddCategory(main, group);
-    ac_TopicType = AddTable(main, group, "问卷类型", "tblTopicType", false, Badge({"型", LookupColour}));
-    ac_QuestionType =
-        AddTable(main, group, "问题类型", "tblQuestionType", false, Badge({"式", LookupColour}));
-    ac_AttachmentType =
-        AddTable(main, group, "附件类型", "tblAttachmentType", false, Badge({"附", AttachmentColour}));
-    ac_Attachment = AddTable(main, group, "附件浏览", "qryAttachment", true, Badge({"览", AttachmentColour}));
-    ac_User = AddBrowser(main, group, TBrowserKind::User);
-    ac_JoinUser = AddBrowser(main, group, TBrowserKind::JoinUser);
-    ac_UserEvaluation = AddBrowser(main, group, TBrowserKind::UserEvaluation);
-    ac_Question = AddBrowser(main, group, TBrowserKind::Question);
-    ac_Questionnaire = AddBrowser(main, group, TBrowserKind::Questionnaire);
-    ac_Topic = AddBrowser(main, group, TBrowserKind::Topic);
+    const std::pair<QAction*, const char*> entries[] = {
+        {AddTable(main, group, "数据库版本", "tblDBVersion", false, Badge({"版", LookupColour})),
+         "ac_DBVersion"},
+        {AddCategory(main, group), "ac_Category"},
+        {AddTable(main, group, "问卷类型", "tblTopicType", false, Badge({"型", LookupColour})),
+         "ac_TopicType"},
+        {AddTable(main, group, "问题类型", "tblQuestionType", false, Badge({"式", LookupColour})),
+         "ac_QuestionType"},
+        {AddTable(main, group, "附件类型", "tblAttachmentType", false, Badge({"附", AttachmentColour})),
+         "ac_AttachmentType"},
+        {AddTable(main, group, "附件浏览", "qryAttachment", true, Badge({"览", AttachmentColour})),
+         "ac_Attachment"},
+        {AddBrowser(main, group, TBrowserKind::User), "ac_User"},
+        {AddBrowser(main, group, TBrowserKind::JoinUser), "ac_JoinUser"},
+        {AddBrowser(main, group, TBrowserKind::UserEvaluation), "ac_UserEvaluation"},
+        {AddBrowser(main, group, TBrowserKind::Question), "ac_Question"},
+        {AddBrowser(main, group, TBrowserKind::Questionnaire), "ac_Questionnaire"},
+        {AddBrowser(main, group, TBrowserKind::Topic), "ac_Topic"},
+    };
+    for (const auto& [action, name] : entries) {
+        action->setObjectName(name);
+    }
 }
 
 QAction* TAdminWindows::AddTable(TfrmMain& main, int group, const char* caption, const char* dataSet,
@@ -117,22 +126,22 @@ QAction* TAdminWindows::AddBrowser(TfrmMain& main, int group, admin::TBrowserKin
 }
 
 QAction* TAdminWindows::AddCategory(TfrmMain& main, int group) {
-    return main.AddEmbeddedWindow(
-        group, {.caption = QStringLiteral("问卷类别"),
-                .icon = Badge({"类", LookupColour}),
-                .factory =
-                    [this](QWidget* panel) {
-                        m_category =
-                            new admin::TfrmDBCategory(DatabaseSource(), m_context.services.messages, panel);
-                        m_category->SetMainWindowEnabler(m_enableMain);
-                        m_category->SetChangeHandler([this] {
-                            m_context.state.listsStale = true;
-                            m_data->RefreshIfOpen("qryQuestionnaire");
-                        });
-                        return m_category;
-                    },
-                // Read again each time: the console and the editors change the same table.
-                .beforeShow = [this] { m_category->BuildTree(); }});
+    return main.AddEmbeddedWindow(group,
+                                  {.caption = QStringLiteral("问卷类别"),
+                                   .icon = Badge({"类", LookupColour}),
+                                   .factory =
+                                       [this](QWidget* panel) {
+                                           m_category = new admin::TfrmDBCategory(
+                                               DatabaseSource(), m_context.services.messages,
+                                               [this] {
+                                                   m_context.state.listsStale = true;
+                                                   m_data->RefreshIfOpen("qryQuestionnaire");
+                                               },
+                                               m_enableMain, panel);
+                                           return m_category;
+                                       },
+                                   // Read again each time: the console and the editors change the same table.
+                                   .beforeShow = [this] { m_category->BuildTree(); }});
 }
 
 void TAdminWindows::OpenImport() {
