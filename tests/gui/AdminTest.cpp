@@ -159,17 +159,17 @@ TEST_F(AdminTest, DeleteAllTopicsLeavesThoseWithParticipants) {
 TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
     auto browser = Browser(TBrowserKind::User);
     auto& users = *browser->DataSet();
-    EXPECT_EQ(Find<QAction>(browser, "nav_Delete")->toolTip(), QStringLiteral("删除"));
-    Find<QAction>(browser, "nav_Insert")->trigger();
+    EXPECT_EQ(Find<QAction>(browser.get(), "nav_Delete")->toolTip(), QStringLiteral("删除"));
+    Find<QAction>(browser.get(), "nav_Insert")->trigger();
     users.setData(users.index(0, users.FieldIndex("Username")), QStringLiteral("   "), Qt::EditRole);
-    Find<QAction>(browser, "nav_Post")->trigger();
+    Find<QAction>(browser.get(), "nav_Post")->trigger();
     EXPECT_EQ(messages.LastText(), "用户名不能为空。");
     // The defaults stay in the refused record.
     EXPECT_EQ(users.FieldText(0, "Permission"), "1");
     EXPECT_EQ(users.FieldText(0, "CreateDate").size(), 19u);
     users.setData(users.index(0, users.FieldIndex("Username")), QStringLiteral("dave"), Qt::EditRole);
     users.setData(users.index(0, users.FieldIndex("Password")), QStringLiteral("s3cret"), Qt::EditRole);
-    Find<QAction>(browser, "nav_Post")->trigger();
+    Find<QAction>(browser.get(), "nav_Post")->trigger();
     const std::string hash =
         db.Db().Connection().GetTableString("SELECT Password FROM User WHERE Username = 'dave'");
     EXPECT_TRUE(core::VerifyPassword("s3cret", hash));
@@ -192,9 +192,9 @@ TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
     };
     // Typed into the grid's own editor, then Enter, then the navigator's post.
     const auto typeAndPost = [&](const QString& typed) {
-        Find<QTableView>(browser, "grdData")->setCurrentIndex(cell);
-        Find<QTableView>(browser, "grdData")->edit(cell);
-        auto* editor = Find<QTableView>(browser, "grdData")->viewport()->findChild<QLineEdit*>();
+        Find<QTableView>(browser.get(), "grdData")->setCurrentIndex(cell);
+        Find<QTableView>(browser.get(), "grdData")->edit(cell);
+        auto* editor = Find<QTableView>(browser.get(), "grdData")->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(editor->text().isEmpty()) << "the hash is never offered for editing";
         editor->setText(typed);
@@ -202,7 +202,7 @@ TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
         // The delegate commits and closes the editor through a queued call.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Find<QAction>(browser, "nav_Post")->trigger();
+        Find<QAction>(browser.get(), "nav_Post")->trigger();
     };
     typeAndPost(QString());
     EXPECT_EQ(stored(), oldHash) << "an empty edit keeps the password";
@@ -218,20 +218,20 @@ TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {
     auto browser = Browser(TBrowserKind::Topic);
     browser->SetCurrentRow(2);  // topic 1, with alice
     messages.AnswerNext(true);
-    Find<QAction>(browser, "nav_Delete")->trigger();
+    Find<QAction>(browser.get(), "nav_Delete")->trigger();
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{"确定删除？", "请先删除该问卷下的参加用户及其评价。"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 3);
     browser->SetCurrentRow(0);
     messages.AnswerNext(true);
-    Find<QAction>(browser, "nav_Delete")->trigger();
+    Find<QAction>(browser.get(), "nav_Delete")->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2);
     EXPECT_TRUE(listsStale);
 }
 
 TEST_F(AdminTest, BrowsersShowTheListedColumnsInOrder) {
     auto users = Browser(TBrowserKind::User);
-    QHeaderView* header = Find<QTableView>(users, "grdData")->horizontalHeader();
+    QHeaderView* header = Find<QTableView>(users.get(), "grdData")->horizontalHeader();
     auto& model = *users->DataSet();
     EXPECT_EQ(header->visualIndex(model.FieldIndex("UserID")), 0);
     EXPECT_EQ(header->visualIndex(model.FieldIndex("Password")), 2);
@@ -249,10 +249,10 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     auto participants = Browser(TBrowserKind::JoinUser);
     auto& model = *participants->DataSet();
     const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
-    QAbstractItemDelegate* delegate = Find<QTableView>(participants, "grdData")->itemDelegateForIndex(topic);
+    QAbstractItemDelegate* delegate = Find<QTableView>(participants.get(), "grdData")->itemDelegateForIndex(topic);
     // Each editor belongs to its grid's viewport.
     auto* combo = qobject_cast<QComboBox*>(
-        delegate->createEditor(Find<QTableView>(participants, "grdData")->viewport(), {}, topic));
+        delegate->createEditor(Find<QTableView>(participants.get(), "grdData")->viewport(), {}, topic));
     ASSERT_NE(combo, nullptr);
     EXPECT_FALSE(combo->isEditable());
     ASSERT_EQ(combo->model()->rowCount(), 3);
@@ -266,11 +266,11 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
 
     auto evaluations = Browser(TBrowserKind::UserEvaluation);
     auto& evaluationModel = *evaluations->DataSet();
-    Find<QAction>(evaluations, "nav_Insert")->trigger();
+    Find<QAction>(evaluations.get(), "nav_Insert")->trigger();
     const QModelIndex joinUser = evaluationModel.index(0, evaluationModel.FieldIndex("JoinUserID"));
-    delegate = Find<QTableView>(evaluations, "grdData")->itemDelegateForIndex(joinUser);
+    delegate = Find<QTableView>(evaluations.get(), "grdData")->itemDelegateForIndex(joinUser);
     combo = qobject_cast<QComboBox*>(
-        delegate->createEditor(Find<QTableView>(evaluations, "grdData")->viewport(), {}, joinUser));
+        delegate->createEditor(Find<QTableView>(evaluations.get(), "grdData")->viewport(), {}, joinUser));
     ASSERT_NE(combo, nullptr);
     // The anonymous participant has no user row: not offered.
     ASSERT_EQ(combo->model()->rowCount(), 1);
@@ -279,9 +279,9 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
                                       combo->model()->index(0, 4).data().toString()};
     EXPECT_EQ(row, (std::vector<QString>{"1", "alice", QStringLiteral("问卷1")}));
     // Other columns keep the plain editor.
-    EXPECT_EQ(Find<QTableView>(evaluations, "grdData")
+    EXPECT_EQ(Find<QTableView>(evaluations.get(), "grdData")
                   ->itemDelegateForIndex(evaluationModel.index(0, evaluationModel.FieldIndex("Score"))),
-              Find<QTableView>(evaluations, "grdData")->itemDelegate());
+              Find<QTableView>(evaluations.get(), "grdData")->itemDelegate());
 }
 
 TEST_F(AdminTest, LookupListOpensWithItsHeaderRowOnScreen) {
@@ -298,9 +298,9 @@ TEST_F(AdminTest, LookupListOpensWithItsHeaderRowOnScreen) {
     auto& model = *participants->DataSet();
     model.Refresh();
     const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
-    Find<QTableView>(participants, "grdData")->setCurrentIndex(topic);
-    Find<QTableView>(participants, "grdData")->edit(topic);
-    auto* combo = Find<QTableView>(participants, "grdData")->viewport()->findChild<QComboBox*>();
+    Find<QTableView>(participants.get(), "grdData")->setCurrentIndex(topic);
+    Find<QTableView>(participants.get(), "grdData")->edit(topic);
+    auto* combo = Find<QTableView>(participants.get(), "grdData")->viewport()->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
     // A row far down the list is the current one.
     combo->setCurrentIndex(combo->count() - 1);

@@ -157,7 +157,7 @@ TEST_F(AuthoringTest, CreateWindowPartsAfterADeleteKeepTheirKeys) {
     SelectRow(Find<QTreeWidget>(&window, "lstQuestionPart"), 1);
     QString shownTitle;
     modal.AnswerNext([&shownTitle](QDialog& dialog) {
-        shownTitle = dynamic_cast<authoring::TfrmBaseQuestionPart&>(dialog).txtTitle->text();
+        shownTitle = Find<QLineEdit>(&dialog, "txtTitle")->text();
         return int(QDialog::Rejected);
     });
     window.ac_EditQuestionPartExecute();
@@ -350,8 +350,8 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     EXPECT_EQ(Count("SELECT count(*) FROM Topic"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '上线'"), 1);
 
-    QTest::keyClick(Find<QLineEdit>(&create, "txtTitle"),
-                    Qt::Key_Escape);  // Escape still asks over typed work
+    messages.AnswerNext(false);  // Escape still asks over typed work: stay
+    QTest::keyClick(Find<QLineEdit>(&create, "txtTitle"), Qt::Key_Escape);
     EXPECT_EQ(messages.LastText(), "不保存问卷，直接关闭？");
     EXPECT_TRUE(create.isVisible());
     publish.btnCancel->setFocus();  // a focused button takes Enter as a click

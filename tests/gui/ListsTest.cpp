@@ -390,6 +390,7 @@ TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {
     ASSERT_NE(row, nullptr);
     row->setSelected(true);
 
+    messages.AnswerNext(false);
     Find<QAction>(&form, "ac_DeleteQuestionnaire")->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 3) << "No keeps everything";
 

@@ -334,7 +334,6 @@ TEST_F(MainWindow, OpeningAWindowNeverGrowsTheMainWindow) {
     Find<ui::TNavigationBar>(window.get(), "barNavigation")->SetExpanded(window->AdminGroup(), true);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), QSize(1390, 740));
-    app::TAdminWindows& entries = *window->AdminWindows();
     for (QAction* entry :
          {Find<QAction>(window.get(), "ac_DBVersion"), Find<QAction>(window.get(), "ac_Category"),
           Find<QAction>(window.get(), "ac_Attachment"), Find<QAction>(window.get(), "ac_User"),

@@ -33,8 +33,8 @@ protected:
     }
     std::vector<std::string> CategoryTexts() {
         std::vector<std::string> texts;
-        for (int i = 0; i < Find<QComboBox>(console, "selCategory")->count(); ++i) {
-            texts.push_back(Find<QComboBox>(console, "selCategory")->itemText(i).toStdString());
+        for (int i = 0; i < Find<QComboBox>(console.get(), "selCategory")->count(); ++i) {
+            texts.push_back(Find<QComboBox>(console.get(), "selCategory")->itemText(i).toStdString());
         }
         return texts;
     }
@@ -63,6 +63,7 @@ TEST_F(Maintenance, ClearLeavesSeedRowsEmptiesAttachmentsAndKeepsTheOldFile) {
     auto& form = Console();
     auto* ac_ClearData = Find<QAction>(&form, "ac_ClearData");
 
+    messages.AnswerNext(false);
     ac_ClearData->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1) << "No keeps the data";
 

@@ -230,7 +230,7 @@ TEST_F(SheetEditor, ServiceGivesTheSheetOnlyWhenAccepted) {
     request.title = "成绩表格";
     request.sheet = Report();
     modal.AnswerNext([](QDialog& dialog) {
-        dynamic_cast<ui::TfrmSheetEditor&>(dialog).grdSheet->item(2, 1)->setText(QStringLiteral("1"));
+        Find<QTableWidget>(&dialog, "grdSheet")->item(2, 1)->setText(QStringLiteral("1"));
         return int(QDialog::Accepted);
     });
     const auto edited = service.Edit(request);
