@@ -249,7 +249,8 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     auto participants = Browser(TBrowserKind::JoinUser);
     auto& model = *participants->DataSet();
     const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
-    QAbstractItemDelegate* delegate = Find<QTableView>(participants.get(), "grdData")->itemDelegateForIndex(topic);
+    QAbstractItemDelegate* delegate =
+        Find<QTableView>(participants.get(), "grdData")->itemDelegateForIndex(topic);
     // Each editor belongs to its grid's viewport.
     auto* combo = qobject_cast<QComboBox*>(
         delegate->createEditor(Find<QTableView>(participants.get(), "grdData")->viewport(), {}, topic));
