@@ -39,6 +39,7 @@ private:
     QToolButton* m_btnEdit = nullptr;
     QToolButton* m_btnClear = nullptr;
     QTableWidget* m_grdSheet = nullptr;
+
     bool Validate();
 
     core::TSqliteDB& m_db;

@@ -63,6 +63,7 @@ private:
 
     ui::IMessageBox& m_messages;
     TDataSetModel* m_dataSet = nullptr;
+
     bool m_returning = false;
     std::vector<std::string> m_columnOrder;
     std::vector<std::pair<std::string, QAbstractItemDelegate*>> m_delegates;

@@ -33,6 +33,7 @@ private:
     QAction* m_acAddAsChild = nullptr;
     QAction* m_acDelete = nullptr;
     QTreeWidget* m_tvCategory = nullptr;
+
     core::admin::TCategoryTree Tree() const;
     // Runs work with the main window disabled; a failure is shown as an error.
     void WithMainDisabled(const std::function<void()>& work);

@@ -48,6 +48,7 @@ private:
     QComboBox* m_selRequired = nullptr;
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;
+
     void BuildControls();
     core::authoring::TQuestionInput Input() const;
     bool OptionsPresent() const;

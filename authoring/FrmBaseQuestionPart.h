@@ -33,6 +33,7 @@ private:
     THTMLEdit* m_txtIntro = nullptr;
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;
+
     ui::TAdminPromptAdapter m_prompt;
     core::authoring::TPartEditorSetup m_setup;
     std::unique_ptr<core::authoring::TPartEditor> m_editor;

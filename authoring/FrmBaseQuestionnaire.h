@@ -66,6 +66,7 @@ private:
     QAction* m_acAddQuestionPart = nullptr;
     QAction* m_acEditQuestionPart = nullptr;
     QAction* m_acDeleteQuestionPat = nullptr;
+
     void BuildControls();
     void FormShow();
     void ShowRows();

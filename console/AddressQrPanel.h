@@ -32,6 +32,7 @@ private:
     QLabel* m_imgQr = nullptr;
     QLabel* m_lblAddress = nullptr;
     QToolButton* m_btnFullScreen = nullptr;
+
     std::string m_url;
     std::optional<core::QrMatrix> m_matrix;
 };

@@ -35,6 +35,7 @@ private:
     QLineEdit* m_txtTitle = nullptr;
     QToolButton* m_btnFind = nullptr;
     QAction* m_acFind = nullptr;
+
     core::TDatabaseHost& m_database;
     ui::TPagedList* m_paged = nullptr;
     QVBoxLayout* m_layout = nullptr;

@@ -51,6 +51,7 @@ private:
     QAction* m_acPrint = nullptr;
     QAction* m_acAddRow = nullptr;
     QAction* m_acDeleteRow = nullptr;
+
     void BuildToolBar();
     void ApplyColumnWidths();
     void FitRowHeights();
