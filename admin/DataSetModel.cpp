@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/admin/PasswordCell.h"
 #include "core/admin/QuestionnaireDeletion.h"
 

@@ -3,7 +3,7 @@
 #include <QBoxLayout>
 
 #include "admin/LookupDelegate.h"
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/admin/ListedRowDeletion.h"
 #include "core/admin/QuestionnaireDeletion.h"
 

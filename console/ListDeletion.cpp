@@ -1,6 +1,6 @@
 #include "console/ListDeletion.h"
 
-#include "core/TextHelpers.h"
+#include "core/FileMask.h"
 
 namespace console {
 

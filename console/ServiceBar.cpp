@@ -13,7 +13,7 @@
 
 #include "console/AddressQrPanel.h"
 #include "console/ServiceSettings.h"
-#include "core/TextHelpers.h"
+#include "core/AddressText.h"
 
 namespace console {
 

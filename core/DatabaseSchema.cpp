@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/DatabaseFiles.h"
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "core/DemoQuestionnaire.h"
 
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 
 namespace core {
 

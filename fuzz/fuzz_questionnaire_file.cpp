@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 #include "core/authoring/ChoiceAnswer.h"
 #include "core/authoring/QuestionnaireFile.h"
 #include "fuzz/FuzzCheck.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 
 namespace web {
 

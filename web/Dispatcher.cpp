@@ -5,9 +5,12 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/Encodings.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
+#include "core/TextEscaping.h"
 #include "web/CrossSiteCheck.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"

@@ -7,8 +7,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
+#include "core/TextEscaping.h"
 #include "web/AnswerGrader.h"
 
 namespace web {

@@ -8,8 +8,10 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
+#include "core/TextEscaping.h"
 #include "web/HandOffQueue.h"
 #include "web/PostScorer.h"
 #include "web/TemplateStore.h"

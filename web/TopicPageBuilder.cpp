@@ -6,7 +6,7 @@
 
 #include "core/Encodings.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 #include "web/Questionnaire.h"
 
 namespace web {

@@ -21,7 +21,6 @@
 #include "core/DatabaseFileCheck.h"
 #include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
-#include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
 #include "stats/FrmStats.h"
 #include "ui/AdminPromptAdapter.h"

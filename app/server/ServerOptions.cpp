@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/AddressText.h"
+#include "core/NumberText.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core::admin {
 

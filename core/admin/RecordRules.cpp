@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core::admin {
 

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/Base64.h"
 #include "core/authoring/ChoiceAnswer.h"

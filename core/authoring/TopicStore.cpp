@@ -1,6 +1,6 @@
 #include "core/authoring/TopicStore.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core::authoring {
 

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/TextHelpers.h"
-
 namespace core {
 
 struct ChoiceCounts {

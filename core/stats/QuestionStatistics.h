@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ListText.h"
 #include "core/SqliteConnection.h"
-#include "core/TextHelpers.h"
 #include "core/stats/ChoiceCounter.h"
 
 namespace core {

@@ -1,6 +1,6 @@
 #include "core/stats/StatsLists.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core {
 
