@@ -1,5 +1,9 @@
 #include "admin/DataSetModel.h"
 
+#include <algorithm>
+
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/admin/PasswordCell.h"
 #include "ui/QtText.h"
 

@@ -1,5 +1,6 @@
 #include "console/ListDeletion.h"
 
+#include "core/FileMask.h"
 namespace console {
 
 bool TListDeletion::DeleteQuestionnaire(std::int64_t questionnaireId) {

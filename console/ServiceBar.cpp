@@ -15,7 +15,7 @@
 
 #include "console/AddressQrPanel.h"
 #include "console/ServiceSettings.h"
-#include "core/TextHelpers.h"
+#include "core/AddressText.h"
 #include "ui/QtText.h"
 
 using ui::Q;

@@ -1,7 +1,7 @@
 #include "core/DemoQuestionnaire.h"
 
+#include "core/DateText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 #include "core/authoring/QuestionnaireStore.h"
 
 namespace core {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 

@@ -22,7 +22,6 @@
 #include "core/DatabaseFileCheck.h"
 #include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
-#include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
 #include "marking/FrmMarkByHand.h"
 #include "stats/FrmStats.h"

@@ -1,6 +1,9 @@
 #include "core/admin/CategoryTree.h"
 
-#include "core/TextHelpers.h"
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/AsciiText.h"
 
 namespace core::admin {
 

@@ -1,6 +1,6 @@
 #include "core/admin/QuestionnaireDeletion.h"
 
-#include "core/TextHelpers.h"
+#include "core/FileMask.h"
 
 namespace core::admin {
 

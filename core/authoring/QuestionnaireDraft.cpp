@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/QuestionInput.h"
 #include "core/authoring/QuestionnaireStore.h"

@@ -9,10 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "core/AsciiText.h"
 #include "core/CategoryWalk.h"
 #include "core/Encodings.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/Base64.h"
 #include "core/authoring/ChoiceAnswer.h"

@@ -1,6 +1,7 @@
 #include "core/authoring/QuestionnaireStore.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/NumberText.h"
 #include "core/authoring/AuthoringTexts.h"
 
 namespace core::authoring {
