@@ -10,6 +10,7 @@
 #include "core/AsciiText.h"
 #include "core/NumberText.h"
 #include "core/DateText.h"
+#include "core/ListText.h"
 
 namespace core::marking {
 
