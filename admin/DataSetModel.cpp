@@ -1,16 +1,19 @@
 #include "admin/DataSetModel.h"
 
+#include <algorithm>
+
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/admin/PasswordCell.h"
+#include "ui/QtText.h"
+
+using ui::Q;
 
 namespace admin {
 
 namespace {
 
 using core::admin::TColumnKind;
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

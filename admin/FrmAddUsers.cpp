@@ -7,16 +7,15 @@
 
 #include "core/admin/UserImportValidator.h"
 #include "core/admin/UserImporter.h"
+#include "ui/QtText.h"
+
+using ui::Q;
 
 namespace admin {
 
 namespace {
 
 using core::MessageKind;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 
@@ -27,42 +26,44 @@ TfrmAddUsers::TfrmAddUsers(core::TSqliteDB& db, ui::IMessageBox& messages, ui::I
       m_messages(messages),
       m_progress(progress),
       m_editSheet(std::move(editSheet)) {
+    setObjectName("frmAddUsers");
     setWindowTitle(QStringLiteral("用户批量导入"));
     setWindowFlag(Qt::Tool);
     resize(907, 592);
     auto* toolBar = new QToolBar(this);
-    auto button = [&](const QString& caption) {
+    auto button = [&](const QString& caption, const char* name) {
         auto* tool = new QToolButton(toolBar);
+        tool->setObjectName(name);
         tool->setText(caption);
         toolBar->addWidget(tool);
         return tool;
     };
-    btnAddUsers = button(QStringLiteral("开始导入"));
-    btnEdit = button(QStringLiteral("数据编辑"));
-    btnClear = button(QStringLiteral("清除表格"));
-    btnAddUsers->setEnabled(false);
-    btnClear->setEnabled(false);
-    grdSheet = new QTableWidget(this);
-    grdSheet->setObjectName(QStringLiteral("grdSheet"));
-    grdSheet->horizontalHeader()->setDefaultSectionSize(70);
-    grdSheet->verticalHeader()->setDefaultSectionSize(22);
-    grdSheet->verticalHeader()->setFixedWidth(30);
-    grdSheet->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #DDE4FF; }"));
-    grdSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_btnAddUsers = button(QStringLiteral("开始导入"), "btnAddUsers");
+    m_btnEdit = button(QStringLiteral("数据编辑"), "btnEdit");
+    m_btnClear = button(QStringLiteral("清除表格"), "btnClear");
+    m_btnAddUsers->setEnabled(false);
+    m_btnClear->setEnabled(false);
+    m_grdSheet = new QTableWidget(this);
+    m_grdSheet->setObjectName(QStringLiteral("grdSheet"));
+    m_grdSheet->horizontalHeader()->setDefaultSectionSize(70);
+    m_grdSheet->verticalHeader()->setDefaultSectionSize(22);
+    m_grdSheet->verticalHeader()->setFixedWidth(30);
+    m_grdSheet->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #DDE4FF; }"));
+    m_grdSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolBar);
-    layout->addWidget(grdSheet);
-    connect(btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
-    connect(btnAddUsers, &QToolButton::clicked, this, [this] { btnAddUsersClick(); });
-    connect(btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
+    layout->addWidget(m_grdSheet);
+    connect(m_btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
+    connect(m_btnAddUsers, &QToolButton::clicked, this, [this] { btnAddUsersClick(); });
+    connect(m_btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
 }
 
 core::admin::TImportSheet TfrmAddUsers::Sheet() const {
-    core::admin::TImportSheet sheet(grdSheet->rowCount());
-    for (int row = 0; row < grdSheet->rowCount(); ++row) {
-        for (int column = 0; column < grdSheet->columnCount(); ++column) {
-            const QTableWidgetItem* cell = grdSheet->item(row, column);
+    core::admin::TImportSheet sheet(m_grdSheet->rowCount());
+    for (int row = 0; row < m_grdSheet->rowCount(); ++row) {
+        for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
+            const QTableWidgetItem* cell = m_grdSheet->item(row, column);
             sheet[row].push_back(cell ? cell->text().toStdString() : std::string());
         }
     }
@@ -70,63 +71,63 @@ core::admin::TImportSheet TfrmAddUsers::Sheet() const {
 }
 
 void TfrmAddUsers::SetSheet(const core::admin::TImportSheet& sheet) {
-    grdSheet->clear();
-    grdSheet->setRowCount(static_cast<int>(sheet.size()));
-    grdSheet->setColumnCount(core::admin::SheetColumnCount(sheet));
+    m_grdSheet->clear();
+    m_grdSheet->setRowCount(static_cast<int>(sheet.size()));
+    m_grdSheet->setColumnCount(core::admin::SheetColumnCount(sheet));
     QStringList letters;
-    for (int column = 0; column < grdSheet->columnCount(); ++column) {
+    for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
         letters << Q(core::admin::ColumnLetters(column));
     }
-    grdSheet->setHorizontalHeaderLabels(letters);
-    for (int row = 0; row < grdSheet->rowCount(); ++row) {
-        for (int column = 0; column < grdSheet->columnCount(); ++column) {
+    m_grdSheet->setHorizontalHeaderLabels(letters);
+    for (int row = 0; row < m_grdSheet->rowCount(); ++row) {
+        for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
             // Cells are plain text: nothing typed or loaded is ever read as markup.
-            grdSheet->setItem(row, column,
-                              new QTableWidgetItem(Q(core::admin::SheetCell(sheet, row, column))));
+            m_grdSheet->setItem(row, column,
+                                new QTableWidgetItem(Q(core::admin::SheetCell(sheet, row, column))));
         }
     }
 }
 
 bool TfrmAddUsers::IsRed(int column, int row) const {
-    const QTableWidgetItem* cell = grdSheet->item(row, column);
+    const QTableWidgetItem* cell = m_grdSheet->item(row, column);
     return cell && cell->foreground().color() == QColor(Qt::red);
 }
 
 void TfrmAddUsers::btnEditClick() {
-    grdSheet->setCurrentCell(-1, -1);
+    m_grdSheet->setCurrentCell(-1, -1);
     const auto edited = m_editSheet(Sheet());
     if (edited) {
         SetSheet(*edited);
     }
-    grdSheet->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    if (grdSheet->rowCount() > 0 && grdSheet->columnCount() > 0) {
-        btnAddUsers->setEnabled(true);
-        btnClear->setEnabled(true);
+    m_grdSheet->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    if (m_grdSheet->rowCount() > 0 && m_grdSheet->columnCount() > 0) {
+        m_btnAddUsers->setEnabled(true);
+        m_btnClear->setEnabled(true);
     }
 }
 
 void TfrmAddUsers::btnClearClick() {
-    btnAddUsers->setEnabled(false);
-    grdSheet->setCurrentCell(-1, -1);
-    grdSheet->clear();
-    grdSheet->setRowCount(0);
-    grdSheet->setColumnCount(0);
-    grdSheet->horizontalHeader()->setDefaultSectionSize(55);
-    grdSheet->verticalHeader()->setFixedWidth(28);
+    m_btnAddUsers->setEnabled(false);
+    m_grdSheet->setCurrentCell(-1, -1);
+    m_grdSheet->clear();
+    m_grdSheet->setRowCount(0);
+    m_grdSheet->setColumnCount(0);
+    m_grdSheet->horizontalHeader()->setDefaultSectionSize(55);
+    m_grdSheet->verticalHeader()->setFixedWidth(28);
 }
 
 bool TfrmAddUsers::Validate() {
     // Earlier marks go first, so only the faults of this check stay red.
-    for (int row = 0; row < grdSheet->rowCount(); ++row) {
-        for (int column = 0; column < grdSheet->columnCount(); ++column) {
-            if (auto* cell = grdSheet->item(row, column)) {
+    for (int row = 0; row < m_grdSheet->rowCount(); ++row) {
+        for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
+            if (auto* cell = m_grdSheet->item(row, column)) {
                 cell->setForeground(palette().color(QPalette::WindowText));
             }
         }
     }
     const auto result = core::admin::TUserImportValidator(m_db.Connection(), m_db.Log()).Validate(Sheet());
     for (const auto& position : result.faultyCells) {
-        if (auto* cell = grdSheet->item(position.row, position.column)) {
+        if (auto* cell = m_grdSheet->item(position.row, position.column)) {
             cell->setForeground(QColor(Qt::red));
         }
     }
@@ -138,7 +139,7 @@ bool TfrmAddUsers::Validate() {
 
 void TfrmAddUsers::btnAddUsersClick() {
     // Leaving the cell being edited stores what was typed.
-    if (QWidget* focused = QApplication::focusWidget(); focused && grdSheet->isAncestorOf(focused)) {
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_grdSheet->isAncestorOf(focused)) {
         focused->clearFocus();
     }
     if (!Validate()) {

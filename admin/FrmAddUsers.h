@@ -26,11 +26,6 @@ public:
     TfrmAddUsers(core::TSqliteDB& db, ui::IMessageBox& messages, ui::IProgressDialog& progress,
                  TSheetEditor editSheet, QWidget* parent = nullptr);
 
-    QToolButton* btnAddUsers;
-    QToolButton* btnEdit;
-    QToolButton* btnClear;
-    QTableWidget* grdSheet;
-
     void btnEditClick();
     void btnAddUsersClick();
     void btnClearClick();
@@ -40,6 +35,11 @@ public:
     bool IsRed(int column, int row) const;
 
 private:
+    QToolButton* m_btnAddUsers = nullptr;
+    QToolButton* m_btnEdit = nullptr;
+    QToolButton* m_btnClear = nullptr;
+    QTableWidget* m_grdSheet = nullptr;
+
     bool Validate();
 
     core::TSqliteDB& m_db;

@@ -17,37 +17,38 @@ TfrmDBAdmin::TfrmDBAdmin(ui::IMessageBox& messages, bool readOnly, QWidget* pare
     if (readOnly) {
         grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
-    navData = new QToolBar(this);
-    navData->setObjectName(QStringLiteral("navData"));
-    navData->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_navData = new QToolBar(this);
+    m_navData->setObjectName(QStringLiteral("navData"));
+    m_navData->setToolButtonStyle(Qt::ToolButtonTextOnly);
     AddNavigator(readOnly);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(grdData);
-    layout->addWidget(navData);
+    layout->addWidget(m_navData);
 }
 
 void TfrmDBAdmin::AddNavigator(bool readOnly) {
-    auto add = [this](const char* symbol, const QString& hint) {
-        QAction* action = navData->addAction(QString::fromUtf8(symbol));
+    auto add = [this](const char* symbol, const QString& hint, const char* name) {
+        QAction* action = m_navData->addAction(QString::fromUtf8(symbol));
+        action->setObjectName(name);
         action->setToolTip(hint);
         action->setStatusTip(hint);
         return action;
     };
-    nav_First = add("|◀", QStringLiteral("第一条"));
-    nav_PriorPage = add("◀◀", QStringLiteral("上一页"));
-    nav_Prior = add("◀", QStringLiteral("上一条"));
-    nav_Next = add("▶", QStringLiteral("下一条"));
-    nav_NextPage = add("▶▶", QStringLiteral("下一页"));
-    nav_Last = add("▶|", QStringLiteral("最后一条"));
+    m_navFirst = add("|◀", QStringLiteral("第一条"), "nav_First");
+    m_navPriorPage = add("◀◀", QStringLiteral("上一页"), "nav_PriorPage");
+    m_navPrior = add("◀", QStringLiteral("上一条"), "nav_Prior");
+    m_navNext = add("▶", QStringLiteral("下一条"), "nav_Next");
+    m_navNextPage = add("▶▶", QStringLiteral("下一页"), "nav_NextPage");
+    m_navLast = add("▶|", QStringLiteral("最后一条"), "nav_Last");
     auto page = [this] { return std::max(1, grdData->viewport()->height() / 22 - 1); };
-    connect(nav_First, &QAction::triggered, this, [this] { MoveTo(0); });
-    connect(nav_PriorPage, &QAction::triggered, this, [this, page] { MoveTo(CurrentRow() - page()); });
-    connect(nav_Prior, &QAction::triggered, this, [this] { MoveTo(CurrentRow() - 1); });
-    connect(nav_Next, &QAction::triggered, this, [this] { MoveTo(CurrentRow() + 1); });
-    connect(nav_NextPage, &QAction::triggered, this, [this, page] { MoveTo(CurrentRow() + page()); });
-    connect(nav_Last, &QAction::triggered, this, [this] {
+    connect(m_navFirst, &QAction::triggered, this, [this] { MoveTo(0); });
+    connect(m_navPriorPage, &QAction::triggered, this, [this, page] { MoveTo(CurrentRow() - page()); });
+    connect(m_navPrior, &QAction::triggered, this, [this] { MoveTo(CurrentRow() - 1); });
+    connect(m_navNext, &QAction::triggered, this, [this] { MoveTo(CurrentRow() + 1); });
+    connect(m_navNextPage, &QAction::triggered, this, [this, page] { MoveTo(CurrentRow() + page()); });
+    connect(m_navLast, &QAction::triggered, this, [this] {
         while (m_dataSet && m_dataSet->canFetchMore({})) {
             m_dataSet->fetchMore({});
         }
@@ -56,30 +57,30 @@ void TfrmDBAdmin::AddNavigator(bool readOnly) {
     if (readOnly) {
         return;
     }
-    nav_Insert = add("+", QStringLiteral("插入"));
-    nav_Delete = add("−", QStringLiteral("删除"));
-    nav_Edit = add("▲", QStringLiteral("编辑"));
-    nav_Post = add("✓", QStringLiteral("提交"));
-    nav_Cancel = add("✗", QStringLiteral("取消"));
-    nav_Refresh = add("↻", QStringLiteral("刷新"));
-    connect(nav_Insert, &QAction::triggered, this, [this] {
+    m_navInsert = add("+", QStringLiteral("插入"), "nav_Insert");
+    m_navDelete = add("−", QStringLiteral("删除"), "nav_Delete");
+    m_navEdit = add("▲", QStringLiteral("编辑"), "nav_Edit");
+    m_navPost = add("✓", QStringLiteral("提交"), "nav_Post");
+    m_navCancel = add("✗", QStringLiteral("取消"), "nav_Cancel");
+    m_navRefresh = add("↻", QStringLiteral("刷新"), "nav_Refresh");
+    connect(m_navInsert, &QAction::triggered, this, [this] {
         if (m_dataSet && m_dataSet->Post(CurrentRow())) {
             SetCurrentRow(m_dataSet->InsertRow());
         }
     });
-    connect(nav_Delete, &QAction::triggered, this, [this] { nav_DeleteClick(); });
-    connect(nav_Edit, &QAction::triggered, this, [this] { grdData->edit(grdData->currentIndex()); });
-    connect(nav_Post, &QAction::triggered, this, [this] {
+    connect(m_navDelete, &QAction::triggered, this, [this] { nav_DeleteClick(); });
+    connect(m_navEdit, &QAction::triggered, this, [this] { grdData->edit(grdData->currentIndex()); });
+    connect(m_navPost, &QAction::triggered, this, [this] {
         if (m_dataSet) {
             m_dataSet->Post(CurrentRow());
         }
     });
-    connect(nav_Cancel, &QAction::triggered, this, [this] {
+    connect(m_navCancel, &QAction::triggered, this, [this] {
         if (m_dataSet) {
             m_dataSet->Cancel(CurrentRow());
         }
     });
-    connect(nav_Refresh, &QAction::triggered, this, [this] {
+    connect(m_navRefresh, &QAction::triggered, this, [this] {
         if (m_dataSet) {
             try {
                 m_dataSet->Refresh();

@@ -27,28 +27,31 @@ public:
     int CurrentRow() const;
     void SetCurrentRow(int row);
 
-    QTableView* grdData;
-    QToolBar* navData;
-    // The navigator, in its order: 第一条 上一页 上一条 下一条 下一页 最后一条 插入 删除 编辑 提交 取消 刷新.
-    QAction* nav_First;
-    QAction* nav_PriorPage;
-    QAction* nav_Prior;
-    QAction* nav_Next;
-    QAction* nav_NextPage;
-    QAction* nav_Last;
-    QAction* nav_Insert = nullptr;
-    QAction* nav_Delete = nullptr;
-    QAction* nav_Edit = nullptr;
-    QAction* nav_Post = nullptr;
-    QAction* nav_Cancel = nullptr;
-    QAction* nav_Refresh = nullptr;
-
 protected:
+    // The grid, for the browsers built on this window.
+    QTableView* grdData;
+
     // After a row was deleted with the navigator: refresh what the database's triggers changed.
     virtual void AfterNavigatorDelete() {}
     ui::IMessageBox& Messages() { return m_messages; }
 
 private:
+    // The navigator, in its order: 第一条 上一页 上一条 下一条 下一页 最后一条 插入 删除 编辑 提交 取消 刷新.
+    // The editing half is missing from a read-only window.
+    QToolBar* m_navData = nullptr;
+    QAction* m_navFirst = nullptr;
+    QAction* m_navPriorPage = nullptr;
+    QAction* m_navPrior = nullptr;
+    QAction* m_navNext = nullptr;
+    QAction* m_navNextPage = nullptr;
+    QAction* m_navLast = nullptr;
+    QAction* m_navInsert = nullptr;
+    QAction* m_navDelete = nullptr;
+    QAction* m_navEdit = nullptr;
+    QAction* m_navPost = nullptr;
+    QAction* m_navCancel = nullptr;
+    QAction* m_navRefresh = nullptr;
+
     // The data set's fields are known again after every opening: lay the columns out anew.
     void ApplyColumns();
     void AddNavigator(bool readOnly);
@@ -58,6 +61,7 @@ private:
 
     ui::IMessageBox& m_messages;
     TDataSetModel* m_dataSet = nullptr;
+
     bool m_returning = false;
     std::vector<std::string> m_columnOrder;
     std::vector<std::pair<std::string, QAbstractItemDelegate*>> m_delegates;

@@ -3,6 +3,9 @@
 #include <QBoxLayout>
 
 #include "admin/LookupDelegate.h"
+#include "core/AsciiText.h"
+#include "core/admin/ListedRowDeletion.h"
+#include "core/admin/QuestionnaireDeletion.h"
 
 namespace admin {
 

@@ -17,24 +17,23 @@ namespace admin {
 class TfrmDBCategory : public QWidget {
     Q_OBJECT
 public:
-    TfrmDBCategory(TDatabaseSource database, ui::IMessageBox& messages, QWidget* parent = nullptr);
-
-    // After a change: the console's lists are stale and qryQuestionnaire is to be read again.
-    void SetChangeHandler(std::function<void()> changed) { m_changed = std::move(changed); }
-    void SetMainWindowEnabler(std::function<void(bool)> enable) { m_enableMain = std::move(enable); }
+    // changed runs after a change (the console's lists are stale and qryQuestionnaire is to be read
+    // again); enableMain turns the main window off and on around the work.
+    TfrmDBCategory(TDatabaseSource database, ui::IMessageBox& messages, std::function<void()> changed,
+                   std::function<void(bool)> enableMain, QWidget* parent = nullptr);
 
     // Fills the tree from the table, fully expanded, without a selection.
     void BuildTree();
 
-    QLineEdit* txtCategory;
-    QAction* ac_Update;
-    QAction* ac_AddAsTop;
-    QAction* ac_Add;
-    QAction* ac_AddAsChild;
-    QAction* ac_Delete;
-    QTreeWidget* tvCategory;
-
 private:
+    QLineEdit* m_txtCategory = nullptr;
+    QAction* m_acUpdate = nullptr;
+    QAction* m_acAddAsTop = nullptr;
+    QAction* m_acAdd = nullptr;
+    QAction* m_acAddAsChild = nullptr;
+    QAction* m_acDelete = nullptr;
+    QTreeWidget* m_tvCategory = nullptr;
+
     core::admin::TCategoryTree Tree() const;
     // Runs work with the main window disabled; a failure is shown as an error.
     void WithMainDisabled(const std::function<void()>& work);
@@ -44,8 +43,8 @@ private:
 
     TDatabaseSource m_database;
     ui::IMessageBox& m_messages;
-    std::function<void()> m_changed = [] {};
-    std::function<void(bool)> m_enableMain = [](bool) {};
+    std::function<void()> m_changed;
+    std::function<void(bool)> m_enableMain;
 };
 
 }  // namespace admin

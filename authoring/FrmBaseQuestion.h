@@ -31,24 +31,24 @@ public:
     bool Saved() const { return m_editor->Saved(); }
     std::int64_t QuestionId() const { return m_editor->QuestionId(); }
 
-    QComboBox* selQuestionType;
-    QComboBox* selMNO;
-    QLineEdit* txtSNO;
-    QLineEdit* txtTitle;
-    THTMLEdit* txtIntro;
-    THTMLEdit* txtContent;
-    QPlainTextEdit* txtAnswer;
-    QLineEdit* txtScore;
-    QLineEdit* txtSubScore;
-    QCheckBox* chkSpecialAnswer;
-    QComboBox* selRequired;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
     void FormShow();
     void ac_OKExecute();
 
 private:
+    QComboBox* m_selQuestionType = nullptr;
+    QComboBox* m_selMNO = nullptr;
+    QLineEdit* m_txtSNO = nullptr;
+    QLineEdit* m_txtTitle = nullptr;
+    THTMLEdit* m_txtIntro = nullptr;
+    THTMLEdit* m_txtContent = nullptr;
+    QPlainTextEdit* m_txtAnswer = nullptr;
+    QLineEdit* m_txtScore = nullptr;
+    QLineEdit* m_txtSubScore = nullptr;
+    QCheckBox* m_chkSpecialAnswer = nullptr;
+    QComboBox* m_selRequired = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+
     void BuildControls();
     core::authoring::TQuestionInput Input() const;
     bool OptionsPresent() const;

@@ -28,40 +28,40 @@ TfrmBaseQuestionPart::TfrmBaseQuestionPart(TAuthoringContext& context,
     setObjectName(setup.mode == core::authoring::EditorMode::Create ? "frmCreateQuestionPart"
                                                                     : "frmEditQuestionPart");
     resize(520, 320);
-    txtTitle = new QLineEdit(this);
-    txtTitle->setObjectName("txtTitle");
-    txtIntro = new THTMLEdit(context.colors, context.input, this);
-    txtIntro->setObjectName("txtIntro");
+    m_txtTitle = new QLineEdit(this);
+    m_txtTitle->setObjectName("txtTitle");
+    m_txtIntro = new THTMLEdit(context.colors, context.input, this);
+    m_txtIntro->setObjectName("txtIntro");
     const TDialogButtons dialogButtons = MakeDialogButtons(this, QStringLiteral("保存"));
-    btnOK = dialogButtons.ok;
-    btnCancel = dialogButtons.cancel;
+    m_btnOK = dialogButtons.ok;
+    m_btnCancel = dialogButtons.cancel;
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("标题"), txtTitle);
-    form->addRow(QStringLiteral("说明"), txtIntro);
+    form->addRow(QStringLiteral("标题"), m_txtTitle);
+    form->addRow(QStringLiteral("说明"), m_txtIntro);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form, 1);
     layout->addLayout(dialogButtons.row);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmBaseQuestionPart::ac_OKExecute);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_media.Connect(txtIntro);
-    btnOK->setEnabled(okEnabled);
-    txtIntro->SetReadOnly(!okEnabled);
+    connect(m_btnOK, &QPushButton::clicked, this, &TfrmBaseQuestionPart::ac_OKExecute);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_media.Connect(m_txtIntro);
+    m_btnOK->setEnabled(okEnabled);
+    m_txtIntro->SetReadOnly(!okEnabled);
 
     const core::authoring::TPartForm shown = m_editor->Load();
     setWindowTitle(QString::fromStdString(shown.caption));
-    txtTitle->setText(QString::fromStdString(shown.title));
-    txtIntro->SetText(QString::fromStdString(shown.intro));
+    m_txtTitle->setText(QString::fromStdString(shown.title));
+    m_txtIntro->SetText(QString::fromStdString(shown.intro));
 }
 
 TfrmBaseQuestionPart::~TfrmBaseQuestionPart() = default;
 
 void TfrmBaseQuestionPart::ac_OKExecute() {
-    if (!btnOK->isEnabled()) {
+    if (!m_btnOK->isEnabled()) {
         return;
     }
-    const auto outcome = m_editor->Save(txtTitle->text().toStdString(), txtIntro->Text().toStdString());
+    const auto outcome = m_editor->Save(m_txtTitle->text().toStdString(), m_txtIntro->Text().toStdString());
     if (outcome == core::authoring::SaveOutcome::Invalid) {
-        txtTitle->setFocus();
+        m_txtTitle->setFocus();
         return;
     }
     done(outcome == core::authoring::SaveOutcome::Saved ? QDialog::Accepted : QDialog::Rejected);

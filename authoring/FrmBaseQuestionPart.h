@@ -26,14 +26,14 @@ public:
     bool Saved() const { return m_editor->Saved(); }
     std::int64_t PartId() const { return m_editor->PartId(); }
 
-    QLineEdit* txtTitle;
-    THTMLEdit* txtIntro;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
     void ac_OKExecute();
 
 private:
+    QLineEdit* m_txtTitle = nullptr;
+    THTMLEdit* m_txtIntro = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+
     ui::TAdminPromptAdapter m_prompt;
     core::authoring::TPartEditorSetup m_setup;
     std::unique_ptr<core::authoring::TPartEditor> m_editor;

@@ -16,6 +16,9 @@
 #include "authoring/FrmBaseQuestion.h"
 #include "authoring/FrmBaseQuestionPart.h"
 #include "core/authoring/AuthoringTexts.h"
+#include "ui/QtText.h"
+
+using ui::Q;
 
 namespace authoring {
 
@@ -23,10 +26,6 @@ namespace {
 
 using core::authoring::EditorMode;
 using core::authoring::SaveOutcome;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QTreeWidget* MakeList(QWidget* parent, const QStringList& columns, const char* name) {
     auto* list = new QTreeWidget(parent);
@@ -71,36 +70,36 @@ TfrmBaseQuestionnaire::~TfrmBaseQuestionnaire() = default;
 void TfrmBaseQuestionnaire::BuildControls() {
     setObjectName(m_editor->Creating() ? "frmCreateQuestionnaire" : "frmEditQuestionnaire");
     resize(960, 640);
-    selCategory = new QComboBox(this);
-    selCategory->setObjectName("selCategory");
-    txtTitle = new QLineEdit(this);
-    txtTitle->setObjectName("txtTitle");
-    txtContent = new THTMLEdit(m_context.colors, m_context.input, this);
-    txtContent->setObjectName("txtContent");
-    txtEvaluation = new THTMLEdit(m_context.colors, m_context.input, this);
-    txtEvaluation->setObjectName("txtEvaluation");
-    txtScore = new QLineEdit(QStringLiteral("0"), this);
-    txtScore->setObjectName("txtScore");
-    lstQuestionPart = MakeList(this, {QStringLiteral("序号"), QStringLiteral("大题"), QStringLiteral("标题")},
-                               "lstQuestionPart");
-    lstQuestion = MakeList(this,
-                           {QStringLiteral("序号"), QStringLiteral("大题"), QStringLiteral("题号"),
-                            QStringLiteral("题型"), QStringLiteral("题目")},
-                           "lstQuestion");
+    m_selCategory = new QComboBox(this);
+    m_selCategory->setObjectName("selCategory");
+    m_txtTitle = new QLineEdit(this);
+    m_txtTitle->setObjectName("txtTitle");
+    m_txtContent = new THTMLEdit(m_context.colors, m_context.input, this);
+    m_txtContent->setObjectName("txtContent");
+    m_txtEvaluation = new THTMLEdit(m_context.colors, m_context.input, this);
+    m_txtEvaluation->setObjectName("txtEvaluation");
+    m_txtScore = new QLineEdit(QStringLiteral("0"), this);
+    m_txtScore->setObjectName("txtScore");
+    m_lstQuestionPart = MakeList(
+        this, {QStringLiteral("序号"), QStringLiteral("大题"), QStringLiteral("标题")}, "lstQuestionPart");
+    m_lstQuestion = MakeList(this,
+                             {QStringLiteral("序号"), QStringLiteral("大题"), QStringLiteral("题号"),
+                              QStringLiteral("题型"), QStringLiteral("题目")},
+                             "lstQuestion");
     const TDialogButtons dialogButtons = MakeDialogButtons(this, QStringLiteral("保存"));
-    btnOK = dialogButtons.ok;
-    btnCancel = dialogButtons.cancel;
+    m_btnOK = dialogButtons.ok;
+    m_btnCancel = dialogButtons.cancel;
 
     auto* header = new QWidget(this);
     auto* form = new QFormLayout(header);
-    form->addRow(QStringLiteral("类别"), selCategory);
-    form->addRow(QStringLiteral("标题"), txtTitle);
-    form->addRow(QStringLiteral("说明"), txtContent);
-    form->addRow(QStringLiteral("答案"), txtEvaluation);
-    form->addRow(QStringLiteral("总分"), txtScore);
+    form->addRow(QStringLiteral("类别"), m_selCategory);
+    form->addRow(QStringLiteral("标题"), m_txtTitle);
+    form->addRow(QStringLiteral("说明"), m_txtContent);
+    form->addRow(QStringLiteral("答案"), m_txtEvaluation);
+    form->addRow(QStringLiteral("总分"), m_txtScore);
     auto* lists = new QSplitter(Qt::Vertical, this);
-    lists->addWidget(lstQuestionPart);
-    lists->addWidget(lstQuestion);
+    lists->addWidget(m_lstQuestionPart);
+    lists->addWidget(m_lstQuestion);
     lists->setStretchFactor(1, 2);
     auto* body = new QSplitter(Qt::Horizontal, this);
     body->addWidget(header);
@@ -111,69 +110,77 @@ void TfrmBaseQuestionnaire::BuildControls() {
     layout->addWidget(body, 1);
     layout->addLayout(dialogButtons.row);
 
-    mnuQuestion = new QMenu(this);
-    mnuQuestion->setObjectName("mnuQuestion");
-    ac_AddQuestion = mnuQuestion->addAction(QStringLiteral("问题创建"), this,
-                                            &TfrmBaseQuestionnaire::ac_AddQuestionExecute);
-    ac_EditQuestion = mnuQuestion->addAction(QStringLiteral("问题编辑"), this,
-                                             &TfrmBaseQuestionnaire::ac_EditQuestionExecute);
-    ac_DeleteQuestion = mnuQuestion->addAction(QStringLiteral("问题删除"), this,
-                                               &TfrmBaseQuestionnaire::ac_DeleteQuestionExecute);
-    mnuQuestionPart = new QMenu(this);
-    mnuQuestionPart->setObjectName("mnuQuestionPart");
-    ac_AddQuestionPart = mnuQuestionPart->addAction(QStringLiteral("大题创建"), this,
-                                                    &TfrmBaseQuestionnaire::ac_AddQuestionPartExecute);
-    ac_EditQuestionPart = mnuQuestionPart->addAction(QStringLiteral("大题编辑"), this,
-                                                     &TfrmBaseQuestionnaire::ac_EditQuestionPartExecute);
-    ac_DeleteQuestionPat = mnuQuestionPart->addAction(QStringLiteral("大题删除"), this,
-                                                      &TfrmBaseQuestionnaire::ac_DeleteQuestionPatExecute);
-    connect(lstQuestion, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    m_mnuQuestion = new QMenu(this);
+    m_mnuQuestion->setObjectName("mnuQuestion");
+    m_acAddQuestion = m_mnuQuestion->addAction(QStringLiteral("问题创建"), this,
+                                               &TfrmBaseQuestionnaire::ac_AddQuestionExecute);
+    m_acEditQuestion = m_mnuQuestion->addAction(QStringLiteral("问题编辑"), this,
+                                                &TfrmBaseQuestionnaire::ac_EditQuestionExecute);
+    m_acDeleteQuestion = m_mnuQuestion->addAction(QStringLiteral("问题删除"), this,
+                                                  &TfrmBaseQuestionnaire::ac_DeleteQuestionExecute);
+    m_mnuQuestionPart = new QMenu(this);
+    m_mnuQuestionPart->setObjectName("mnuQuestionPart");
+    m_acAddQuestionPart = m_mnuQuestionPart->addAction(QStringLiteral("大题创建"), this,
+                                                       &TfrmBaseQuestionnaire::ac_AddQuestionPartExecute);
+    m_acEditQuestionPart = m_mnuQuestionPart->addAction(QStringLiteral("大题编辑"), this,
+                                                        &TfrmBaseQuestionnaire::ac_EditQuestionPartExecute);
+    m_acDeleteQuestionPat = m_mnuQuestionPart->addAction(QStringLiteral("大题删除"), this,
+                                                         &TfrmBaseQuestionnaire::ac_DeleteQuestionPatExecute);
+    const std::pair<QAction*, const char*> names[] = {
+        {m_acAddQuestion, "ac_AddQuestion"},           {m_acEditQuestion, "ac_EditQuestion"},
+        {m_acDeleteQuestion, "ac_DeleteQuestion"},     {m_acAddQuestionPart, "ac_AddQuestionPart"},
+        {m_acEditQuestionPart, "ac_EditQuestionPart"}, {m_acDeleteQuestionPat, "ac_DeleteQuestionPat"}};
+    for (const auto& [action, name] : names) {
+        action->setObjectName(name);
+    }
+    connect(m_lstQuestion, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateMenus();
-        mnuQuestion->popup(lstQuestion->viewport()->mapToGlobal(at));
+        m_mnuQuestion->popup(m_lstQuestion->viewport()->mapToGlobal(at));
     });
-    connect(lstQuestionPart, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(m_lstQuestionPart, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateMenus();
-        mnuQuestionPart->popup(lstQuestionPart->viewport()->mapToGlobal(at));
+        m_mnuQuestionPart->popup(m_lstQuestionPart->viewport()->mapToGlobal(at));
     });
-    connect(lstQuestion, &QTreeWidget::itemDoubleClicked, this, [this] { ac_EditQuestionExecute(); });
-    connect(lstQuestionPart, &QTreeWidget::itemDoubleClicked, this, [this] { ac_EditQuestionPartExecute(); });
-    connect(lstQuestion, &QTreeWidget::itemSelectionChanged, this, &TfrmBaseQuestionnaire::UpdateMenus);
-    connect(lstQuestionPart, &QTreeWidget::itemSelectionChanged, this, &TfrmBaseQuestionnaire::UpdateMenus);
+    connect(m_lstQuestion, &QTreeWidget::itemDoubleClicked, this, [this] { ac_EditQuestionExecute(); });
+    connect(m_lstQuestionPart, &QTreeWidget::itemDoubleClicked, this,
+            [this] { ac_EditQuestionPartExecute(); });
+    connect(m_lstQuestion, &QTreeWidget::itemSelectionChanged, this, &TfrmBaseQuestionnaire::UpdateMenus);
+    connect(m_lstQuestionPart, &QTreeWidget::itemSelectionChanged, this, &TfrmBaseQuestionnaire::UpdateMenus);
 
-    connect(txtScore, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_txtScore, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString kept = Q(core::authoring::KeepOnly(text.toStdString(), core::authoring::ScoreChars));
         if (kept != text) {
-            txtScore->setText(kept);
+            m_txtScore->setText(kept);
         }
     });
-    connect(txtScore, &QLineEdit::editingFinished, this, [this] {
-        if (txtScore->text().trimmed().isEmpty()) {
-            txtScore->setText(QStringLiteral("0"));
+    connect(m_txtScore, &QLineEdit::editingFinished, this, [this] {
+        if (m_txtScore->text().trimmed().isEmpty()) {
+            m_txtScore->setText(QStringLiteral("0"));
         }
     });
-    connect(btnOK, &QPushButton::clicked, this, &TfrmBaseQuestionnaire::ac_OKExecute);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmBaseQuestionnaire::btnCancelClick);
-    m_media.Connect(txtContent);
-    m_media.Connect(txtEvaluation);
+    connect(m_btnOK, &QPushButton::clicked, this, &TfrmBaseQuestionnaire::ac_OKExecute);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmBaseQuestionnaire::btnCancelClick);
+    m_media.Connect(m_txtContent);
+    m_media.Connect(m_txtEvaluation);
 }
 
 void TfrmBaseQuestionnaire::FormShow() {
     m_form = m_editor->Load();
     setWindowTitle(Q(m_form.caption));
     for (const auto& category : m_form.categories) {
-        selCategory->addItem(Q(category.text));
+        m_selCategory->addItem(Q(category.text));
     }
-    selCategory->setCurrentIndex(m_form.categoryIndex);
+    m_selCategory->setCurrentIndex(m_form.categoryIndex);
     if (!m_editor->Creating()) {
-        txtTitle->setText(Q(m_form.header.title));
-        txtContent->SetText(Q(m_form.header.content));
-        txtEvaluation->SetText(Q(m_form.header.evaluation));
-        txtScore->setText(Q(m_form.header.score));
+        m_txtTitle->setText(Q(m_form.header.title));
+        m_txtContent->SetText(Q(m_form.header.content));
+        m_txtEvaluation->SetText(Q(m_form.header.evaluation));
+        m_txtScore->setText(Q(m_form.header.score));
     }
     const bool editable = m_editor->Creating() || m_okEnabled;
-    btnOK->setEnabled(editable);
-    txtContent->SetReadOnly(!editable);
-    txtEvaluation->SetReadOnly(!editable);
+    m_btnOK->setEnabled(editable);
+    m_txtContent->SetReadOnly(!editable);
+    m_txtEvaluation->SetReadOnly(!editable);
     if (!editable) {
         // Nothing can be lost in a view-only window: Escape and 关闭 close it without a question.
         m_editor->AllowClose();
@@ -182,14 +189,14 @@ void TfrmBaseQuestionnaire::FormShow() {
 }
 
 void TfrmBaseQuestionnaire::ShowRows() {
-    lstQuestionPart->clear();
+    m_lstQuestionPart->clear();
     for (const auto& row : m_editor->PartRows()) {
-        lstQuestionPart->addTopLevelItem(
+        m_lstQuestionPart->addTopLevelItem(
             new QTreeWidgetItem({QString::number(row.key), QString::number(row.ordinal), Q(row.title)}));
     }
-    lstQuestion->clear();
+    m_lstQuestion->clear();
     for (const auto& row : m_editor->QuestionRows()) {
-        lstQuestion->addTopLevelItem(
+        m_lstQuestion->addTopLevelItem(
             new QTreeWidgetItem({QString::number(row.key), QString::number(row.part),
                                  QString::number(row.sno), Q(row.typeName), Q(row.title)}));
     }
@@ -198,17 +205,17 @@ void TfrmBaseQuestionnaire::ShowRows() {
 
 // Edit and delete need a selected row; create and delete need an editable window.
 void TfrmBaseQuestionnaire::UpdateMenus() {
-    const bool editable = btnOK->isEnabled();
-    const bool question = SelectedRow(lstQuestion) >= 0;
-    const bool part = SelectedRow(lstQuestionPart) >= 0;
-    ac_AddQuestion->setEnabled(editable);
-    ac_DeleteQuestion->setEnabled(editable);
-    ac_AddQuestionPart->setEnabled(editable);
-    ac_DeleteQuestionPat->setEnabled(editable);
-    ac_EditQuestion->setVisible(question);
-    ac_DeleteQuestion->setVisible(question);
-    ac_EditQuestionPart->setVisible(part);
-    ac_DeleteQuestionPat->setVisible(part);
+    const bool editable = m_btnOK->isEnabled();
+    const bool question = SelectedRow(m_lstQuestion) >= 0;
+    const bool part = SelectedRow(m_lstQuestionPart) >= 0;
+    m_acAddQuestion->setEnabled(editable);
+    m_acDeleteQuestion->setEnabled(editable);
+    m_acAddQuestionPart->setEnabled(editable);
+    m_acDeleteQuestionPat->setEnabled(editable);
+    m_acEditQuestion->setVisible(question);
+    m_acDeleteQuestion->setVisible(question);
+    m_acEditQuestionPart->setVisible(part);
+    m_acDeleteQuestionPat->setVisible(part);
 }
 
 int TfrmBaseQuestionnaire::SelectedRow(QTreeWidget* list) const {
@@ -217,22 +224,22 @@ int TfrmBaseQuestionnaire::SelectedRow(QTreeWidget* list) const {
 }
 
 void TfrmBaseQuestionnaire::ac_OKExecute() {
-    if (!btnOK->isEnabled()) {
+    if (!m_btnOK->isEnabled()) {
         return;
     }
     core::authoring::TQuestionnaireHeader header;
-    const int category = selCategory->currentIndex();
+    const int category = m_selCategory->currentIndex();
     if (category >= 0) {
         header.categoryId = m_form.categories[static_cast<std::size_t>(category)].categoryId;
     }
-    header.title = txtTitle->text().toStdString();
-    header.content = txtContent->Text().toStdString();
-    header.evaluation = txtEvaluation->Text().toStdString();
-    header.score = txtScore->text().toStdString();
+    header.title = m_txtTitle->text().toStdString();
+    header.content = m_txtContent->Text().toStdString();
+    header.evaluation = m_txtEvaluation->Text().toStdString();
+    header.score = m_txtScore->text().toStdString();
     std::optional<core::authoring::HeaderField> focus;
-    const SaveOutcome outcome = m_editor->SaveHeader(header, selCategory->count() > 0, &focus);
+    const SaveOutcome outcome = m_editor->SaveHeader(header, m_selCategory->count() > 0, &focus);
     if (outcome == SaveOutcome::Invalid) {
-        QWidget* fields[] = {selCategory, txtTitle, txtScore, txtContent, txtEvaluation};
+        QWidget* fields[] = {m_selCategory, m_txtTitle, m_txtScore, m_txtContent, m_txtEvaluation};
         fields[static_cast<int>(*focus)]->setFocus();
         return;
     }
@@ -262,7 +269,7 @@ void TfrmBaseQuestionnaire::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmBaseQuestionnaire::ac_AddQuestionExecute() {
-    if (!btnOK->isEnabled()) {
+    if (!m_btnOK->isEnabled()) {
         return;
     }
     TfrmBaseQuestion editor(m_context, m_editor->QuestionSetup(EditorMode::Create), true, this);
@@ -274,11 +281,11 @@ void TfrmBaseQuestionnaire::ac_AddQuestionExecute() {
 }
 
 void TfrmBaseQuestionnaire::ac_EditQuestionExecute() {
-    const int row = SelectedRow(lstQuestion);
+    const int row = SelectedRow(m_lstQuestion);
     if (row < 0) {
         return;
     }
-    TfrmBaseQuestion editor(m_context, m_editor->QuestionSetup(EditorMode::Edit, row), btnOK->isEnabled(),
+    TfrmBaseQuestion editor(m_context, m_editor->QuestionSetup(EditorMode::Edit, row), m_btnOK->isEnabled(),
                             this);
     m_context.services.modal.Run(editor);
     if (editor.Saved()) {
@@ -288,14 +295,14 @@ void TfrmBaseQuestionnaire::ac_EditQuestionExecute() {
 }
 
 void TfrmBaseQuestionnaire::ac_DeleteQuestionExecute() {
-    const int row = SelectedRow(lstQuestion);
-    if (row >= 0 && btnOK->isEnabled() && m_editor->DeleteQuestion(row)) {
+    const int row = SelectedRow(m_lstQuestion);
+    if (row >= 0 && m_btnOK->isEnabled() && m_editor->DeleteQuestion(row)) {
         ShowRows();
     }
 }
 
 void TfrmBaseQuestionnaire::ac_AddQuestionPartExecute() {
-    if (!btnOK->isEnabled()) {
+    if (!m_btnOK->isEnabled()) {
         return;
     }
     TfrmBaseQuestionPart editor(m_context, m_editor->PartSetup(EditorMode::Create), true, this);
@@ -307,11 +314,11 @@ void TfrmBaseQuestionnaire::ac_AddQuestionPartExecute() {
 }
 
 void TfrmBaseQuestionnaire::ac_EditQuestionPartExecute() {
-    const int row = SelectedRow(lstQuestionPart);
+    const int row = SelectedRow(m_lstQuestionPart);
     if (row < 0) {
         return;
     }
-    TfrmBaseQuestionPart editor(m_context, m_editor->PartSetup(EditorMode::Edit, row), btnOK->isEnabled(),
+    TfrmBaseQuestionPart editor(m_context, m_editor->PartSetup(EditorMode::Edit, row), m_btnOK->isEnabled(),
                                 this);
     m_context.services.modal.Run(editor);
     if (editor.Saved()) {
@@ -321,8 +328,8 @@ void TfrmBaseQuestionnaire::ac_EditQuestionPartExecute() {
 }
 
 void TfrmBaseQuestionnaire::ac_DeleteQuestionPatExecute() {
-    const int row = SelectedRow(lstQuestionPart);
-    if (row >= 0 && btnOK->isEnabled() && m_editor->DeletePart(row)) {
+    const int row = SelectedRow(m_lstQuestionPart);
+    if (row >= 0 && m_btnOK->isEnabled() && m_editor->DeletePart(row)) {
         ShowRows();
     }
 }

@@ -35,24 +35,6 @@ public:
     std::int64_t QuestionnaireId() const { return m_editor->QuestionnaireId(); }
     core::authoring::TQuestionnaireEditor& Editor() { return *m_editor; }
 
-    QComboBox* selCategory;
-    QLineEdit* txtTitle;
-    THTMLEdit* txtContent;
-    THTMLEdit* txtEvaluation;
-    QLineEdit* txtScore;
-    QTreeWidget* lstQuestionPart;
-    QTreeWidget* lstQuestion;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-    QMenu* mnuQuestion;
-    QMenu* mnuQuestionPart;
-    QAction* ac_AddQuestion;
-    QAction* ac_EditQuestion;
-    QAction* ac_DeleteQuestion;
-    QAction* ac_AddQuestionPart;
-    QAction* ac_EditQuestionPart;
-    QAction* ac_DeleteQuestionPat;
-
     void ac_OKExecute();
     void btnCancelClick();
     void ac_AddQuestionExecute();
@@ -67,6 +49,24 @@ protected:
     void reject() override;
 
 private:
+    QComboBox* m_selCategory = nullptr;
+    QLineEdit* m_txtTitle = nullptr;
+    THTMLEdit* m_txtContent = nullptr;
+    THTMLEdit* m_txtEvaluation = nullptr;
+    QLineEdit* m_txtScore = nullptr;
+    QTreeWidget* m_lstQuestionPart = nullptr;
+    QTreeWidget* m_lstQuestion = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    QMenu* m_mnuQuestion = nullptr;
+    QMenu* m_mnuQuestionPart = nullptr;
+    QAction* m_acAddQuestion = nullptr;
+    QAction* m_acEditQuestion = nullptr;
+    QAction* m_acDeleteQuestion = nullptr;
+    QAction* m_acAddQuestionPart = nullptr;
+    QAction* m_acEditQuestionPart = nullptr;
+    QAction* m_acDeleteQuestionPat = nullptr;
+
     void BuildControls();
     void FormShow();
     void ShowRows();

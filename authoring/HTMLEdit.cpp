@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/AsciiText.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/HtmlEditCommands.h"
 

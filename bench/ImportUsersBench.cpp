@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "bench/SilentPrompt.h"
+#include "core/AsciiText.h"
 #include "core/DatabaseSchema.h"
 #include "core/PasswordHash.h"
 #include "core/SqliteDB.h"
-#include "core/TextHelpers.h"
 #include "core/admin/UserImportValidator.h"
 #include "core/admin/UserImporter.h"
 #include "core/sheet/WorkbookFile.h"

@@ -14,31 +14,31 @@ namespace console {
 
 TAddressQrPanel::TAddressQrPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("pnlAddressQr");
-    imgQr = new QLabel(this);
-    imgQr->setObjectName("imgQr");
-    imgQr->setFixedSize(CodeSide, CodeSide);
-    imgQr->setAlignment(Qt::AlignCenter);
-    imgQr->setToolTip(QStringLiteral("用手机扫描即可打开问卷"));
+    m_imgQr = new QLabel(this);
+    m_imgQr->setObjectName("imgQr");
+    m_imgQr->setFixedSize(CodeSide, CodeSide);
+    m_imgQr->setAlignment(Qt::AlignCenter);
+    m_imgQr->setToolTip(QStringLiteral("用手机扫描即可打开问卷"));
 
-    lblAddress = new QLabel(this);
-    lblAddress->setObjectName("lblAddress");
-    lblAddress->setAlignment(Qt::AlignCenter);
-    lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblAddress = new QLabel(this);
+    m_lblAddress->setObjectName("lblAddress");
+    m_lblAddress->setAlignment(Qt::AlignCenter);
+    m_lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    btnFullScreen = new QToolButton(this);
-    btnFullScreen->setObjectName("btnFullScreen");
-    btnFullScreen->setText(QStringLiteral("全屏显示"));
-    btnFullScreen->setToolTip(QStringLiteral("在整个屏幕上显示二维码，便于投影"));
-    btnFullScreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    btnFullScreen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(btnFullScreen, &QToolButton::clicked, this, [this] { btnFullScreenClick(); });
+    m_btnFullScreen = new QToolButton(this);
+    m_btnFullScreen->setObjectName("btnFullScreen");
+    m_btnFullScreen->setText(QStringLiteral("全屏显示"));
+    m_btnFullScreen->setToolTip(QStringLiteral("在整个屏幕上显示二维码，便于投影"));
+    m_btnFullScreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    m_btnFullScreen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_btnFullScreen, &QToolButton::clicked, this, [this] { btnFullScreenClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(imgQr, 0, Qt::AlignHCenter);
-    layout->addWidget(lblAddress);
-    layout->addWidget(btnFullScreen, 0, Qt::AlignHCenter);
+    layout->addWidget(m_imgQr, 0, Qt::AlignHCenter);
+    layout->addWidget(m_lblAddress);
+    layout->addWidget(m_btnFullScreen, 0, Qt::AlignHCenter);
     ShowAddress({});
 }
 
@@ -49,13 +49,13 @@ void TAddressQrPanel::ShowAddress(const std::string& url) {
         m_matrix = core::EncodeQr(url);
     }
     if (m_matrix) {
-        imgQr->setPixmap(QPixmap::fromImage(DrawQr(*m_matrix, ModulePixelsFor(*m_matrix, CodeSide))));
-        lblAddress->setText(QString::fromStdString(url));
+        m_imgQr->setPixmap(QPixmap::fromImage(DrawQr(*m_matrix, ModulePixelsFor(*m_matrix, CodeSide))));
+        m_lblAddress->setText(QString::fromStdString(url));
     } else {
-        imgQr->clear();
-        lblAddress->setText(QStringLiteral("地址或端口无效"));
+        m_imgQr->clear();
+        m_lblAddress->setText(QStringLiteral("地址或端口无效"));
     }
-    btnFullScreen->setEnabled(m_matrix.has_value());
+    m_btnFullScreen->setEnabled(m_matrix.has_value());
 }
 
 void TAddressQrPanel::btnFullScreenClick() {

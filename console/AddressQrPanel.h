@@ -25,14 +25,14 @@ public:
 
     void btnFullScreenClick();
 
-    QLabel* imgQr = nullptr;
-    QLabel* lblAddress = nullptr;
-    QToolButton* btnFullScreen = nullptr;
-
     // Pixels per side of the code in the console.
     static constexpr int CodeSide = 150;
 
 private:
+    QLabel* m_imgQr = nullptr;
+    QLabel* m_lblAddress = nullptr;
+    QToolButton* m_btnFullScreen = nullptr;
+
     std::string m_url;
     std::optional<core::QrMatrix> m_matrix;
 };

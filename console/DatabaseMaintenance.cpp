@@ -6,7 +6,8 @@
 
 #include "core/DatabaseFileCheck.h"
 #include "core/DatabaseFiles.h"
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
+#include "core/FileMask.h"
 #include "ui/AdminPromptAdapter.h"
 #include "ui/FileCopy.h"
 

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -45,19 +44,20 @@ TfrmSettings::TfrmSettings(TConsoleContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
-    m_serviceBar = new TServiceBar(this);
+    m_serviceBar = new TServiceBar([this] { ac_ServiceExecute(); }, BuildMaintenanceMenu(), this);
     layout->addWidget(m_serviceBar);
-    splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setChildrenCollapsible(false);
-    m_topicPanel = new TTopicPanel(window.database, splitter);
-    m_questionnairePanel = new TQuestionnairePanel(window.database, splitter);
-    splitter->addWidget(m_topicPanel);
-    splitter->addWidget(m_questionnairePanel);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName("splitter");
+    m_splitter->setChildrenCollapsible(false);
+    m_topicPanel = new TTopicPanel(window.database, m_splitter);
+    m_questionnairePanel = new TQuestionnairePanel(window.database, m_splitter);
+    m_splitter->addWidget(m_topicPanel);
+    m_splitter->addWidget(m_questionnairePanel);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
 
-    NameComponents();
+    NameListComponents();
     BuildMenus();
     BuildButtonBars();
     ConnectLists();
@@ -66,142 +66,138 @@ TfrmSettings::TfrmSettings(TConsoleContext context, QWidget* parent)
 
 TfrmSettings::~TfrmSettings() = default;
 
-void TfrmSettings::NameComponents() {
-    selIP = m_serviceBar->selIP;
-    txtPort = m_serviceBar->txtPort;
-    selTemplate = m_serviceBar->selTemplate;
-    chkRegistration = m_serviceBar->chkRegistration;
-    btnService = m_serviceBar->btnService;
-    btnQuick = m_serviceBar->btnQuick;
-    ac_Service = m_serviceBar->ac_Service;
-    connect(ac_Service, &QAction::triggered, this, [this] { ac_ServiceExecute(); });
+namespace {
 
-    pnlTopic = m_topicPanel;
-    ui::TPagedList& topics = m_topicPanel->Paged();
-    lstTopics = topics.List();
-    lstTopics->setObjectName("lstTopics");
-    selTopicPageNum = topics.PageSelector();
-    selTopicPageNum->setObjectName("selTopicPageNum");
-    lblTopicTotal = topics.CountLabel();
-    lblTopicTotal->setObjectName("lblTopicTotal");
-    ac_TopicFirst = topics.FirstAction();
-    ac_TopicPrev = topics.PreviousAction();
-    ac_TopicNext = topics.NextAction();
-    ac_TopicLast = topics.LastAction();
-    selFilterTopics = m_topicPanel->selFilterTopics;
-    txtTopicTitle = m_topicPanel->txtTopicTitle;
-    btnTopicFind = m_topicPanel->btnTopicFind;
-    chkHomePage = m_topicPanel->chkHomePage;
-    ac_TopicFind = m_topicPanel->ac_TopicFind;
+// The names the administrator's manual gives a paged list's parts.
+void NamePagedList(ui::TPagedList& list, const char* prefix, const char* listName, const char* pageName,
+                   const char* totalName) {
+    list.List()->setObjectName(listName);
+    list.PageSelector()->setObjectName(pageName);
+    list.CountLabel()->setObjectName(totalName);
+    const std::string start(prefix);
+    list.FirstAction()->setObjectName(QString::fromStdString(start + "First"));
+    list.PreviousAction()->setObjectName(QString::fromStdString(start + "Prev"));
+    list.NextAction()->setObjectName(QString::fromStdString(start + "Next"));
+    list.LastAction()->setObjectName(QString::fromStdString(start + "Last"));
+}
 
-    pnlQuestionnaire = m_questionnairePanel;
-    ui::TPagedList& questionnaires = m_questionnairePanel->Paged();
-    lstQuestionnaire = questionnaires.List();
-    lstQuestionnaire->setObjectName("lstQuestionnaire");
-    selPageNum = questionnaires.PageSelector();
-    selPageNum->setObjectName("selPageNum");
-    lblTotal = questionnaires.CountLabel();
-    lblTotal->setObjectName("lblTotal");
-    ac_First = questionnaires.FirstAction();
-    ac_Prev = questionnaires.PreviousAction();
-    ac_Next = questionnaires.NextAction();
-    ac_Last = questionnaires.LastAction();
-    selCategory = m_questionnairePanel->selCategory;
-    txtTitle = m_questionnairePanel->txtTitle;
-    btnFind = m_questionnairePanel->btnFind;
-    ac_Find = m_questionnairePanel->ac_Find;
+}  // namespace
+
+void TfrmSettings::NameListComponents() {
+    NamePagedList(m_topicPanel->Paged(), "ac_Topic", "lstTopics", "selTopicPageNum", "lblTopicTotal");
+    m_lstTopics = m_topicPanel->Paged().List();
+    NamePagedList(m_questionnairePanel->Paged(), "ac_", "lstQuestionnaire", "selPageNum", "lblTotal");
+    m_lstQuestionnaire = m_questionnairePanel->Paged().List();
 }
 
 void TfrmSettings::ConnectLists() {
-    lstTopics->viewport()->installEventFilter(this);
-    connect(lstTopics, &QTreeWidget::itemDoubleClicked, this, [this] { ac_TopicEditExecute(); });
-    connect(lstTopics, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        mnuTopic->popup(lstTopics->viewport()->mapToGlobal(position));
+    m_lstTopics->viewport()->installEventFilter(this);
+    connect(m_lstTopics, &QTreeWidget::itemDoubleClicked, this, [this] { ac_TopicEditExecute(); });
+    connect(m_lstTopics, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        m_mnuTopic->popup(m_lstTopics->viewport()->mapToGlobal(position));
     });
-    connect(lstQuestionnaire, &QTreeWidget::itemDoubleClicked, this,
+    connect(m_lstQuestionnaire, &QTreeWidget::itemDoubleClicked, this,
             [this] { ac_EditQuestionnaireExecute(); });
-    connect(lstQuestionnaire, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        mnuQuestionnaire->popup(lstQuestionnaire->viewport()->mapToGlobal(position));
+    connect(m_lstQuestionnaire, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        m_mnuQuestionnaire->popup(m_lstQuestionnaire->viewport()->mapToGlobal(position));
     });
 }
 
-void TfrmSettings::BuildMenus() {
-    mnuQuick = new QMenu(this);
-    mnuQuick->setObjectName("mnuQuick");
-    ac_ZipData =
-        mnuQuick->addAction(QStringLiteral("压缩数据库"), this, [this] { m_maintenance->Compact(); });
-    ac_ClearData =
-        mnuQuick->addAction(QStringLiteral("清空数据库"), this, [this] { m_maintenance->Clear(); });
-    ac_BackupData =
-        mnuQuick->addAction(QStringLiteral("备份数据库"), this, [this] { m_maintenance->Backup(); });
-    ac_RestoreData =
-        mnuQuick->addAction(QStringLiteral("还原数据库"), this, [this] { m_maintenance->Restore(); });
-    btnQuick->setMenu(mnuQuick);
+QMenu* TfrmSettings::BuildMaintenanceMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("mnuQuick");
+    menu->addAction(QStringLiteral("压缩数据库"), this, [this] { m_maintenance->Compact(); })
+        ->setObjectName("ac_ZipData");
+    menu->addAction(QStringLiteral("清空数据库"), this, [this] { m_maintenance->Clear(); })
+        ->setObjectName("ac_ClearData");
+    menu->addAction(QStringLiteral("备份数据库"), this, [this] { m_maintenance->Backup(); })
+        ->setObjectName("ac_BackupData");
+    menu->addAction(QStringLiteral("还原数据库"), this, [this] { m_maintenance->Restore(); })
+        ->setObjectName("ac_RestoreData");
+    return menu;
+}
 
-    mnuQuestionnaire = new QMenu(this);
-    mnuQuestionnaire->setObjectName("mnuQuestionnaire");
-    ac_CreateQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷创建"), this,
-                                                         [this] { ac_CreateQuestionnaireExecute(); });
-    ac_EditQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷编辑"), this,
-                                                       [this] { ac_EditQuestionnaireExecute(); });
-    ac_DeleteQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷删除"), this,
-                                                         [this] { ac_DeleteQuestionnaireExecute(); });
-    ac_ToTopic =
-        mnuQuestionnaire->addAction(QStringLiteral("问卷上线"), this, [this] { ac_ToTopicExecute(); });
-    mnuQuestionnaire->addSeparator();
-    ac_ExportQuestionnaire = mnuQuestionnaire->addAction(QStringLiteral("问卷导出"), this, [this] {
+void TfrmSettings::BuildMenus() {
+    m_mnuQuestionnaire = new QMenu(this);
+    m_mnuQuestionnaire->setObjectName("mnuQuestionnaire");
+    m_acCreateQuestionnaire = m_mnuQuestionnaire->addAction(QStringLiteral("问卷创建"), this,
+                                                            [this] { ac_CreateQuestionnaireExecute(); });
+    m_acEditQuestionnaire = m_mnuQuestionnaire->addAction(QStringLiteral("问卷编辑"), this,
+                                                          [this] { ac_EditQuestionnaireExecute(); });
+    m_acDeleteQuestionnaire = m_mnuQuestionnaire->addAction(QStringLiteral("问卷删除"), this,
+                                                            [this] { ac_DeleteQuestionnaireExecute(); });
+    m_acToTopic =
+        m_mnuQuestionnaire->addAction(QStringLiteral("问卷上线"), this, [this] { ac_ToTopicExecute(); });
+    m_mnuQuestionnaire->addSeparator();
+    m_acExportQuestionnaire = m_mnuQuestionnaire->addAction(QStringLiteral("问卷导出"), this, [this] {
         if (const QTreeWidgetItem* row = m_questionnairePanel->Paged().SelectedItem()) {
-            m_fileActions->Export(row->text(0).toLongLong(), row->text(2).toStdString());
+            m_fileActions->Export(ui::TPagedList::RowId(*row),
+                                  row->text(QuestionnaireTitleColumn).toStdString());
         }
     });
-    ac_ImportQuestionnaire =
-        mnuQuestionnaire->addAction(QStringLiteral("问卷导入"), this, [this] { m_fileActions->Import(); });
-    connect(mnuQuestionnaire, &QMenu::aboutToShow, this, [this] { UpdateQuestionnaireMenu(); });
+    m_acImportQuestionnaire =
+        m_mnuQuestionnaire->addAction(QStringLiteral("问卷导入"), this, [this] { m_fileActions->Import(); });
+    const std::pair<QAction*, const char*> names[] = {{m_acCreateQuestionnaire, "ac_CreateQuestionnaire"},
+                                                      {m_acEditQuestionnaire, "ac_EditQuestionnaire"},
+                                                      {m_acDeleteQuestionnaire, "ac_DeleteQuestionnaire"},
+                                                      {m_acToTopic, "ac_ToTopic"},
+                                                      {m_acExportQuestionnaire, "ac_ExportQuestionnaire"},
+                                                      {m_acImportQuestionnaire, "ac_ImportQuestionnaire"}};
+    for (const auto& [action, name] : names) {
+        action->setObjectName(name);
+    }
+    connect(m_mnuQuestionnaire, &QMenu::aboutToShow, this, [this] { UpdateQuestionnaireMenu(); });
 
-    mnuTopic = new QMenu(this);
-    mnuTopic->setObjectName("mnuTopic");
-    ac_TopicEdit = mnuTopic->addAction(QStringLiteral("问卷编辑"), this, [this] { ac_TopicEditExecute(); });
-    ac_TopicDelete =
-        mnuTopic->addAction(QStringLiteral("问卷删除"), this, [this] { ac_TopicDeleteExecute(); });
+    m_mnuTopic = new QMenu(this);
+    m_mnuTopic->setObjectName("mnuTopic");
+    m_acTopicEdit =
+        m_mnuTopic->addAction(QStringLiteral("问卷编辑"), this, [this] { ac_TopicEditExecute(); });
+    m_acTopicDelete =
+        m_mnuTopic->addAction(QStringLiteral("问卷删除"), this, [this] { ac_TopicDeleteExecute(); });
     // Its own entry: hiding it in this menu must not hide the service button.
-    ac_TopicService =
-        mnuTopic->addAction(ac_Service->icon(), ac_Service->text(), this, [this] { ac_ServiceExecute(); });
-    connect(mnuTopic, &QMenu::aboutToShow, this, [this] { UpdateTopicMenu(); });
+    m_acTopicService = m_mnuTopic->addAction(QString(), this, [this] { ac_ServiceExecute(); });
+    m_serviceBar->CopyServiceLook(*m_acTopicService);
+    m_acTopicEdit->setObjectName("ac_TopicEdit");
+    m_acTopicDelete->setObjectName("ac_TopicDelete");
+    m_acTopicService->setObjectName("ac_TopicService");
+    connect(m_mnuTopic, &QMenu::aboutToShow, this, [this] { UpdateTopicMenu(); });
 }
 
 // The service entry of the topic menu has no button: the service bar above has it.
 void TfrmSettings::BuildButtonBars() {
-    barTopic = new TListButtons(
-        lstTopics, QStringLiteral("上线问卷"),
-        {{ac_TopicEdit, true, "btnTopicEdit"}, {ac_TopicDelete, true, "btnTopicDelete"}}, pnlTopic);
+    auto* barTopic = new TListButtons(
+        m_lstTopics, QStringLiteral("上线问卷"),
+        {{m_acTopicEdit, true, "btnTopicEdit"}, {m_acTopicDelete, true, "btnTopicDelete"}}, m_topicPanel);
+    barTopic->setObjectName("barTopic");
     m_topicPanel->AddButtonBar(barTopic);
-    barQuestionnaire = new TListButtons(lstQuestionnaire, QStringLiteral("问卷原型"),
-                                        {{ac_CreateQuestionnaire, false, "btnCreateQuestionnaire"},
-                                         {ac_EditQuestionnaire, true, "btnEditQuestionnaire"},
-                                         {ac_DeleteQuestionnaire, true, "btnDeleteQuestionnaire"},
-                                         {ac_ToTopic, true, "btnToTopic"},
-                                         {ac_ExportQuestionnaire, true, "btnExportQuestionnaire"},
-                                         {ac_ImportQuestionnaire, false, "btnImportQuestionnaire"}},
-                                        pnlQuestionnaire);
+    auto* barQuestionnaire = new TListButtons(m_lstQuestionnaire, QStringLiteral("问卷原型"),
+                                              {{m_acCreateQuestionnaire, false, "btnCreateQuestionnaire"},
+                                               {m_acEditQuestionnaire, true, "btnEditQuestionnaire"},
+                                               {m_acDeleteQuestionnaire, true, "btnDeleteQuestionnaire"},
+                                               {m_acToTopic, true, "btnToTopic"},
+                                               {m_acExportQuestionnaire, true, "btnExportQuestionnaire"},
+                                               {m_acImportQuestionnaire, false, "btnImportQuestionnaire"}},
+                                              m_questionnairePanel);
+    barQuestionnaire->setObjectName("barQuestionnaire");
     m_questionnairePanel->AddButtonBar(barQuestionnaire);
 }
 
 QString TfrmSettings::AddressText() const {
-    return selIP->currentText();
+    return m_serviceBar->AddressText();
 }
 QString TfrmSettings::PortText() const {
-    return txtPort->text();
+    return m_serviceBar->PortText();
 }
 QString TfrmSettings::TemplateText() const {
-    return selTemplate->currentText();
+    return m_serviceBar->TemplateText();
 }
 
 bool TfrmSettings::RegistrationAllowed() const {
-    return chkRegistration->isChecked();
+    return m_serviceBar->RegistrationAllowed();
 }
 
 bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && watched == lstTopics->viewport()) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_lstTopics->viewport()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             lstTopicsMouseUp(mouse->position().toPoint());
@@ -214,14 +210,13 @@ bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmSettings::ShowServiceState(bool running) {
     m_serviceBar->ShowServiceState(running);
-    ac_TopicService->setText(ac_Service->text());
-    ac_TopicService->setIcon(ac_Service->icon());
+    m_serviceBar->CopyServiceLook(*m_acTopicService);
 }
 
 void TfrmSettings::SetServiceControls(bool enabled) {
     m_serviceBar->SetSettingsEnabled(enabled);
-    pnlTopic->setEnabled(enabled);
-    pnlQuestionnaire->setEnabled(enabled);
+    m_topicPanel->setEnabled(enabled);
+    m_questionnairePanel->setEnabled(enabled);
     m_context.host.SetServiceIndicator(!enabled);
 }
 
@@ -229,8 +224,7 @@ void TfrmSettings::ac_ServiceExecute() {
     selIPExit();
     IServiceController& service = m_context.service;
     const bool stopping = service.Active();
-    // The action, not only the button: the button takes the action's state whenever the action changes.
-    ac_Service->setEnabled(false);
+    m_serviceBar->SetServiceEnabled(false);
     if (stopping) {
         if (!service.Stop()) {
             m_context.window.services.messages.Tell(core::MessageKind::Warning, "问卷服务器停止失败。");
@@ -239,20 +233,19 @@ void TfrmSettings::ac_ServiceExecute() {
         m_context.window.state.serviceRunning = false;
         SetServiceControls(true);
     } else if (!StartService()) {
-        ac_Service->setEnabled(true);
+        m_serviceBar->SetServiceEnabled(true);
         return;
     }
-    btnService->setDefaultAction(ac_Service);
-    QTimer::singleShot(ServiceButtonPauseMs, ac_Service, [action = ac_Service] { action->setEnabled(true); });
+    m_serviceBar->EnableServiceAfter(ServiceButtonPauseMs);
 }
 
 bool TfrmSettings::StartService() {
     ui::IMessageBox& messages = m_context.window.services.messages;
     // Checked before anything changes, so a refused start leaves the console as it was.
-    const std::optional<int> port = PortFromText(txtPort->text().trimmed().toStdString());
+    const std::optional<int> port = PortFromText(m_serviceBar->PortText().trimmed().toStdString());
     if (!port) {
         messages.Tell(core::MessageKind::Warning, PortRefusal);
-        txtPort->setFocus();
+        m_serviceBar->FocusPort();
         return false;
     }
     if (!m_context.window.database.IsOpen()) {
@@ -262,10 +255,10 @@ bool TfrmSettings::StartService() {
     IServiceController& service = m_context.service;
     ShowServiceState(true);
     SetServiceControls(false);
-    service.SetAddress(selIP->currentText().toStdString(), *port);
+    service.SetAddress(m_serviceBar->AddressText().toStdString(), *port);
     service.SetDefaultTemplate();
     service.ClearHomePage();
-    service.SetRegistrationAllowed(chkRegistration->isChecked());
+    service.SetRegistrationAllowed(m_serviceBar->RegistrationAllowed());
     if (!service.Start()) {
         messages.Tell(core::MessageKind::Error, "问卷服务器启动失败，请检查网络设置后重启程序。");
         window()->repaint();
@@ -307,33 +300,33 @@ void TfrmSettings::RefreshTopicRow(std::int64_t topicId) {
 }
 
 void TfrmSettings::lstTopicsMouseUp(const QPoint& position) {
-    lstTopics->setEnabled(false);
-    QTreeWidgetItem* item = lstTopics->itemAt(position);
-    if (item && lstTopics->columnAt(position.x()) == 0 &&
-        ui::TPagedList::CheckBoxRect(*lstTopics, *item).contains(position)) {
+    m_lstTopics->setEnabled(false);
+    QTreeWidgetItem* item = m_lstTopics->itemAt(position);
+    if (item && m_lstTopics->columnAt(position.x()) == 0 &&
+        ui::TPagedList::CheckBoxRect(*m_lstTopics, *item).contains(position)) {
         const bool ticked = item->checkState(0) != Qt::Checked;
         if (m_actions->SetTopicActive(ui::TPagedList::RowId(*item), ticked)) {
             item->setData(0, Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
             item->setText(1, QString::fromUtf8(core::YesNo(ticked)));
         }
     }
-    lstTopics->setEnabled(true);
+    m_lstTopics->setEnabled(true);
 }
 
 void TfrmSettings::UpdateQuestionnaireMenu() {
     const bool selected = m_questionnairePanel->Paged().SelectedItem() != nullptr;
-    ac_CreateQuestionnaire->setVisible(true);
-    ac_EditQuestionnaire->setVisible(selected);
-    ac_DeleteQuestionnaire->setVisible(selected);
-    ac_ToTopic->setVisible(selected);
-    ac_ExportQuestionnaire->setVisible(selected);
+    m_acCreateQuestionnaire->setVisible(true);
+    m_acEditQuestionnaire->setVisible(selected);
+    m_acDeleteQuestionnaire->setVisible(selected);
+    m_acToTopic->setVisible(selected);
+    m_acExportQuestionnaire->setVisible(selected);
 }
 
 void TfrmSettings::UpdateTopicMenu() {
     const bool selected = m_topicPanel->Paged().SelectedItem() != nullptr;
-    ac_TopicEdit->setVisible(selected);
-    ac_TopicDelete->setVisible(selected);
-    ac_TopicService->setVisible(!selected);
+    m_acTopicEdit->setVisible(selected);
+    m_acTopicDelete->setVisible(selected);
+    m_acTopicService->setVisible(!selected);
 }
 
 void TfrmSettings::ac_EditQuestionnaireExecute() {

@@ -1,8 +1,8 @@
 #pragma once
 // The server console: the service bar (settings and the button that starts and stops the service,
 // the maintenance menu) above the paged lists of published questionnaires (topics) and of
-// questionnaire prototypes. The parts do the work; the members below keep the names the
-// administrator's manual gives the components and handlers, so each behaviour is found by its name.
+// questionnaire prototypes. The parts do the work. The controls keep the names the administrator's
+// manual gives them as object names, and the handlers keep theirs, so each behaviour is found by its name.
 
 #include <QWidget>
 #include <memory>
@@ -19,13 +19,8 @@
 #include "console/TopicPanel.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
 class QSplitter;
-class QToolButton;
 class QTreeWidget;
 
 namespace console {
@@ -76,69 +71,13 @@ public:
     const core::TPagedResult& TopicResult() const { return m_topicPanel->Paged().Result(); }
     const core::TPagedResult& QuestionnaireResult() const { return m_questionnairePanel->Paged().Result(); }
 
-    // Components, named as the administrator's manual names them.
-    QComboBox* selIP = nullptr;
-    QLineEdit* txtPort = nullptr;
-    QComboBox* selTemplate = nullptr;
-    QCheckBox* chkRegistration = nullptr;
-    QToolButton* btnService = nullptr;
-    QToolButton* btnQuick = nullptr;
-    QWidget* pnlTopic = nullptr;
-    QWidget* pnlQuestionnaire = nullptr;
-    QSplitter* splitter = nullptr;
-
-    QTreeWidget* lstTopics = nullptr;
-    QComboBox* selTopicPageNum = nullptr;
-    QLabel* lblTopicTotal = nullptr;
-    QComboBox* selFilterTopics = nullptr;
-    QLineEdit* txtTopicTitle = nullptr;
-    QToolButton* btnTopicFind = nullptr;
-    QCheckBox* chkHomePage = nullptr;
-
-    QTreeWidget* lstQuestionnaire = nullptr;
-    QComboBox* selPageNum = nullptr;
-    QLabel* lblTotal = nullptr;
-    QComboBox* selCategory = nullptr;
-    QLineEdit* txtTitle = nullptr;
-    QToolButton* btnFind = nullptr;
-
-    QAction* ac_Service = nullptr;
-    QAction* ac_TopicService = nullptr;  // the service entry of the topic menu
-    QAction* ac_ZipData = nullptr;
-    QAction* ac_ClearData = nullptr;
-    QAction* ac_BackupData = nullptr;
-    QAction* ac_RestoreData = nullptr;
-    QAction* ac_First = nullptr;
-    QAction* ac_Prev = nullptr;
-    QAction* ac_Next = nullptr;
-    QAction* ac_Last = nullptr;
-    QAction* ac_Find = nullptr;
-    QAction* ac_TopicFirst = nullptr;
-    QAction* ac_TopicPrev = nullptr;
-    QAction* ac_TopicNext = nullptr;
-    QAction* ac_TopicLast = nullptr;
-    QAction* ac_TopicFind = nullptr;
-    QAction* ac_CreateQuestionnaire = nullptr;
-    QAction* ac_EditQuestionnaire = nullptr;
-    QAction* ac_DeleteQuestionnaire = nullptr;
-    QAction* ac_ExportQuestionnaire = nullptr;
-    QAction* ac_ImportQuestionnaire = nullptr;
-    QAction* ac_ToTopic = nullptr;
-    QAction* ac_TopicEdit = nullptr;
-    QAction* ac_TopicDelete = nullptr;
-    QMenu* mnuQuick = nullptr;
-    QMenu* mnuQuestionnaire = nullptr;
-    QMenu* mnuTopic = nullptr;
-    // The menus' entries as buttons above each list.
-    TListButtons* barTopic = nullptr;
-    TListButtons* barQuestionnaire = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void NameComponents();
+    void NameListComponents();
     void ConnectLists();
+    QMenu* BuildMaintenanceMenu();
     void BuildMenus();
     void BuildButtonBars();
     void ShowServiceState(bool running);
@@ -163,6 +102,20 @@ private:
     void RefreshTopicRow(std::int64_t topicId) override;
 
     TConsoleContext m_context;
+    QSplitter* m_splitter = nullptr;
+    QTreeWidget* m_lstTopics = nullptr;
+    QTreeWidget* m_lstQuestionnaire = nullptr;
+    QMenu* m_mnuQuestionnaire = nullptr;
+    QMenu* m_mnuTopic = nullptr;
+    QAction* m_acTopicService = nullptr;  // the service entry of the topic menu
+    QAction* m_acCreateQuestionnaire = nullptr;
+    QAction* m_acEditQuestionnaire = nullptr;
+    QAction* m_acDeleteQuestionnaire = nullptr;
+    QAction* m_acExportQuestionnaire = nullptr;
+    QAction* m_acImportQuestionnaire = nullptr;
+    QAction* m_acToTopic = nullptr;
+    QAction* m_acTopicEdit = nullptr;
+    QAction* m_acTopicDelete = nullptr;
     TServiceBar* m_serviceBar = nullptr;
     TTopicPanel* m_topicPanel = nullptr;
     TQuestionnairePanel* m_questionnairePanel = nullptr;

@@ -1,45 +1,31 @@
 #include "console/ListDeletion.h"
 
-#include "core/TextHelpers.h"
-
+#include "core/FileMask.h"
 namespace console {
 
 bool TListDeletion::DeleteQuestionnaire(std::int64_t questionnaireId) {
-    if (!m_db.ExecInTransaction("DELETE FROM Questionnaire WHERE QuestionnaireID = ?", {questionnaireId})) {
-        return false;
-    }
-    m_progress.SetRange(0, 6);
-    m_progress.SetPosition(0);
-    m_progress.Show();
-    const std::string number = std::to_string(questionnaireId);
-    for (const char* kind : {"Questionnaire", "Question", "Topic"}) {
-        DeleteAttachments(kind, std::string(kind) + "_" + number + "_");
-        ui::StepProgress(m_progress);
-    }
-    return true;
+    return Deletion().Delete(questionnaireId, Steps(6));
 }
 
 std::string TListDeletion::TopicQuestionnaire(std::int64_t topicId) {
-    return m_db.QueryString("SELECT QuestionnaireID FROM Topic WHERE TopicID = ?", {topicId});
+    return Deletion().TopicQuestionnaire(topicId);
 }
 
 bool TListDeletion::DeleteTopic(std::int64_t topicId, const std::string& questionnaireId) {
-    if (!m_db.ExecInTransaction("DELETE FROM Topic WHERE TopicID = ?", {topicId})) {
-        return false;
-    }
-    m_progress.SetRange(0, 2);
-    m_progress.SetPosition(0);
-    m_progress.Show();
-    DeleteAttachments("Topic", "Topic_" + questionnaireId + "_" + std::to_string(topicId) + "_");
-    ui::StepProgress(m_progress);
-    return true;
+    return Deletion().DeleteTopic(topicId, questionnaireId, Steps(2));
 }
 
-void TListDeletion::DeleteAttachments(const std::string& kind, const std::string& prefix) {
-    // instr, not LIKE: the underscores of the name must match only underscores.
-    if (m_db.ExecInTransaction("DELETE FROM Attachment WHERE instr(FilePath, ?) > 0", {prefix})) {
-        core::DeleteFilesByMask(m_attachmentFolder + kind + "/", prefix + "*");
-    }
+core::admin::TQuestionnaireDeletion TListDeletion::Deletion() {
+    return {m_db, m_attachmentFolder};
+}
+
+core::admin::TDeletionSteps TListDeletion::Steps(int range) {
+    return {[this, range] {
+                m_progress.SetRange(0, range);
+                m_progress.SetPosition(0);
+                m_progress.Show();
+            },
+            [this] { ui::StepProgress(m_progress); }};
 }
 
 }  // namespace console

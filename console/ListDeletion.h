@@ -1,11 +1,12 @@
 #pragma once
-// Deleting a questionnaire or a topic from the console: the row (the database's triggers remove
-// what hangs on it), then the attachment rows and files named after it.
+// Deleting a questionnaire or a topic from the console, with the progress dialog following the
+// deletion's steps.
 
 #include <cstdint>
 #include <string>
 
 #include "core/SqliteDB.h"
+#include "core/admin/QuestionnaireDeletion.h"
 #include "ui/ProgressDialog.h"
 
 namespace console {
@@ -30,8 +31,9 @@ public:
     bool DeleteTopic(std::int64_t topicId, const std::string& questionnaireId);
 
 private:
-    // Rows first: a file whose row is gone is only litter, a row whose file is gone is a broken picture.
-    void DeleteAttachments(const std::string& kind, const std::string& prefix);
+    core::admin::TQuestionnaireDeletion Deletion();
+    // Shows the dialog with the range 0..range once the row is gone, one step per kind of attachment.
+    core::admin::TDeletionSteps Steps(int range);
 
     core::TSqliteDB& m_db;
     std::string m_attachmentFolder;

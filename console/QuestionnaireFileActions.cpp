@@ -1,7 +1,7 @@
 #include "console/QuestionnaireFileActions.h"
 
+#include "core/DateText.h"
 #include "core/PrivateFile.h"
-#include "core/TextHelpers.h"
 #include "core/authoring/QuestionInterchange.h"
 #include "core/authoring/QuestionnaireFile.h"
 

@@ -36,20 +36,22 @@ TQuestionnairePanel::TQuestionnairePanel(core::TDatabaseHost& database, QWidget*
 
     QHBoxLayout* bar = m_paged->BarLayout();
     QWidget* owner = bar->parentWidget();
-    selCategory = new QComboBox(owner);
-    selCategory->setObjectName("selCategory");
-    selCategory->setMinimumContentsLength(8);
-    bar->addWidget(selCategory);
-    ac_Find = new QAction(QStringLiteral("查找问卷"), this);
-    connect(ac_Find, &QAction::triggered, this, [this] { ac_FindExecute(); });
-    txtTitle = new QLineEdit(owner);
-    txtTitle->setObjectName("txtTitle");
-    txtTitle->setMinimumWidth(140);
-    connect(txtTitle, &QLineEdit::returnPressed, ac_Find, &QAction::trigger);
-    bar->addWidget(txtTitle);
-    btnFind = new QToolButton(owner);
-    btnFind->setDefaultAction(ac_Find);
-    bar->addWidget(btnFind);
+    m_selCategory = new QComboBox(owner);
+    m_selCategory->setObjectName("selCategory");
+    m_selCategory->setMinimumContentsLength(8);
+    bar->addWidget(m_selCategory);
+    m_acFind = new QAction(QStringLiteral("查找问卷"), this);
+    m_acFind->setObjectName("ac_Find");
+    connect(m_acFind, &QAction::triggered, this, [this] { ac_FindExecute(); });
+    m_txtTitle = new QLineEdit(owner);
+    m_txtTitle->setObjectName("txtTitle");
+    m_txtTitle->setMinimumWidth(140);
+    connect(m_txtTitle, &QLineEdit::returnPressed, m_acFind, &QAction::trigger);
+    bar->addWidget(m_txtTitle);
+    m_btnFind = new QToolButton(owner);
+    m_btnFind->setObjectName("btnFind");
+    m_btnFind->setDefaultAction(m_acFind);
+    bar->addWidget(m_btnFind);
 }
 
 void TQuestionnairePanel::ShowDefault() {
@@ -58,20 +60,21 @@ void TQuestionnairePanel::ShowDefault() {
 }
 
 void TQuestionnairePanel::LoadCategoryFilter() {
-    selCategory->clear();
+    m_selCategory->clear();
     const std::vector<core::TCategoryEntry> entries =
         m_database.IsOpen() ? core::LoadCategoryEntries(m_database.Db())
                             : std::vector<core::TCategoryEntry>{{"全部类别", 0}};
     for (const core::TCategoryEntry& entry : entries) {
-        selCategory->addItem(QString::fromStdString(entry.text),
-                             QVariant::fromValue<qlonglong>(entry.categoryId));
+        m_selCategory->addItem(QString::fromStdString(entry.text),
+                               QVariant::fromValue<qlonglong>(entry.categoryId));
     }
-    selCategory->setCurrentIndex(0);
+    m_selCategory->setCurrentIndex(0);
 }
 
 void TQuestionnairePanel::ac_FindExecute() {
-    const qlonglong category = selCategory->currentIndex() > 0 ? selCategory->currentData().toLongLong() : 0;
-    m_paged->SetQuery(core::FindQuestionnaireQuery(category, txtTitle->text().toStdString()));
+    const qlonglong category =
+        m_selCategory->currentIndex() > 0 ? m_selCategory->currentData().toLongLong() : 0;
+    m_paged->SetQuery(core::FindQuestionnaireQuery(category, m_txtTitle->text().toStdString()));
     m_paged->Reload(false);
 }
 

@@ -30,12 +30,12 @@ public:
     void LoadCategoryFilter();
     void ac_FindExecute();
 
-    QComboBox* selCategory = nullptr;
-    QLineEdit* txtTitle = nullptr;
-    QToolButton* btnFind = nullptr;
-    QAction* ac_Find = nullptr;
-
 private:
+    QComboBox* m_selCategory = nullptr;
+    QLineEdit* m_txtTitle = nullptr;
+    QToolButton* m_btnFind = nullptr;
+    QAction* m_acFind = nullptr;
+
     core::TDatabaseHost& m_database;
     ui::TPagedList* m_paged = nullptr;
     QVBoxLayout* m_layout = nullptr;

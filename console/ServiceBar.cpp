@@ -7,21 +7,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "console/AddressQrPanel.h"
 #include "console/ServiceSettings.h"
-#include "core/TextHelpers.h"
+#include "core/AddressText.h"
+#include "ui/QtText.h"
+
+using ui::Q;
 
 namespace console {
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 bool IsTypedCharacter(const QString& text) {
     return !text.isEmpty() && text.at(0).isPrint();
@@ -29,57 +30,61 @@ bool IsTypedCharacter(const QString& text) {
 
 }  // namespace
 
-TServiceBar::TServiceBar(QWidget* parent) : QWidget(parent) {
-    selIP = new QComboBox(this);
-    selIP->setObjectName("selIP");
-    selIP->setEditable(true);
-    selIP->setInsertPolicy(QComboBox::NoInsert);
-    selIP->setMinimumContentsLength(15);
-    selIP->installEventFilter(this);
-    selIP->lineEdit()->installEventFilter(this);
+TServiceBar::TServiceBar(std::function<void()> serviceClicked, QMenu* maintenance, QWidget* parent)
+    : QWidget(parent) {
+    m_selIP = new QComboBox(this);
+    m_selIP->setObjectName("selIP");
+    m_selIP->setEditable(true);
+    m_selIP->setInsertPolicy(QComboBox::NoInsert);
+    m_selIP->setMinimumContentsLength(15);
+    m_selIP->installEventFilter(this);
+    m_selIP->lineEdit()->installEventFilter(this);
 
-    txtPort = new QLineEdit(QString::fromLatin1(DefaultPortText), this);
-    txtPort->setObjectName("txtPort");
-    txtPort->setFixedWidth(60);
-    txtPort->setMaxLength(5);
-    txtPort->installEventFilter(this);
-    connect(txtPort, &QLineEdit::textChanged, this, [this] { txtPortChange(); });
+    m_txtPort = new QLineEdit(QString::fromLatin1(DefaultPortText), this);
+    m_txtPort->setObjectName("txtPort");
+    m_txtPort->setFixedWidth(60);
+    m_txtPort->setMaxLength(5);
+    m_txtPort->installEventFilter(this);
+    connect(m_txtPort, &QLineEdit::textChanged, this, [this] { txtPortChange(); });
 
-    selTemplate = new QComboBox(this);
-    selTemplate->setObjectName("selTemplate");
-    selTemplate->addItem(QStringLiteral("Default"));
-    selTemplate->model()->sort(0);
-    selTemplate->setCurrentIndex(0);
+    m_selTemplate = new QComboBox(this);
+    m_selTemplate->setObjectName("selTemplate");
+    m_selTemplate->addItem(QStringLiteral("Default"));
+    m_selTemplate->model()->sort(0);
+    m_selTemplate->setCurrentIndex(0);
 
-    chkRegistration = new QCheckBox(QStringLiteral("允许自助注册"), this);
-    chkRegistration->setObjectName("chkRegistration");
-    chkRegistration->setToolTip(QStringLiteral("答卷人可以自己注册账号；关闭时只有管理员建立的用户能登录"));
+    m_chkRegistration = new QCheckBox(QStringLiteral("允许自助注册"), this);
+    m_chkRegistration->setObjectName("chkRegistration");
+    m_chkRegistration->setToolTip(QStringLiteral("答卷人可以自己注册账号；关闭时只有管理员建立的用户能登录"));
 
-    ac_Service = new QAction(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("开始服务"), this);
-    btnService = new QToolButton(this);
-    btnService->setObjectName("btnService");
-    btnService->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnService->setDefaultAction(ac_Service);
+    m_acService = new QAction(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("开始服务"), this);
+    m_acService->setObjectName("ac_Service");
+    connect(m_acService, &QAction::triggered, this, std::move(serviceClicked));
+    m_btnService = new QToolButton(this);
+    m_btnService->setObjectName("btnService");
+    m_btnService->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_btnService->setDefaultAction(m_acService);
 
-    btnQuick = new QToolButton(this);
-    btnQuick->setObjectName("btnQuick");
-    btnQuick->setText(QStringLiteral("数据库维护"));
-    btnQuick->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
-    btnQuick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnQuick->setPopupMode(QToolButton::InstantPopup);
+    m_btnQuick = new QToolButton(this);
+    m_btnQuick->setObjectName("btnQuick");
+    m_btnQuick->setText(QStringLiteral("数据库维护"));
+    m_btnQuick->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    m_btnQuick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_btnQuick->setPopupMode(QToolButton::InstantPopup);
+    m_btnQuick->setMenu(maintenance);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("服务器"), this));
-    controls->addWidget(selIP);
-    controls->addWidget(txtPort);
+    controls->addWidget(m_selIP);
+    controls->addWidget(m_txtPort);
     controls->addSpacing(8);
     controls->addWidget(new QLabel(QStringLiteral("模板"), this));
-    controls->addWidget(selTemplate);
+    controls->addWidget(m_selTemplate);
     controls->addSpacing(8);
-    controls->addWidget(chkRegistration);
+    controls->addWidget(m_chkRegistration);
     controls->addSpacing(8);
-    controls->addWidget(btnService);
-    controls->addWidget(btnQuick);
+    controls->addWidget(m_btnService);
+    controls->addWidget(m_btnQuick);
     controls->addStretch(1);
 
     auto* hint =
@@ -91,14 +96,14 @@ TServiceBar::TServiceBar(QWidget* parent) : QWidget(parent) {
     left->addStretch(1);
 
     // The code sits beside the address selector and follows what it and the port box hold.
-    pnlAddressQr = new TAddressQrPanel(this);
-    connect(selIP, &QComboBox::currentTextChanged, this, [this] { UpdateAddressQr(); });
-    connect(txtPort, &QLineEdit::textChanged, this, [this] { UpdateAddressQr(); });
+    m_pnlAddressQr = new TAddressQrPanel(this);
+    connect(m_selIP, &QComboBox::currentTextChanged, this, [this] { UpdateAddressQr(); });
+    connect(m_txtPort, &QLineEdit::textChanged, this, [this] { UpdateAddressQr(); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(left, 1);
-    layout->addWidget(pnlAddressQr, 0, Qt::AlignTop);
+    layout->addWidget(m_pnlAddressQr, 0, Qt::AlignTop);
 }
 
 void TServiceBar::ReadSettings(const core::ServiceConfig& config, std::vector<std::string> addresses) {
@@ -106,41 +111,76 @@ void TServiceBar::ReadSettings(const core::ServiceConfig& config, std::vector<st
         addresses.push_back("127.0.0.1");
     }
     for (const std::string& address : addresses) {
-        selIP->addItem(Q(address));
+        m_selIP->addItem(Q(address));
     }
-    selIP->setCurrentIndex(AddressIndex(addresses, config.ip));
-    txtPort->setText(QString::number(config.port));
-    const int templateIndex = selTemplate->findText(Q(config.templateName), Qt::MatchExactly);
+    m_selIP->setCurrentIndex(AddressIndex(addresses, config.ip));
+    m_txtPort->setText(QString::number(config.port));
+    const int templateIndex = m_selTemplate->findText(Q(config.templateName), Qt::MatchExactly);
     if (templateIndex >= 0) {
-        selTemplate->setCurrentIndex(templateIndex);
+        m_selTemplate->setCurrentIndex(templateIndex);
     }
-    chkRegistration->setChecked(config.allowRegistration);
+    m_chkRegistration->setChecked(config.allowRegistration);
     m_https = !config.tlsCertificate.empty();
     m_machineAddresses = std::move(addresses);
     UpdateAddressQr();
 }
 
 void TServiceBar::UpdateAddressQr() {
-    pnlAddressQr->ShowAddress(AddressForQr(selIP->currentText().toStdString(), txtPort->text().toStdString(),
-                                           m_https, m_machineAddresses));
+    m_pnlAddressQr->ShowAddress(AddressForQr(m_selIP->currentText().toStdString(),
+                                             m_txtPort->text().toStdString(), m_https, m_machineAddresses));
 }
 
 void TServiceBar::ShowServiceState(bool running) {
-    ac_Service->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
-    ac_Service->setText(running ? QStringLiteral("停止服务") : QStringLiteral("开始服务"));
+    m_acService->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    m_acService->setText(running ? QStringLiteral("停止服务") : QStringLiteral("开始服务"));
+}
+
+QString TServiceBar::AddressText() const {
+    return m_selIP->currentText();
+}
+
+QString TServiceBar::PortText() const {
+    return m_txtPort->text();
+}
+
+QString TServiceBar::TemplateText() const {
+    return m_selTemplate->currentText();
+}
+
+bool TServiceBar::RegistrationAllowed() const {
+    return m_chkRegistration->isChecked();
+}
+
+void TServiceBar::FocusPort() {
+    m_txtPort->setFocus();
+}
+
+void TServiceBar::SetServiceEnabled(bool enabled) {
+    // The action, not only the button: the button takes the action's state whenever the action changes.
+    m_acService->setEnabled(enabled);
+}
+
+void TServiceBar::EnableServiceAfter(int milliseconds) {
+    m_btnService->setDefaultAction(m_acService);
+    QTimer::singleShot(milliseconds, m_acService, [action = m_acService] { action->setEnabled(true); });
+}
+
+void TServiceBar::CopyServiceLook(QAction& entry) const {
+    entry.setText(m_acService->text());
+    entry.setIcon(m_acService->icon());
 }
 
 void TServiceBar::SetSettingsEnabled(bool enabled) {
-    for (QWidget* control :
-         {static_cast<QWidget*>(selIP), static_cast<QWidget*>(txtPort), static_cast<QWidget*>(selTemplate),
-          static_cast<QWidget*>(chkRegistration), static_cast<QWidget*>(btnQuick)}) {
+    for (QWidget* control : {static_cast<QWidget*>(m_selIP), static_cast<QWidget*>(m_txtPort),
+                             static_cast<QWidget*>(m_selTemplate), static_cast<QWidget*>(m_chkRegistration),
+                             static_cast<QWidget*>(m_btnQuick)}) {
         control->setEnabled(enabled);
     }
 }
 
 bool TServiceBar::eventFilter(QObject* watched, QEvent* event) {
-    const bool address = watched == selIP || watched == selIP->lineEdit();
-    if (event->type() == QEvent::KeyPress && (address || watched == txtPort)) {
+    const bool address = watched == m_selIP || watched == m_selIP->lineEdit();
+    if (event->type() == QEvent::KeyPress && (address || watched == m_txtPort)) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (IsTypedCharacter(text)) {
             const char32_t character = text.toUcs4().value(0);
@@ -151,7 +191,7 @@ bool TServiceBar::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut) {
         if (address) {
             selIPExit();
-        } else if (watched == txtPort) {
+        } else if (watched == m_txtPort) {
             txtPortExit();
         }
     }
@@ -159,25 +199,25 @@ bool TServiceBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TServiceBar::selIPExit() {
-    if (!core::IsValidIPv4(selIP->currentText().toStdString()) && selIP->count() > 0) {
-        selIP->setCurrentIndex(0);
-        selIP->setEditText(selIP->itemText(0));
+    if (!core::IsValidIPv4(m_selIP->currentText().toStdString()) && m_selIP->count() > 0) {
+        m_selIP->setCurrentIndex(0);
+        m_selIP->setEditText(m_selIP->itemText(0));
     }
 }
 
 void TServiceBar::txtPortExit() {
-    const QString text = Q(PortTextOnLeave(txtPort->text().trimmed().toStdString()));
-    if (text != txtPort->text()) {
-        txtPort->setText(text);
+    const QString text = Q(PortTextOnLeave(m_txtPort->text().trimmed().toStdString()));
+    if (text != m_txtPort->text()) {
+        m_txtPort->setText(text);
     }
 }
 
 void TServiceBar::txtPortChange() {
-    const QString digits = Q(DigitsOnly(txtPort->text().toStdString()));
-    if (digits != txtPort->text()) {
-        const int cursor = txtPort->cursorPosition();
-        txtPort->setText(digits);
-        txtPort->setCursorPosition(std::min<int>(cursor, digits.size()));
+    const QString digits = Q(DigitsOnly(m_txtPort->text().toStdString()));
+    if (digits != m_txtPort->text()) {
+        const int cursor = m_txtPort->cursorPosition();
+        m_txtPort->setText(digits);
+        m_txtPort->setCursorPosition(std::min<int>(cursor, digits.size()));
     }
 }
 

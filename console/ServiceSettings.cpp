@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/AddressText.h"
 #include "core/ServiceAddress.h"
-#include "core/TextHelpers.h"
 
 namespace console {
 

@@ -36,28 +36,31 @@ TTopicPanel::TTopicPanel(core::TDatabaseHost& database, QWidget* parent) : QWidg
 
     QHBoxLayout* bar = m_paged->BarLayout();
     QWidget* owner = bar->parentWidget();
-    selFilterTopics = new QComboBox(owner);
-    selFilterTopics->setObjectName("selFilterTopics");
-    selFilterTopics->addItems(
+    m_selFilterTopics = new QComboBox(owner);
+    m_selFilterTopics->setObjectName("selFilterTopics");
+    m_selFilterTopics->addItems(
         {QStringLiteral("全部问卷"), QStringLiteral("上线问卷"), QStringLiteral("下线问卷")});
-    selFilterTopics->setCurrentIndex(0);
-    connect(selFilterTopics, &QComboBox::activated, this,
+    m_selFilterTopics->setCurrentIndex(0);
+    connect(m_selFilterTopics, &QComboBox::activated, this,
             [this](int index) { selFilterTopicsChange(index); });
-    bar->addWidget(selFilterTopics);
-    ac_TopicFind = new QAction(QStringLiteral("查找问卷"), this);
-    connect(ac_TopicFind, &QAction::triggered, this, [this] { ac_TopicFindExecute(); });
-    txtTopicTitle = new QLineEdit(owner);
-    txtTopicTitle->setObjectName("txtTopicTitle");
-    txtTopicTitle->setMinimumWidth(140);
-    connect(txtTopicTitle, &QLineEdit::returnPressed, ac_TopicFind, &QAction::trigger);
-    bar->addWidget(txtTopicTitle);
-    btnTopicFind = new QToolButton(owner);
-    btnTopicFind->setDefaultAction(ac_TopicFind);
-    bar->addWidget(btnTopicFind);
+    bar->addWidget(m_selFilterTopics);
+    m_acTopicFind = new QAction(QStringLiteral("查找问卷"), this);
+    m_acTopicFind->setObjectName("ac_TopicFind");
+    connect(m_acTopicFind, &QAction::triggered, this, [this] { ac_TopicFindExecute(); });
+    m_txtTopicTitle = new QLineEdit(owner);
+    m_txtTopicTitle->setObjectName("txtTopicTitle");
+    m_txtTopicTitle->setMinimumWidth(140);
+    connect(m_txtTopicTitle, &QLineEdit::returnPressed, m_acTopicFind, &QAction::trigger);
+    bar->addWidget(m_txtTopicTitle);
+    m_btnTopicFind = new QToolButton(owner);
+    m_btnTopicFind->setObjectName("btnTopicFind");
+    m_btnTopicFind->setDefaultAction(m_acTopicFind);
+    bar->addWidget(m_btnTopicFind);
     // The page engine's home-page choice is only ever cleared; the box stays as a reminder of it.
-    chkHomePage = new QCheckBox(QStringLiteral("设为首页"), owner);
-    chkHomePage->setEnabled(false);
-    bar->addWidget(chkHomePage);
+    m_chkHomePage = new QCheckBox(QStringLiteral("设为首页"), owner);
+    m_chkHomePage->setObjectName("chkHomePage");
+    m_chkHomePage->setEnabled(false);
+    bar->addWidget(m_chkHomePage);
 }
 
 void TTopicPanel::ShowDefault() {
@@ -66,7 +69,7 @@ void TTopicPanel::ShowDefault() {
 }
 
 void TTopicPanel::ac_TopicFindExecute() {
-    m_paged->SetQuery(core::FindTopicQuery(txtTopicTitle->text().toStdString()));
+    m_paged->SetQuery(core::FindTopicQuery(m_txtTopicTitle->text().toStdString()));
     m_paged->Reload(false);
 }
 

@@ -31,13 +31,12 @@ public:
     void ac_TopicFindExecute();
     void selFilterTopicsChange(int index);
 
-    QComboBox* selFilterTopics = nullptr;
-    QLineEdit* txtTopicTitle = nullptr;
-    QToolButton* btnTopicFind = nullptr;
-    QCheckBox* chkHomePage = nullptr;
-    QAction* ac_TopicFind = nullptr;
-
 private:
+    QComboBox* m_selFilterTopics = nullptr;
+    QLineEdit* m_txtTopicTitle = nullptr;
+    QToolButton* m_btnTopicFind = nullptr;
+    QCheckBox* m_chkHomePage = nullptr;
+    QAction* m_acTopicFind = nullptr;
     ui::TPagedList* m_paged = nullptr;
     QVBoxLayout* m_layout = nullptr;
 };

@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/AddressText.h"
+#include "core/AsciiText.h"
 #include "core/PrivateFile.h"
-#include "core/TextHelpers.h"
 
 namespace core {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/DatabaseFiles.h"
+#include "core/DateText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,8 @@
 #include "core/DemoQuestionnaire.h"
 
+#include "core/DateText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
+#include "core/authoring/QuestionnaireStore.h"
 
 namespace core {
 
@@ -42,27 +43,25 @@ bool AddDemoQuestionnaire(TSqliteConnection& connection) {
         return false;
     }
     const std::string now = NowText();
-    connection.Execute(
-        "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES (2, ?, "
-        "?, ?, "
-        "40, ?);",
-        {std::string("示例问卷：常识小测验"), std::string("欢迎参加这个小测验，共四道题，满分 40 分。"),
-         std::string("30 分以上为优秀，20 分以上为良好。"), now});
-    const std::int64_t questionnaireId = connection.LastInsertRowId();
-    connection.Execute(
-        "INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (?, ?, ?);",
-        {questionnaireId, std::string("第一部分：选择题"), std::string("请根据题目选择答案。")});
-    const std::int64_t partId = connection.LastInsertRowId();
+    authoring::TQuestionnaireStore store(connection);
+    const std::int64_t questionnaireId =
+        store.InsertQuestionnaire({2, "示例问卷：常识小测验", "欢迎参加这个小测验，共四道题，满分 40 分。",
+                                   "30 分以上为优秀，20 分以上为良好。", 40, now});
+    const std::int64_t partId = store.InsertPart(questionnaireId, "第一部分：选择题", "请根据题目选择答案。");
     for (const DemoQuestion& q : DemoQuestions) {
-        connection.Execute(
-            "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
-            "Title, "
-            "Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, "
-            "?);",
-            {questionnaireId, std::int64_t{QuestionTypeId(q.type)}, std::int64_t{q.specialAnswer},
-             std::int64_t{q.required}, std::string(q.title), std::string(q.intro), std::string(q.content),
-             std::string(q.answer), q.inPart ? partId : std::int64_t{0}, std::int64_t{q.number}, q.score,
-             std::string(q.subScore)});
+        authoring::TQuestion question;
+        question.QuestionTypeID = QuestionTypeId(q.type);
+        question.SpecialAnswer = q.specialAnswer;
+        question.Required = q.required;
+        question.Title = q.title;
+        question.Intro = q.intro;
+        question.Content = q.content;
+        question.Answer = q.answer;
+        question.MNO = q.inPart ? static_cast<int>(partId) : 0;
+        question.SNO = q.number;
+        question.Score = q.score;
+        question.SubScore = q.subScore;
+        store.InsertQuestion(questionnaireId, question);
     }
     connection.Execute(
         "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, Note, "

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/AsciiText.h"
+
 namespace core {
 
 namespace {
@@ -56,12 +58,9 @@ std::string ToHex(std::string_view bytes) {
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    const int value = HexDigitValue(c);
+    if (value >= 0)
+        return value;
     throw std::invalid_argument("Enciphered text holds a character that is not a hex digit");
 }
 

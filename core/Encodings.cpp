@@ -2,6 +2,10 @@
 
 #include <set>
 
+#include "core/AsciiText.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
+
 namespace core {
 
 namespace {

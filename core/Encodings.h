@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 
 namespace core {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core {
 

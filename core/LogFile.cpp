@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/DateText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 

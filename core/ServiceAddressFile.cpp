@@ -7,7 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/AddressText.h"
+#include "core/AsciiText.h"
+#include "core/NumberText.h"
 
 namespace core {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -499,10 +499,20 @@ void TSqliteConnection::Unlock() {
     }
 }
 
+// One name serves every depth: RELEASE and ROLLBACK TO take the innermost savepoint of the name,
+// and guards end in the reverse order of their start.
+constexpr const char* NestedSavepoint = "nested";
+
 TTransaction::TTransaction(TSqliteConnection& connection, TransactionMode mode) : m_connection(connection) {
     m_connection.Lock();
     try {
-        m_connection.BeginTransaction(mode);
+        // Asked of SQLite itself, under the lock: the open transaction may be the group commit's.
+        m_nested = m_connection.TransactionActive();
+        if (m_nested) {
+            m_connection.Execute(std::string("SAVEPOINT ") + NestedSavepoint + ";");
+        } else {
+            m_connection.BeginTransaction(mode);
+        }
     } catch (...) {
         m_connection.Unlock();
         throw;
@@ -510,7 +520,11 @@ TTransaction::TTransaction(TSqliteConnection& connection, TransactionMode mode) 
 }
 
 void TTransaction::Commit() {
-    m_connection.Commit();
+    if (m_nested) {
+        m_connection.Execute(std::string("RELEASE ") + NestedSavepoint + ";");
+    } else {
+        m_connection.Commit();
+    }
     m_done = true;
     m_connection.Unlock();
 }
@@ -519,9 +533,15 @@ TTransaction::~TTransaction() {
     if (m_done) {
         return;
     }
-    if (m_connection.InTransaction()) {
+    // A failure that ended the whole transaction (a full disk) took the savepoint with it.
+    if (m_nested ? m_connection.TransactionActive() : m_connection.InTransaction()) {
         try {
-            m_connection.Rollback();
+            if (m_nested) {
+                m_connection.Execute(std::string("ROLLBACK TO ") + NestedSavepoint + ";");
+                m_connection.Execute(std::string("RELEASE ") + NestedSavepoint + ";");
+            } else {
+                m_connection.Rollback();
+            }
         } catch (const std::exception& error) {
             // The connection's destructor rolls back what is still open; the failure is only told.
             m_connection.LogFailure(error.what());

@@ -141,6 +141,10 @@ private:
 
 // Holds the connection's request lock from begin to commit or rollback. Destroyed without
 // Commit() it rolls back (when a transaction is open) and releases the lock; never throws.
+// Guards nest: opened while the connection's transaction is open (a caller's guard, the group
+// commit), a guard is a savepoint of it. Its Commit() then only keeps its work for the outer
+// transaction to commit; its rollback undoes its own work alone. The mode counts only for the
+// outermost guard (an open deferred transaction cannot take the write lock in advance).
 class TTransaction {
 public:
     explicit TTransaction(TSqliteConnection& connection, TransactionMode mode = TransactionMode::Deferred);
@@ -152,6 +156,7 @@ public:
 
 private:
     TSqliteConnection& m_connection;
+    bool m_nested = false;
     bool m_done = false;
 };
 

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/AsciiText.h"
+#include "core/NumberText.h"
 #include "core/SqliteConnection.h"
-#include "core/TextHelpers.h"
 
 namespace core {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/sheet/SheetCells.h"
 #include "fuzz/FuzzCheck.h"
 

@@ -1,4 +1,5 @@
-// Fuzzes the number, letter, date and address readers of core/TextHelpers.
+// Fuzzes the number, letter, date and address readers of core/NumberText, core/ListText, core/DateText
+// and core/AddressText.
 //
 // Invariants:
 // - IsNumber agrees with an independent reading of its number grammar.
@@ -21,7 +22,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/TextHelpers.h"
+#include "core/AddressText.h"
+#include "core/DateText.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

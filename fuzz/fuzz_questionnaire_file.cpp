@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ListText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 #include "core/authoring/ChoiceAnswer.h"
 #include "core/authoring/QuestionnaireFile.h"
 #include "fuzz/FuzzCheck.h"

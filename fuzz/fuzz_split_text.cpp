@@ -1,5 +1,5 @@
-// Fuzzes the list splitting, replacement and extraction routines of core/TextHelpers and the
-// list encodings of core/Encodings.
+// Fuzzes the list splitting of core/ListText, the replacement and extraction routines of
+// core/AsciiText and the list encodings of core/Encodings.
 //
 // Input: byte 0 picks the separator, byte 1 how the rest is used; the rest is the text.
 // Invariants:
@@ -20,8 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
+#include "core/TextEscaping.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
 #include "core/stats/StatsReports.h"
 
 namespace marking {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/TextHelpers.h"
+#include "core/HlsColor.h"
 
 namespace ui {
 

@@ -45,17 +45,17 @@ TfrmSheetEditor::TfrmSheetEditor(SheetEditorRequest request, IFileDialogs& files
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     BuildToolBar();
-    grdSheet = new QTableWidget(this);
-    grdSheet->setObjectName(QStringLiteral("grdSheet"));
-    grdSheet->verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
-    grdSheet->verticalHeader()->setMinimumSectionSize(DefaultRowHeight);
-    grdSheet->horizontalHeader()->setStretchLastSection(true);
+    m_grdSheet = new QTableWidget(this);
+    m_grdSheet->setObjectName(QStringLiteral("grdSheet"));
+    m_grdSheet->verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+    m_grdSheet->verticalHeader()->setMinimumSectionSize(DefaultRowHeight);
+    m_grdSheet->horizontalHeader()->setStretchLastSection(true);
     // Long texts (the summary sheets' values) wrap in their cells instead of ending in "...".
-    grdSheet->setWordWrap(true);
-    grdSheet->setTextElideMode(Qt::ElideNone);
-    connect(grdSheet->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitRowHeights(); });
+    m_grdSheet->setWordWrap(true);
+    m_grdSheet->setTextElideMode(Qt::ElideNone);
+    connect(m_grdSheet->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitRowHeights(); });
     layout->addWidget(findChild<QToolBar*>());
-    layout->addWidget(grdSheet, 1);
+    layout->addWidget(m_grdSheet, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -74,29 +74,32 @@ TfrmSheetEditor::TfrmSheetEditor(SheetEditorRequest request, IFileDialogs& files
 void TfrmSheetEditor::BuildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto add = [this, bar](const char* text, QKeySequence keys, void (TfrmSheetEditor::*handler)()) {
+    const auto add = [this, bar](const char* text, QKeySequence keys, void (TfrmSheetEditor::*handler)(),
+                                 const char* name) {
         auto* action = bar->addAction(QString::fromUtf8(text));
+        action->setObjectName(name);
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    ac_Open = add("打开(&O)", QKeySequence::Open, &TfrmSheetEditor::ac_OpenExecute);
-    ac_Save = add("另存为(&S)", QKeySequence::Save, &TfrmSheetEditor::ac_SaveExecute);
-    ac_ExportPdf = add("导出 PDF(&D)", QKeySequence(), &TfrmSheetEditor::ac_ExportPdfExecute);
+    m_acOpen = add("打开(&O)", QKeySequence::Open, &TfrmSheetEditor::ac_OpenExecute, "ac_Open");
+    m_acSave = add("另存为(&S)", QKeySequence::Save, &TfrmSheetEditor::ac_SaveExecute, "ac_Save");
+    m_acExportPdf =
+        add("导出 PDF(&D)", QKeySequence(), &TfrmSheetEditor::ac_ExportPdfExecute, "ac_ExportPdf");
     bar->addSeparator();
-    ac_Preview = add("打印预览(&V)", QKeySequence(), &TfrmSheetEditor::ac_PreviewExecute);
-    ac_Print = add("打印(&P)", QKeySequence::Print, &TfrmSheetEditor::ac_PrintExecute);
+    m_acPreview = add("打印预览(&V)", QKeySequence(), &TfrmSheetEditor::ac_PreviewExecute, "ac_Preview");
+    m_acPrint = add("打印(&P)", QKeySequence::Print, &TfrmSheetEditor::ac_PrintExecute, "ac_Print");
     bar->addSeparator();
-    ac_AddRow = add("插入行(&I)", QKeySequence(), &TfrmSheetEditor::ac_AddRowExecute);
-    ac_DeleteRow = add("删除行(&R)", QKeySequence(), &TfrmSheetEditor::ac_DeleteRowExecute);
+    m_acAddRow = add("插入行(&I)", QKeySequence(), &TfrmSheetEditor::ac_AddRowExecute, "ac_AddRow");
+    m_acDeleteRow = add("删除行(&R)", QKeySequence(), &TfrmSheetEditor::ac_DeleteRowExecute, "ac_DeleteRow");
 }
 
 core::Sheet TfrmSheetEditor::Sheet() const {
     core::Sheet sheet;
-    for (int row = 0; row < grdSheet->rowCount(); ++row) {
+    for (int row = 0; row < m_grdSheet->rowCount(); ++row) {
         core::Sheet::Row cells;
-        for (int column = 0; column < grdSheet->columnCount(); ++column) {
-            const QTableWidgetItem* item = grdSheet->item(row, column);
+        for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
+            const QTableWidgetItem* item = m_grdSheet->item(row, column);
             cells.push_back(item ? item->text().toStdString() : std::string());
         }
         sheet.AddRow(std::move(cells));
@@ -106,18 +109,18 @@ core::Sheet TfrmSheetEditor::Sheet() const {
 }
 
 void TfrmSheetEditor::SetSheet(const core::Sheet& sheet) {
-    grdSheet->clear();
-    grdSheet->setRowCount(static_cast<int>(sheet.RowCount()));
-    grdSheet->setColumnCount(static_cast<int>(sheet.ColumnCount()));
+    m_grdSheet->clear();
+    m_grdSheet->setRowCount(static_cast<int>(sheet.RowCount()));
+    m_grdSheet->setColumnCount(static_cast<int>(sheet.ColumnCount()));
     QStringList headers;
     for (std::size_t column = 0; column < sheet.ColumnCount(); ++column) {
         headers << QString::fromStdString(core::ColumnName(column));
     }
-    grdSheet->setHorizontalHeaderLabels(headers);
+    m_grdSheet->setHorizontalHeaderLabels(headers);
     for (std::size_t row = 0; row < sheet.RowCount(); ++row) {
         for (std::size_t column = 0; column < sheet.ColumnCount(); ++column) {
-            grdSheet->setItem(static_cast<int>(row), static_cast<int>(column),
-                              new QTableWidgetItem(QString::fromStdString(sheet.Cell(row, column))));
+            m_grdSheet->setItem(static_cast<int>(row), static_cast<int>(column),
+                                new QTableWidgetItem(QString::fromStdString(sheet.Cell(row, column))));
         }
         StyleLabelCell(static_cast<int>(row));
     }
@@ -125,13 +128,13 @@ void TfrmSheetEditor::SetSheet(const core::Sheet& sheet) {
 }
 
 void TfrmSheetEditor::StyleLabelCell(int row) {
-    if (!m_request.labelColumn || grdSheet->columnCount() == 0) {
+    if (!m_request.labelColumn || m_grdSheet->columnCount() == 0) {
         return;
     }
-    QTableWidgetItem* item = grdSheet->item(row, 0);
+    QTableWidgetItem* item = m_grdSheet->item(row, 0);
     if (!item) {
         item = new QTableWidgetItem;
-        grdSheet->setItem(row, 0, item);
+        m_grdSheet->setItem(row, 0, item);
     }
     item->setBackground(LabelFill);
     item->setForeground(Qt::white);
@@ -140,29 +143,30 @@ void TfrmSheetEditor::StyleLabelCell(int row) {
 void TfrmSheetEditor::ApplyColumnWidths() {
     m_settingWidths = true;
     if (m_request.columnPixels.empty()) {
-        grdSheet->resizeColumnsToContents();
-        for (int column = 0; column < grdSheet->columnCount(); ++column) {
-            grdSheet->setColumnWidth(column, std::min(grdSheet->columnWidth(column), WidestFittedColumn));
+        m_grdSheet->resizeColumnsToContents();
+        for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
+            m_grdSheet->setColumnWidth(column, std::min(m_grdSheet->columnWidth(column), WidestFittedColumn));
         }
     }
-    const int count = std::min<int>(grdSheet->columnCount(), static_cast<int>(m_request.columnPixels.size()));
+    const int count =
+        std::min<int>(m_grdSheet->columnCount(), static_cast<int>(m_request.columnPixels.size()));
     for (int column = 0; column < count; ++column) {
-        grdSheet->setColumnWidth(column, m_request.columnPixels[static_cast<std::size_t>(column)]);
+        m_grdSheet->setColumnWidth(column, m_request.columnPixels[static_cast<std::size_t>(column)]);
     }
     m_settingWidths = false;
     FitRowHeights();
 }
 
 void TfrmSheetEditor::FitRowHeights() {
-    if (!m_settingWidths && grdSheet->rowCount() <= MostFittedRows) {
-        grdSheet->resizeRowsToContents();
+    if (!m_settingWidths && m_grdSheet->rowCount() <= MostFittedRows) {
+        m_grdSheet->resizeRowsToContents();
     }
 }
 
 std::vector<int> TfrmSheetEditor::ColumnPixels() const {
     std::vector<int> pixels;
-    for (int column = 0; column < grdSheet->columnCount(); ++column) {
-        pixels.push_back(grdSheet->columnWidth(column));
+    for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
+        pixels.push_back(m_grdSheet->columnWidth(column));
     }
     return pixels;
 }
@@ -180,8 +184,8 @@ core::SheetFormat TfrmSheetEditor::SaveFormat() const {
     if (format.columnWidths.empty()) {
         // The widths shown, in characters of the workbook's default font (7 pixels each and a
         // margin of 5).
-        for (int column = 0; column < grdSheet->columnCount(); ++column) {
-            format.columnWidths.push_back(std::max(1.0, (grdSheet->columnWidth(column) - 5) / 7.0));
+        for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
+            format.columnWidths.push_back(std::max(1.0, (m_grdSheet->columnWidth(column) - 5) / 7.0));
         }
     }
     return format;
@@ -266,18 +270,18 @@ void TfrmSheetEditor::ac_PrintExecute() {
 }
 
 void TfrmSheetEditor::ac_AddRowExecute() {
-    const int row = grdSheet->currentRow() < 0 ? grdSheet->rowCount() : grdSheet->currentRow() + 1;
-    grdSheet->insertRow(row);
-    if (grdSheet->columnCount() == 0) {
-        grdSheet->setColumnCount(1);
+    const int row = m_grdSheet->currentRow() < 0 ? m_grdSheet->rowCount() : m_grdSheet->currentRow() + 1;
+    m_grdSheet->insertRow(row);
+    if (m_grdSheet->columnCount() == 0) {
+        m_grdSheet->setColumnCount(1);
     }
     StyleLabelCell(row);
 }
 
 void TfrmSheetEditor::ac_DeleteRowExecute() {
-    const int row = grdSheet->currentRow();
+    const int row = m_grdSheet->currentRow();
     if (row >= 0) {
-        grdSheet->removeRow(row);
+        m_grdSheet->removeRow(row);
     }
 }
 

@@ -24,15 +24,6 @@ public:
     TfrmSheetEditor(SheetEditorRequest request, IFileDialogs& files, IMessageBox& messages,
                     IModalRunner& modal, QWidget* parent = nullptr);
 
-    QTableWidget* grdSheet;
-    QAction* ac_Open;
-    QAction* ac_Save;
-    QAction* ac_ExportPdf;
-    QAction* ac_Preview;
-    QAction* ac_Print;
-    QAction* ac_AddRow;
-    QAction* ac_DeleteRow;
-
     // The cells shown, trailing empty rows and columns removed.
     core::Sheet Sheet() const;
     void SetSheet(const core::Sheet& sheet);
@@ -52,6 +43,15 @@ public:
     std::vector<int> ColumnPixels() const;
 
 private:
+    QTableWidget* m_grdSheet = nullptr;
+    QAction* m_acOpen = nullptr;
+    QAction* m_acSave = nullptr;
+    QAction* m_acExportPdf = nullptr;
+    QAction* m_acPreview = nullptr;
+    QAction* m_acPrint = nullptr;
+    QAction* m_acAddRow = nullptr;
+    QAction* m_acDeleteRow = nullptr;
+
     void BuildToolBar();
     void ApplyColumnWidths();
     void FitRowHeights();

@@ -4,8 +4,9 @@
 #include <QTextDocument>
 #include <numeric>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
 
 namespace ui {
 

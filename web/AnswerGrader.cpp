@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/Encodings.h"
+#include "core/ListText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 
 namespace web {
 

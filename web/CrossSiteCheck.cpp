@@ -3,19 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/AsciiText.h"
+
 namespace web {
 
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
 
 // "host[:port]" of an origin such as "http://quiz.example:8080"; empty for "null" or anything
 // that is not an origin.
@@ -26,7 +18,7 @@ std::string OriginHost(std::string_view origin) {
     }
     std::string_view host = origin.substr(scheme + 3);
     host = host.substr(0, host.find('/'));
-    return LowerAscii(host);
+    return core::LowerAscii(host);
 }
 
 // The default port is left out of an origin but may stand in the Host header.
@@ -41,7 +33,7 @@ std::string WithoutDefaultPort(std::string host, std::string_view origin) {
 }  // namespace
 
 bool IsCrossSiteRequest(const HttpRequest& request) {
-    const std::string fetchSite = LowerAscii(request.Header("Sec-Fetch-Site"));
+    const std::string fetchSite = core::LowerAscii(request.Header("Sec-Fetch-Site"));
     if (!fetchSite.empty()) {
         return fetchSite != "same-origin" && fetchSite != "none";
     }
@@ -50,7 +42,7 @@ bool IsCrossSiteRequest(const HttpRequest& request) {
         return false;
     }
     const std::string originHost = OriginHost(origin);
-    const std::string host = WithoutDefaultPort(LowerAscii(request.Header("Host")), origin);
+    const std::string host = WithoutDefaultPort(core::LowerAscii(request.Header("Host")), origin);
     return originHost.empty() || WithoutDefaultPort(originHost, origin) != host;
 }
 

@@ -6,9 +6,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/Encodings.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
+#include "core/TextEscaping.h"
 #include "web/CrossSiteCheck.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"

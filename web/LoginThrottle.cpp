@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
+#include "core/AsciiText.h"
+
 namespace web {
 
 namespace {
 
 // User names are unique without regard to case, so "Admin" and "admin" share their failures.
 std::string AccountKey(const std::string& userName) {
-    std::string key = userName;
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return key;
+    return core::LowerAscii(userName);
 }
 
 }  // namespace

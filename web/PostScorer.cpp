@@ -8,8 +8,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
+#include "core/TextEscaping.h"
 #include "web/AnswerGrader.h"
 
 namespace web {

@@ -11,8 +11,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
+#include "core/TextEscaping.h"
 #include "web/HandOffQueue.h"
 #include "web/PostScorer.h"
 #include "web/TemplateStore.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/DateText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
 
 namespace web {

@@ -6,8 +6,8 @@
 
 #include "core/Encodings.h"
 #include "core/Gbk.h"
+#include "core/ListText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 #include "web/Questionnaire.h"
 
 namespace web {

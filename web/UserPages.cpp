@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/Encodings.h"
 #include "core/Gbk.h"
+#include "core/NumberText.h"
 #include "core/PasswordHash.h"
-#include "core/TextHelpers.h"
+#include "core/TextEscaping.h"
 #include "core/UserAccountRules.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"

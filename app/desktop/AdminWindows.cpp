@@ -45,20 +45,26 @@ admin::TDatabaseSource TAdminWindows::DatabaseSource() const {
     };
 }
 
+// The entries' actions carry object names, so tests find each by its name.
 void TAdminWindows::Register(TfrmMain& main, int group) {
     using core::admin::TDataSet;
-    ac_DBVersion = AddTable(main, group, TDataSet::DBVersion, "版", LookupColour);
-    ac_Category = AddCategory(main, group);
-    ac_TopicType = AddTable(main, group, TDataSet::TopicType, "型", LookupColour);
-    ac_QuestionType = AddTable(main, group, TDataSet::QuestionType, "式", LookupColour);
-    ac_AttachmentType = AddTable(main, group, TDataSet::AttachmentType, "附", AttachmentColour);
-    ac_Attachment = AddTable(main, group, TDataSet::Attachment, "览", AttachmentColour);
-    ac_User = AddTable(main, group, TDataSet::User, "户", UserColour, [this] { OpenImport(); });
-    ac_JoinUser = AddTable(main, group, TDataSet::JoinUser, "参", UserColour);
-    ac_UserEvaluation = AddTable(main, group, TDataSet::UserEvaluation, "评", UserColour);
-    ac_Question = AddTable(main, group, TDataSet::Question, "题", QuestionnaireColour);
-    ac_Questionnaire = AddTable(main, group, TDataSet::Questionnaire, "原", QuestionnaireColour);
-    ac_Topic = AddTable(main, group, TDataSet::Topic, "线", QuestionnaireColour);
+    const std::pair<QAction*, const char*> entries[] = {
+        {AddTable(main, group, TDataSet::DBVersion, "版", LookupColour), "ac_DBVersion"},
+        {AddCategory(main, group), "ac_Category"},
+        {AddTable(main, group, TDataSet::TopicType, "型", LookupColour), "ac_TopicType"},
+        {AddTable(main, group, TDataSet::QuestionType, "式", LookupColour), "ac_QuestionType"},
+        {AddTable(main, group, TDataSet::AttachmentType, "附", AttachmentColour), "ac_AttachmentType"},
+        {AddTable(main, group, TDataSet::Attachment, "览", AttachmentColour), "ac_Attachment"},
+        {AddTable(main, group, TDataSet::User, "户", UserColour, [this] { OpenImport(); }), "ac_User"},
+        {AddTable(main, group, TDataSet::JoinUser, "参", UserColour), "ac_JoinUser"},
+        {AddTable(main, group, TDataSet::UserEvaluation, "评", UserColour), "ac_UserEvaluation"},
+        {AddTable(main, group, TDataSet::Question, "题", QuestionnaireColour), "ac_Question"},
+        {AddTable(main, group, TDataSet::Questionnaire, "原", QuestionnaireColour), "ac_Questionnaire"},
+        {AddTable(main, group, TDataSet::Topic, "线", QuestionnaireColour), "ac_Topic"},
+    };
+    for (const auto& [action, name] : entries) {
+        action->setObjectName(name);
+    }
 }
 
 QAction* TAdminWindows::AddTable(TfrmMain& main, int group, core::admin::TDataSet dataSet, const char* glyph,
@@ -84,22 +90,22 @@ QAction* TAdminWindows::AddTable(TfrmMain& main, int group, core::admin::TDataSe
 }
 
 QAction* TAdminWindows::AddCategory(TfrmMain& main, int group) {
-    return main.AddEmbeddedWindow(
-        group, {.caption = QStringLiteral("问卷类别"),
-                .icon = Badge("类", LookupColour),
-                .factory =
-                    [this](QWidget* panel) {
-                        m_category =
-                            new admin::TfrmDBCategory(DatabaseSource(), m_context.services.messages, panel);
-                        m_category->SetMainWindowEnabler(m_enableMain);
-                        m_category->SetChangeHandler([this] {
-                            m_context.state.listsStale = true;
-                            m_data->RefreshIfOpen(core::admin::TDataSet::Questionnaire);
-                        });
-                        return m_category;
-                    },
-                // Read again each time: the console and the editors change the same table.
-                .beforeShow = [this] { m_category->BuildTree(); }});
+    return main.AddEmbeddedWindow(group,
+                                  {.caption = QStringLiteral("问卷类别"),
+                                   .icon = Badge("类", LookupColour),
+                                   .factory =
+                                       [this](QWidget* panel) {
+                                           m_category = new admin::TfrmDBCategory(
+                                               DatabaseSource(), m_context.services.messages,
+                                               [this] {
+                                                   m_context.state.listsStale = true;
+                                                   m_data->RefreshIfOpen(core::admin::TDataSet::Questionnaire);
+                                               },
+                                               m_enableMain, panel);
+                                           return m_category;
+                                       },
+                                   // Read again each time: the console and the editors change the same table.
+                                   .beforeShow = [this] { m_category->BuildTree(); }});
 }
 
 void TAdminWindows::OpenImport() {

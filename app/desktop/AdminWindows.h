@@ -33,19 +33,6 @@ public:
     void OpenData() { m_data->OpenData(); }
     admin::TdmMain& DataModule() { return *m_data; }
 
-    QAction* ac_DBVersion = nullptr;
-    QAction* ac_Category = nullptr;
-    QAction* ac_TopicType = nullptr;
-    QAction* ac_QuestionType = nullptr;
-    QAction* ac_AttachmentType = nullptr;
-    QAction* ac_Attachment = nullptr;
-    QAction* ac_User = nullptr;
-    QAction* ac_JoinUser = nullptr;
-    QAction* ac_UserEvaluation = nullptr;
-    QAction* ac_Question = nullptr;
-    QAction* ac_Questionnaire = nullptr;
-    QAction* ac_Topic = nullptr;
-
 private:
     admin::TDatabaseSource DatabaseSource() const;
     // The entry of a data set's window: its definition says whether a browser, a grid or a

@@ -10,6 +10,8 @@ class QWidget;
 namespace app {
 
 struct TEmbeddedWindow {
+    // The entry action's object name, by which tests find it.
+    QString name{};
     // The action's caption, also shown in the main window's caption while the window is shown.
     QString caption{};
     // The bar entry's text when it differs from the caption.
@@ -17,7 +19,7 @@ struct TEmbeddedWindow {
     QIcon icon{};
     bool visible = true;
     // Makes the window once, when it is registered (windows live for the whole run); its parent is
-    // the panel. Empty: the entry does nothing.
+    // the panel. Required.
     std::function<QWidget*(QWidget* panel)> factory{};
     // Runs each time before the window is shown (a reload, a refresh).
     std::function<void()> beforeShow{};

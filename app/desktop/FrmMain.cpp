@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 #include "app/desktop/AdminWindows.h"
 #include "app/desktop/FrmAbout.h"
@@ -21,7 +22,6 @@
 #include "core/DatabaseFileCheck.h"
 #include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
-#include "core/TextHelpers.h"
 #include "core/VersionLabel.h"
 #include "marking/FrmMarkByHand.h"
 #include "stats/FrmStats.h"
@@ -70,6 +70,7 @@ void TfrmMain::BuildWindow() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
     m_navigation = new ui::TNavigationBar(splitter);
+    m_navigation->setObjectName("barNavigation");
     m_navigation->setMinimumWidth(NavigationWidth);
     // The panel scrolls rather than grow the main window: a form wider or taller than the space left
     // would otherwise push the window past the screen.
@@ -77,6 +78,7 @@ void TfrmMain::BuildWindow() {
     panelArea->setFrameShape(QFrame::NoFrame);
     panelArea->setWidgetResizable(true);
     m_panel = new QStackedWidget(panelArea);
+    m_panel->setObjectName("pnlEmbedded");
     panelArea->setWidget(m_panel);
     splitter->addWidget(m_navigation);
     splitter->addWidget(panelArea);
@@ -89,6 +91,7 @@ void TfrmMain::BuildWindow() {
     m_adminGroup = m_navigation->AddGroup(QStringLiteral("后台管理"), true);
     m_navigation->SetExpanded(m_adminGroup, false);
     m_tray = new ui::TTrayIcon(this, this);
+    m_tray->setObjectName("trayIcon");
     m_tray->SetToolTip(QString::fromUtf8(ProductName));
 }
 
@@ -162,20 +165,21 @@ bool TfrmMain::Initialize() {
                                      .host = *this,
                                      .config = m_config->Read(),
                                      .addresses = std::move(addresses)};
-    ac_Settings = AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("服务器管理"),
-                                                    .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
-                                                    .factory =
-                                                        [this, &context](QWidget* panel) {
-                                                            m_settings = new console::TfrmSettings(
-                                                                std::move(context), panel);
-                                                            return m_settings;
-                                                        },
-                                                    .beforeShow =
-                                                        [this] {
-                                                            if (!m_service->Active()) {
-                                                                m_settings->ReloadIfStale();
-                                                            }
-                                                        }});
+    m_acSettings = AddEmbeddedWindow(m_systemGroup, {.name = QStringLiteral("ac_Settings"),
+                                                     .caption = QStringLiteral("服务器管理"),
+                                                     .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
+                                                     .factory =
+                                                         [this, &context](QWidget* panel) {
+                                                             m_settings = new console::TfrmSettings(
+                                                                 std::move(context), panel);
+                                                             return m_settings;
+                                                         },
+                                                     .beforeShow =
+                                                         [this] {
+                                                             if (!m_service->Active()) {
+                                                                 m_settings->ReloadIfStale();
+                                                             }
+                                                         }});
     RegisterWindows(window);
     return true;
 }
@@ -223,12 +227,13 @@ void TfrmMain::ShowEmbeddedForm(const QString& caption, QWidget* form) {
 }
 
 QAction* TfrmMain::AddEmbeddedWindow(int group, TEmbeddedWindow window) {
+    if (!window.factory) {
+        throw std::logic_error("the window entry \"" + window.caption.toStdString() + "\" has no factory");
+    }
     auto* action = new QAction(window.icon, window.caption, this);
+    action->setObjectName(window.name);
     action->setVisible(window.visible);
     m_navigation->AddEntry(group, action, window.entryText);
-    if (!window.factory) {
-        return action;
-    }
     QWidget* form = window.factory(m_panel);
     // In the panel's stack at once: a child of the panel outside it would be drawn over the one shown.
     m_panel->addWidget(form);
@@ -250,8 +255,9 @@ void TfrmMain::TriggerIfMade(QAction* action) {
 }
 
 void TfrmMain::RegisterWindows(const ui::TWindowContext& window) {
-    ac_Stats =
-        AddEmbeddedWindow(m_systemGroup, {.caption = QStringLiteral("问卷统计分析"),
+    m_acStats =
+        AddEmbeddedWindow(m_systemGroup, {.name = QStringLiteral("ac_Stats"),
+                                          .caption = QStringLiteral("问卷统计分析"),
                                           .icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                           .factory =
                                               [this, &window](QWidget* panel) {
@@ -259,18 +265,20 @@ void TfrmMain::RegisterWindows(const ui::TWindowContext& window) {
                                                              window, [this] { return ServerState(); }, panel);
                                               },
                                           .beforeShow = [this] { m_stats->RefreshStatistics(); }});
-    ac_MarkByHand = AddEmbeddedWindow(
-        m_systemGroup, {.caption = QStringLiteral("问卷手动批改"),
+    m_acMarkByHand = AddEmbeddedWindow(
+        m_systemGroup, {.name = QStringLiteral("ac_MarkByHand"),
+                        .caption = QStringLiteral("问卷手动批改"),
                         .icon = style()->standardIcon(QStyle::SP_FileDialogContentsView),
                         .factory =
                             [this, &window](QWidget* panel) {
                                 return m_markByHand = new marking::TfrmMarkByHand(window.database, panel);
                             },
                         .beforeShow = [this] { m_markByHand->Refresh(); }});
-    ac_About = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                           QStringLiteral("墨禾软件"), this);
-    connect(ac_About, &QAction::triggered, this, [this] { ac_AboutExecute(); });
-    m_navigation->AddEntry(m_systemGroup, ac_About, QStringLiteral("墨禾系列软件"));
+    m_acAbout = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                            QStringLiteral("墨禾软件"), this);
+    m_acAbout->setObjectName("ac_About");
+    connect(m_acAbout, &QAction::triggered, this, [this] { ac_AboutExecute(); });
+    m_navigation->AddEntry(m_systemGroup, m_acAbout, QStringLiteral("墨禾系列软件"));
     // After the console: the data module opens when it is made.
     m_admin = std::make_unique<TAdminWindows>(
         window, [this](bool enabled) { SetMainWindowEnabled(enabled); }, this);
@@ -307,10 +315,6 @@ void TfrmMain::ac_AboutExecute() {
 bool TfrmMain::CheckDatabaseFile(const std::string& path) {
     ui::TAdminPromptAdapter prompt(m_options.services.messages, m_options.services.progress);
     return core::CheckDatabaseFile(path, m_options.databaseKey, prompt, *m_log);
-}
-
-std::string TfrmMain::InsertAttachment(int, int, const std::string&, const std::string&, const std::string&) {
-    return {};
 }
 
 void TfrmMain::BringToFront() {

@@ -67,16 +67,12 @@ public:
 
     // Shows a window in the embedded-window panel and names it in the caption.
     void ShowEmbeddedForm(const QString& caption, QWidget* form);
-    // Adds an entry to a bar group that shows the window the factory makes; returns its action.
+    // Adds an entry to a bar group that shows the window the factory makes; returns its action. An
+    // entry without a factory is a programming error (std::logic_error).
     QAction* AddEmbeddedWindow(int group, TEmbeddedWindow window);
-    // The embedded windows made so far, in the order they were registered.
-    const std::vector<QWidget*>& EmbeddedWindows() const { return m_embedded; }
     // True when the file opens with the key, is intact and is a questionnaire database; otherwise
     // the refusal has been shown.
     bool CheckDatabaseFile(const std::string& path);
-    // Returns the HTML to insert for an attachment: always empty.
-    std::string InsertAttachment(int attachmentType, int mediaKind, const std::string& first,
-                                 const std::string& second, const std::string& ownerKind);
 
     // Brings the window to the front, restoring it when minimised (a second copy asked for it).
     void BringToFront();
@@ -86,25 +82,16 @@ public:
     // Set when a failed start of the service ends the program: the settings are then not saved.
     bool Ending() const { return m_ending; }
 
-    console::TfrmSettings* Console() const { return m_settings; }
     ui::TProgramState& State() { return m_state; }
-    ui::TTrayIcon* TrayIcon() const { return m_tray; }
     core::TDatabaseHost* DatabaseHost() { return m_database.get(); }
     core::TLogFile* Log() { return m_log.get(); }
-    QStackedWidget* EmbeddedPanel() const { return m_panel; }
-    ui::TNavigationBar* NavigationBar() const { return m_navigation; }
     int SystemGroup() const { return m_systemGroup; }
     int AdminGroup() const { return m_adminGroup; }
     // The "后台管理" entries and the data module; made by Initialize.
     TAdminWindows* AdminWindows() const { return m_admin.get(); }
 
-    QAction* ac_Settings = nullptr;
-    QAction* ac_Stats = nullptr;
-    QAction* ac_MarkByHand = nullptr;
-    QAction* ac_About = nullptr;
-
-    void ac_SettingsExecute() { TriggerIfMade(ac_Settings); }
-    void ac_StatsExecute() { TriggerIfMade(ac_Stats); }
+    void ac_SettingsExecute() { TriggerIfMade(m_acSettings); }
+    void ac_StatsExecute() { TriggerIfMade(m_acStats); }
     void ac_AboutExecute();
 
 protected:
@@ -140,6 +127,10 @@ private:
     ui::TProgramState m_state;
     std::string m_versionLabel;
 
+    QAction* m_acSettings = nullptr;
+    QAction* m_acStats = nullptr;
+    QAction* m_acMarkByHand = nullptr;
+    QAction* m_acAbout = nullptr;
     ui::TNavigationBar* m_navigation = nullptr;
     QStackedWidget* m_panel = nullptr;
     console::TfrmSettings* m_settings = nullptr;

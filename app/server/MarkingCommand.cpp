@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "core/SqliteConnection.h"
-#include "core/TextHelpers.h"
 #include "core/marking/MarkingSheet.h"
 #include "core/sheet/WorkbookFile.h"
 

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "app/server/CommandDatabase.h"
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 #include "core/authoring/TopicStore.h"
 
 namespace app {

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "app/server/CommandDatabase.h"
+#include "core/DateText.h"
 #include "core/PrivateFile.h"
-#include "core/TextHelpers.h"
 #include "core/authoring/QuestionInterchange.h"
 #include "core/authoring/QuestionnaireFile.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/ConfigStore.h"
 #include "core/InstanceLock.h"
+#include "core/NumberText.h"
 #include "core/ServiceAddressFile.h"
 #include "core/SqliteConnection.h"
-#include "core/TextHelpers.h"
 #include "core/sheet/WorkbookFile.h"
 #include "core/stats/ReportCatalogue.h"
 #include "core/stats/UserStatistics.h"

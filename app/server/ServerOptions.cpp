@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/AddressText.h"
+#include "core/NumberText.h"
 #include "core/stats/ReportCatalogue.h"
 
 namespace app {

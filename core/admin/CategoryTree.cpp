@@ -3,50 +3,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core::admin {
-
-namespace {
-
-struct TFlatRow {
-    std::int64_t id;
-    std::string name;
-};
-
-using TChildren = std::unordered_map<std::int64_t, std::vector<TFlatRow>>;
-
-void AddChildren(std::vector<TTreeNode>& nodes, std::int64_t parentId, const TChildren& children,
-                 std::unordered_set<std::int64_t>& placed) {
-    const auto found = children.find(parentId);
-    if (found == children.end()) {
-        return;
-    }
-    for (const auto& row : found->second) {
-        if (!placed.insert(row.id).second) {
-            continue;  // a circle of ParentIDs
-        }
-        nodes.push_back({row.id, row.name, {}});
-        AddChildren(nodes.back().children, row.id, children, placed);
-    }
-}
-
-}  // namespace
-
-std::vector<TTreeNode> BuildTree(TSqliteDB& db, const std::string& table, const std::string& nameColumn) {
-    // One read of the whole table in name order; each parent's children keep that order.
-    const std::string key = table + "ID";
-    auto rows = db.Connection().GetTable("SELECT " + key + ", ParentID, " + nameColumn + " FROM " + table +
-                                         " ORDER BY " + nameColumn);
-    TChildren children;
-    for (rows->MoveFirst(); !rows->Eof(); rows->Next()) {
-        children[rows->FieldAsInteger(1)].push_back({rows->FieldAsInteger(0), rows->FieldAsString(2)});
-    }
-    std::vector<TTreeNode> tree;
-    std::unordered_set<std::int64_t> placed{0};
-    AddChildren(tree, 0, children, placed);
-    return tree;
-}
 
 TCategoryOutcome TCategoryTree::AddAsTop(const std::string& text) {
     return Add(0, Trim(text));
@@ -81,7 +40,10 @@ TCategoryOutcome TCategoryTree::Add(std::int64_t parentId, const std::string& na
         m_db.Log().Log(error.what());
         return {"检查同级类别失败。"};
     }
-    if (!m_db.ExecInTransaction("INSERT INTO Category (ParentID, Name) VALUES (?, ?)", {parentId, name})) {
+    try {
+        InsertCategory(m_db.Connection(), parentId, name);
+    } catch (const std::exception& error) {
+        m_db.Log().Log(error.what());
         return {"添加类别失败。"};
     }
     return {"", true, true};

@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/CategoryWalk.h"
 #include "core/SqliteDB.h"
 
 namespace core::admin {
-
-struct TTreeNode {
-    std::int64_t id = 0;
-    std::string name;
-    std::vector<TTreeNode> children;  // in ascending name order
-};
 
 // The selected node as the actions need it.
 struct TCategorySelection {
@@ -34,16 +29,12 @@ struct TCategoryOutcome {
 // Asked before a deletion; true for Yes.
 using TConfirm = std::function<bool(const std::string& question)>;
 
-// The top-level rows (ParentID 0) of a self-referencing table whose key column is table + "ID",
-// each with its descendants, siblings in ascending order of the name column. Rows that cannot
-// be reached from the top (a broken or circular ParentID) are left out. Throws SqliteError.
-std::vector<TTreeNode> BuildTree(TSqliteDB& db, const std::string& table, const std::string& nameColumn);
-
 class TCategoryTree {
 public:
     explicit TCategoryTree(TSqliteDB& db) : m_db(db) {}
 
-    std::vector<TTreeNode> Build() { return BuildTree(m_db, "Category", "Name"); }
+    // The nodes depth-first, siblings in ascending name order. Throws SqliteError.
+    std::vector<TCategoryNode> Build() { return WalkCategories(m_db.Connection(), SiblingOrder::ByName); }
 
     TCategoryOutcome AddAsTop(const std::string& text);
     TCategoryOutcome AddSibling(const std::optional<TCategorySelection>& selected, const std::string& text);

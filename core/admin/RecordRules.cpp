@@ -1,6 +1,9 @@
 #include "core/admin/RecordRules.h"
 
-#include "core/TextHelpers.h"
+#include <utility>
+#include <vector>
+
+#include "core/AsciiText.h"
 
 namespace core::admin {
 

@@ -1,6 +1,7 @@
 #include "core/admin/RecordSet.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/admin/PasswordCell.h"
 #include "core/admin/QuestionnaireDeletion.h"
 #include "core/admin/RecordRules.h"

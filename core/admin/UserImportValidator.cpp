@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
 #include "core/UserAccountRules.h"
 #include "core/admin/ImportDate.h"
 

@@ -7,8 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/PasswordHash.h"
-#include "core/TextHelpers.h"
 #include "core/admin/ImportDate.h"
 #include "core/admin/UserImportValidator.h"
 

@@ -1,7 +1,8 @@
 // Reads Aiken: a question on one line, its options "A." or "A)" one a line, then "ANSWER: X".
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 #include "core/authoring/InterchangeText.h"
 
 namespace core::authoring {

@@ -7,7 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
+#include "core/TextEscaping.h"
 
 namespace fs = std::filesystem;
 

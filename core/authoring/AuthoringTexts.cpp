@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/ListText.h"
 
 namespace core::authoring {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The category selector of the questionnaire windows: every category, parents before their
-// children depth-first, a child at depth d shown after d times "·".
+// children depth-first, siblings by key, a child at depth d shown after d times "·".
 
 #include <cstdint>
 #include <string>

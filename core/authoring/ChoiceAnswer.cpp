@@ -2,8 +2,9 @@
 
 #include <set>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 #include "core/authoring/AuthoringTexts.h"
 
 namespace core::authoring {

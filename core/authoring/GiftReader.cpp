@@ -5,9 +5,11 @@
 #include <cmath>
 #include <optional>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
 #include "core/authoring/InterchangeText.h"
 
 namespace core::authoring {

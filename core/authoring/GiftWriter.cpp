@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
 #include "core/authoring/InterchangeText.h"
 
 namespace core::authoring {

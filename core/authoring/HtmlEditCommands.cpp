@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "core/AsciiText.h"
+#include "core/HlsColor.h"
+
 namespace core::authoring {
 
 namespace {

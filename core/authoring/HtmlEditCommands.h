@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/TextHelpers.h"
+#include "core/HlsColor.h"
 
 namespace core::authoring {
 

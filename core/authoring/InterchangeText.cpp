@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/TextEscaping.h"
 #include "core/authoring/QuestionnaireFile.h"
 
 namespace core::authoring::interchange {

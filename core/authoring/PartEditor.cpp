@@ -1,6 +1,6 @@
 #include "core/authoring/PartEditor.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/authoring/QuestionnaireStore.h"
 #include "core/authoring/TextLimits.h"
 

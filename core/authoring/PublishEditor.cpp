@@ -1,6 +1,6 @@
 #include "core/authoring/PublishEditor.h"
 
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 
 namespace core::authoring {
 

@@ -1,6 +1,6 @@
 #include "core/authoring/QuestionEditor.h"
 
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
 
 namespace core::authoring {
 

@@ -3,8 +3,9 @@
 #include <charconv>
 #include <limits>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/ChoiceAnswer.h"
 #include "core/authoring/TextLimits.h"

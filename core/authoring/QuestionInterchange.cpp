@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
 #include "core/authoring/InterchangeText.h"
 #include "core/authoring/QuestionnaireFile.h"
 

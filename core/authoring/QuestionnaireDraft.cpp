@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/QuestionInput.h"
+#include "core/authoring/QuestionnaireStore.h"
 
 namespace core::authoring {
 
@@ -107,13 +108,11 @@ std::int64_t TQuestionnaireDraft::Save(TSqliteConnection& connection, const TQue
         questions.push_back(StoredQuestion(question));
     }
 
+    TQuestionnaireStore store(connection);
     TTransaction transaction(connection);
-    connection.Execute(
-        "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES (?, ?, "
-        "?, ?, ?, ?);",
-        {stored.categoryId, stored.title, stored.content, stored.evaluation,
-         ReadNumber(stored.score).value_or(0), now});
-    const std::int64_t questionnaireId = connection.LastInsertRowId();
+    const std::int64_t questionnaireId =
+        store.InsertQuestionnaire({stored.categoryId, stored.title, stored.content, stored.evaluation,
+                                   ReadNumber(stored.score).value_or(0), now});
 
     // Files are renamed before the commit; a failure renames them back, the rows roll back.
     std::vector<std::pair<std::string, std::string>> moved;  // new path, old path
@@ -151,18 +150,14 @@ std::int64_t TQuestionnaireDraft::Save(TSqliteConnection& connection, const TQue
             }
         }
         if (!moved.empty()) {
-            connection.Execute(
-                "UPDATE Questionnaire SET Content = ?, Evaluation = ? WHERE QuestionnaireID = ?;",
-                {stored.content, stored.evaluation, questionnaireId});
+            store.UpdateQuestionnaireTexts(questionnaireId, stored.content, stored.evaluation);
         }
 
         // Remap marks: a question already moved to a new part id must not move again when a later
         // part's temporary key happens to equal that id.
         std::vector<bool> remapped(questions.size(), false);
         for (const TQuestionPart& part : parts) {
-            connection.Execute("INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (?, ?, ?);",
-                               {questionnaireId, Trim(part.Title), Trim(part.Intro)});
-            const std::int64_t partId = connection.LastInsertRowId();
+            const std::int64_t partId = store.InsertPart(questionnaireId, Trim(part.Title), Trim(part.Intro));
             for (std::size_t i = 0; i < questions.size(); ++i) {
                 if (!remapped[i] && questions[i].MNO == part.PartKey) {
                     questions[i].MNO = static_cast<int>(partId);
@@ -171,15 +166,7 @@ std::int64_t TQuestionnaireDraft::Save(TSqliteConnection& connection, const TQue
             }
         }
         for (const TQuestion& question : questions) {
-            connection.Execute(
-                "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, "
-                "MaxChoiceCount, Title, "
-                "Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, "
-                "?, ?);",
-                {questionnaireId, std::int64_t{question.QuestionTypeID}, std::int64_t{question.SpecialAnswer},
-                 std::int64_t{question.Required}, question.Title, question.Intro, question.Content,
-                 question.Answer, std::int64_t{question.MNO}, std::int64_t{question.SNO}, question.Score,
-                 question.SubScore});
+            store.InsertQuestion(questionnaireId, question);
         }
         transaction.Commit();
     } catch (...) {

@@ -1,6 +1,6 @@
 #include "core/authoring/QuestionnaireEditor.h"
 
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 
 namespace core::authoring {
 

@@ -9,9 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "core/AsciiText.h"
+#include "core/CategoryWalk.h"
 #include "core/Encodings.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/Base64.h"
 #include "core/authoring/ChoiceAnswer.h"
@@ -575,8 +578,7 @@ std::int64_t FindOrCreateCategory(TSqliteConnection& connection, const std::stri
     if (found != 0) {
         return found;
     }
-    connection.Execute("INSERT INTO Category (ParentID, Name) VALUES (0, ?);", {shown});
-    return connection.LastInsertRowId();
+    return InsertCategory(connection, 0, shown);
 }
 
 }  // namespace
@@ -709,12 +711,9 @@ TImportResult TQuestionnaireFile::Import(std::string_view text, const std::strin
     try {
         TTransaction transaction(m_connection, TransactionMode::Immediate);
         const std::int64_t categoryId = FindOrCreateCategory(m_connection, file.category);
-        m_connection.Execute(
-            "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES "
-            "(?, ?, ?, ?, ?, "
-            "?);",
+        TQuestionnaireStore store(m_connection);
+        const std::int64_t questionnaireId = store.InsertQuestionnaire(
             {categoryId, Trim(file.title), std::string(), std::string(), file.score, now});
-        const std::int64_t questionnaireId = m_connection.LastInsertRowId();
 
         // New names first, so every text is stored once with the paths it will keep.
         auto replacePaths = [&](std::string& value) {
@@ -732,17 +731,13 @@ TImportResult TQuestionnaireFile::Import(std::string_view text, const std::strin
         std::string evaluation = Trim(file.evaluation);
         replacePaths(content);
         replacePaths(evaluation);
-        m_connection.Execute(
-            "UPDATE Questionnaire SET Content = ?, Evaluation = ? WHERE QuestionnaireID = ?;",
-            {content, evaluation, questionnaireId});
+        store.UpdateQuestionnaireTexts(questionnaireId, content, evaluation);
 
         std::vector<std::int64_t> partIds;
         for (const TFilePart& part : file.parts) {
             TStoredPart stored = StoredPart(part.title, part.intro);
             replacePaths(stored.intro);
-            m_connection.Execute("INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (?, ?, ?);",
-                                 {questionnaireId, stored.title, stored.intro});
-            partIds.push_back(m_connection.LastInsertRowId());
+            partIds.push_back(store.InsertPart(questionnaireId, stored.title, stored.intro));
         }
         for (TFileQuestion& question : file.questions) {
             question.input.partId = question.part == 0 ? 0 : static_cast<int>(partIds[question.part - 1]);
@@ -750,14 +745,7 @@ TImportResult TQuestionnaireFile::Import(std::string_view text, const std::strin
             for (std::string* value : {&stored.Title, &stored.Intro, &stored.Content}) {
                 replacePaths(*value);
             }
-            m_connection.Execute(
-                "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, "
-                "MaxChoiceCount, Title, "
-                "Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, "
-                "?, ?);",
-                {questionnaireId, std::int64_t{stored.QuestionTypeID}, std::int64_t{stored.SpecialAnswer},
-                 std::int64_t{stored.Required}, stored.Title, stored.Intro, stored.Content, stored.Answer,
-                 std::int64_t{stored.MNO}, std::int64_t{stored.SNO}, stored.Score, stored.SubScore});
+            store.InsertQuestion(questionnaireId, stored);
         }
         transaction.Commit();
         result.questionnaireId = questionnaireId;

@@ -1,6 +1,6 @@
 #include "core/authoring/QuestionnaireHeader.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/TextLimits.h"
 

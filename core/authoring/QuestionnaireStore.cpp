@@ -1,6 +1,7 @@
 #include "core/authoring/QuestionnaireStore.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/NumberText.h"
 #include "core/authoring/AuthoringTexts.h"
 
 namespace core::authoring {
@@ -73,6 +74,27 @@ std::int64_t TQuestionnaireStore::Write(const char* sql, const SqlParams& params
     return changed;
 }
 
+std::int64_t TQuestionnaireStore::Insert(const std::string& sql, const SqlParams& params) {
+    TTransaction transaction(m_connection);
+    m_connection.Execute(sql, params);
+    const std::int64_t key = m_connection.LastInsertRowId();
+    transaction.Commit();
+    return key;
+}
+
+std::int64_t TQuestionnaireStore::InsertQuestionnaire(const TQuestionnaireRow& row) {
+    return Insert(
+        "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES (?, ?, "
+        "?, ?, ?, ?);",
+        {row.categoryId, row.title, row.content, row.evaluation, row.score, row.createDate});
+}
+
+bool TQuestionnaireStore::UpdateQuestionnaireTexts(std::int64_t questionnaireId, const std::string& content,
+                                                   const std::string& evaluation) {
+    return Write("UPDATE Questionnaire SET Content = ?, Evaluation = ? WHERE QuestionnaireID = ?;",
+                 {content, evaluation, questionnaireId}) > 0;
+}
+
 std::optional<TQuestionnaireHeader> TQuestionnaireStore::LoadHeader(std::int64_t questionnaireId) {
     auto row = m_connection.GetTable(
         "SELECT CategoryID, Title, Content, Evaluation, Score FROM Questionnaire WHERE QuestionnaireID = ?;",
@@ -137,12 +159,8 @@ std::optional<TStoredPart> TQuestionnaireStore::LoadPart(std::int64_t partId) {
 
 std::int64_t TQuestionnaireStore::InsertPart(std::int64_t questionnaireId, const std::string& title,
                                              const std::string& intro) {
-    TTransaction transaction(m_connection);
-    m_connection.Execute("INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (?, ?, ?);",
-                         {questionnaireId, title, intro});
-    const std::int64_t partId = m_connection.LastInsertRowId();
-    transaction.Commit();
-    return partId;
+    return Insert("INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (?, ?, ?);",
+                  {questionnaireId, title, intro});
 }
 
 bool TQuestionnaireStore::UpdatePart(std::int64_t partId, const std::string& title,
@@ -181,13 +199,9 @@ std::optional<TQuestion> TQuestionnaireStore::LastQuestion(std::int64_t question
 }
 
 std::int64_t TQuestionnaireStore::InsertQuestion(std::int64_t questionnaireId, const TQuestion& stored) {
-    TTransaction transaction(m_connection);
-    m_connection.Execute(std::string("INSERT INTO Question (QuestionnaireID, ") + QuestionColumns +
-                             ", MaxChoiceCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
-                         QuestionValues(questionnaireId, stored, std::int64_t{0}));
-    const std::int64_t questionId = m_connection.LastInsertRowId();
-    transaction.Commit();
-    return questionId;
+    return Insert(std::string("INSERT INTO Question (QuestionnaireID, ") + QuestionColumns +
+                      ", MaxChoiceCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                  QuestionValues(questionnaireId, stored, std::int64_t{0}));
 }
 
 bool TQuestionnaireStore::UpdateQuestion(std::int64_t questionId, const TQuestion& stored) {

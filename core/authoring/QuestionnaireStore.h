@@ -1,7 +1,9 @@
 #pragma once
 // What the questionnaire, question and part windows read and write directly in the database
-// (the edit window and the editors opened from it). Every operation throws SqliteError on a
-// failure; writes run in their own transaction.
+// (the edit window and the editors opened from it), and the one writer of each questionnaire,
+// part and question row (the create window, the file import and the demo questionnaire insert
+// through it too). Every operation throws SqliteError on a failure. A write runs inside the
+// caller's transaction when one is open (as a savepoint of it), else in a transaction of its own.
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +27,16 @@ struct TStoredPart {
     std::string intro;
 };
 
+// A questionnaire row; the values are stored as given.
+struct TQuestionnaireRow {
+    std::int64_t categoryId = 0;
+    std::string title;
+    std::string content;
+    std::string evaluation;
+    double score = 0;
+    std::string createDate;
+};
+
 // One row of the edit window's question list.
 struct TQuestionRow {
     std::int64_t questionId = 0;
@@ -43,6 +55,11 @@ public:
 
     // The header with the score as its shortest decimal text; nothing when there is no such row.
     std::optional<TQuestionnaireHeader> LoadHeader(std::int64_t questionnaireId);
+    // The new QuestionnaireID.
+    std::int64_t InsertQuestionnaire(const TQuestionnaireRow& row);
+    // Rewrites the two texts alone (after attachment paths in them changed); false when no row has the id.
+    bool UpdateQuestionnaireTexts(std::int64_t questionnaireId, const std::string& content,
+                                  const std::string& evaluation);
     // Rewrites the header and CreateDate; false when no row has the id.
     bool UpdateHeader(std::int64_t questionnaireId, const TQuestionnaireHeader& header,
                       const std::string& now);
@@ -54,6 +71,7 @@ public:
     std::vector<TQuestionRow> QuestionRows(std::int64_t questionnaireId);
 
     std::optional<TStoredPart> LoadPart(std::int64_t partId);
+    // The title and description are stored as given; the new QuestionPartID.
     std::int64_t InsertPart(std::int64_t questionnaireId, const std::string& title, const std::string& intro);
     bool UpdatePart(std::int64_t partId, const std::string& title, const std::string& intro);
     bool PartHasQuestions(std::int64_t partId);
@@ -63,14 +81,17 @@ public:
     std::optional<TQuestion> LoadQuestion(std::int64_t questionId);
     // The greatest SNO, ties to the greatest QuestionID.
     std::optional<TQuestion> LastQuestion(std::int64_t questionnaireId);
+    // MaxChoiceCount 0; the new QuestionID.
     std::int64_t InsertQuestion(std::int64_t questionnaireId, const TQuestion& stored);
     bool UpdateQuestion(std::int64_t questionId, const TQuestion& stored);
     bool DeleteQuestion(std::int64_t questionId);
 
 private:
     std::vector<TNamedId> NamedIds(const char* sql);
-    // Runs one statement in its own transaction; the number of rows it changed.
+    // Runs one statement under a transaction guard; the number of rows it changed.
     std::int64_t Write(const char* sql, const SqlParams& params);
+    // Runs one INSERT under a transaction guard; the new row's key.
+    std::int64_t Insert(const std::string& sql, const SqlParams& params);
 
     TSqliteConnection& m_connection;
 };

@@ -1,6 +1,7 @@
 #include "core/authoring/TopicEditor.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 
 namespace core::authoring {
 

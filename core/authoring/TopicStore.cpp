@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core::authoring {
 

@@ -7,7 +7,10 @@
 
 #include "core/DatabaseSchema.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/NumberText.h"
+#include "core/DateText.h"
+#include "core/ListText.h"
 
 namespace core::marking {
 

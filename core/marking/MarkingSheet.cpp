@@ -1,6 +1,7 @@
 #include "core/marking/MarkingSheet.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/NumberText.h"
 
 namespace core::marking {
 

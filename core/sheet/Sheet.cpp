@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core {
-
-namespace {
-
-bool IsBlank(const std::string& text) {
-    return Trim(text).empty();
-}
-
-}  // namespace
 
 std::size_t Sheet::ColumnCount() const {
     std::size_t width = 0;

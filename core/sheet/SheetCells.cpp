@@ -4,15 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 
 namespace core {
 
 namespace {
-
-bool IsBlank(const std::string& text) {
-    return Trim(text).empty();
-}
 
 std::string Megabytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MB";

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/AsciiText.h"
 #include "core/PrivateFile.h"
-#include "core/TextHelpers.h"
 #include "core/sheet/CsvFile.h"
 #include "core/sheet/XlsFile.h"
 #include "core/sheet/XlsxFile.h"

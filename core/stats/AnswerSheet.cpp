@@ -1,6 +1,6 @@
 #include "core/stats/AnswerSheet.h"
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/stats/QuestionStatistics.h"
 
 namespace core {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/Encodings.h"
+#include "core/ListText.h"
+
 namespace core {
 
 ChoiceCounter::ChoiceCounter(QuestionType type, std::size_t choiceCount, std::string answer)

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
-
 namespace core {
 
 struct ChoiceCounts {

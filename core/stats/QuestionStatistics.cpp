@@ -4,7 +4,10 @@
 #include <cctype>
 #include <memory>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
+#include "core/ListText.h"
+#include "core/NumberText.h"
 #include "core/stats/TopicAnswerTally.h"
 
 namespace core {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ListText.h"
 #include "core/QuestionKinds.h"
 #include "core/SqliteConnection.h"
-#include "core/TextHelpers.h"
 #include "core/stats/ChoiceCounter.h"
 
 namespace core {

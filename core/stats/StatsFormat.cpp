@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
 #include "core/sheet/CellText.h"
 
 namespace core {

@@ -1,7 +1,7 @@
 #include "core/stats/StatsLists.h"
 
+#include "core/AsciiText.h"
 #include "core/QuestionKinds.h"
-#include "core/TextHelpers.h"
 
 namespace core {
 

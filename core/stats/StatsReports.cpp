@@ -2,8 +2,9 @@
 
 #include <functional>
 
+#include "core/AsciiText.h"
 #include "core/Encodings.h"
-#include "core/TextHelpers.h"
+#include "core/ListText.h"
 #include "core/stats/QuestionStatistics.h"
 #include "core/stats/StatsFormat.h"
 #include "core/stats/UserStatistics.h"

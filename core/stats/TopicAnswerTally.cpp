@@ -6,7 +6,8 @@
 #include <list>
 #include <mutex>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/ListText.h"
 
 namespace core {
 
@@ -75,10 +76,6 @@ ListItem ReadItem(std::string_view list, std::size_t start) {
 // Fibonacci hashing: the high bits of the product mix all bytes of the key.
 std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-}
-
-bool IsBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 // The topic's participations in order, to test each row of a pass over the whole answer table.

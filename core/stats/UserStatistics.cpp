@@ -1,6 +1,6 @@
 #include "core/stats/UserStatistics.h"
 
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 #include "core/stats/StatsFormat.h"
 
 namespace core {

@@ -3,20 +3,17 @@
 #include "core/admin/CategoryTree.h"
 #include "tests/support/TestDatabase.h"
 
+using core::TCategoryNode;
 using core::admin::TCategorySelection;
-using core::admin::TTreeNode;
 
 namespace {
 
 class CategoryTreeTest : public ::testing::Test {
 protected:
-    const TTreeNode* Find(const std::vector<TTreeNode>& nodes, const std::string& name) {
+    static const TCategoryNode* Find(const std::vector<TCategoryNode>& nodes, const std::string& name) {
         for (const auto& node : nodes) {
             if (node.name == name) {
                 return &node;
-            }
-            if (const auto* found = Find(node.children, name)) {
-                return found;
             }
         }
         return nullptr;
@@ -25,12 +22,24 @@ protected:
         const auto built = tree.Build();
         const auto* node = Find(built, name);
         EXPECT_NE(node, nullptr) << name;
-        return {node->id, parentId, !node->children.empty()};
+        return {node->id, parentId, node->hasChildren};
     }
-    static std::vector<std::string> Names(const std::vector<TTreeNode>& nodes) {
-        std::vector<std::string> names;
+    // The children of one parent (0: the top level) in the order of the walk.
+    static std::vector<const TCategoryNode*> Children(const std::vector<TCategoryNode>& nodes,
+                                                      std::int64_t parentId) {
+        std::vector<const TCategoryNode*> children;
         for (const auto& node : nodes) {
-            names.push_back(node.name);
+            if (node.parentId == parentId) {
+                children.push_back(&node);
+            }
+        }
+        return children;
+    }
+    static std::vector<std::string> Names(const std::vector<TCategoryNode>& nodes,
+                                          std::int64_t parentId = 0) {
+        std::vector<std::string> names;
+        for (const auto* node : Children(nodes, parentId)) {
+            names.push_back(node->name);
         }
         return names;
     }
@@ -49,12 +58,12 @@ TEST_F(CategoryTreeTest, SiblingNamesMustDifferButMayRepeatBelowAnother) {
     EXPECT_TRUE(added.warning.empty());
     EXPECT_TRUE(added.changed && added.rebuild);
     const auto built = tree.Build();
-    const auto* testNode = Find(built, "测试");
-    ASSERT_EQ(testNode->children.size(), 1u);
-    EXPECT_EQ(testNode->children[0].name, "调查");
+    const auto children = Children(built, test.id);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->name, "调查");
     // A sibling of the new child lands under the same parent.
-    EXPECT_TRUE(tree.AddSibling(TCategorySelection{testNode->children[0].id, test.id, false}, "b").changed);
-    EXPECT_EQ(Find(tree.Build(), "测试")->children.size(), 2u);
+    EXPECT_TRUE(tree.AddSibling(TCategorySelection{children[0]->id, test.id, false}, "b").changed);
+    EXPECT_EQ(Names(tree.Build(), test.id), (std::vector<std::string>{"b", "调查"}));
 }
 
 TEST_F(CategoryTreeTest, RefusesBlankNamesAndMissingSelections) {
@@ -83,9 +92,15 @@ TEST_F(CategoryTreeTest, ChildrenAppearInNameOrderDepthFirst) {
     }
     tree.AddAsChild(Select("b", survey.id), "b2");
     const auto built = tree.Build();
-    const auto* node = Find(built, "调查");
-    EXPECT_EQ(Names(node->children), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(Names(node->children[1].children), std::vector<std::string>{"b2"});
+    EXPECT_EQ(Names(built, survey.id), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Names(built, Find(built, "b")->id), std::vector<std::string>{"b2"});
+    // Depth first: each parent is followed by its whole subtree.
+    std::vector<std::pair<std::string, int>> order;
+    for (const auto& node : built) {
+        order.emplace_back(node.name, node.depth);
+    }
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, int>>{
+                         {"测试", 0}, {"调查", 0}, {"a", 1}, {"b", 1}, {"b2", 2}, {"c", 1}}));
     // Rows that never reach the top (a circle of parents) do not hang the build.
     db.Db().Connection().Execute("INSERT INTO Category (CategoryID, ParentID, Name) VALUES (100, 101, 'x')");
     db.Db().Connection().Execute("INSERT INTO Category (CategoryID, ParentID, Name) VALUES (101, 100, 'y')");
@@ -133,4 +148,21 @@ TEST_F(CategoryTreeTest, ANameWithADoubleQuoteIsStoredAsTyped) {
     EXPECT_EQ(tree.AddAsTop("say \"hi\"").warning, "已存在同级类别名称【say \"hi\"】");
     EXPECT_TRUE(tree.Rename(test, " 测 \"试\" ").changed);
     EXPECT_NE(Find(tree.Build(), " 测 \"试\" "), nullptr);
+}
+
+// A chain as deep as the table is long is walked in a loop, not by a call per level.
+TEST_F(CategoryTreeTest, AChainOfAnyDepthIsWalked) {
+    constexpr int Depth = 100000;
+    db.Db().Connection().Execute(
+        "INSERT INTO Category (CategoryID, ParentID, Name) WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL "
+        "SELECT i + 1 FROM c WHERE i + 1 < ?) SELECT 1000 + i, CASE i WHEN 0 THEN 2 ELSE 999 + i END, 'n' "
+        "FROM c",
+        {std::int64_t{Depth}});
+    const auto built = tree.Build();
+    ASSERT_EQ(built.size(), static_cast<std::size_t>(Depth) + 2);
+    // 测试, its chain, then 调查.
+    EXPECT_EQ(built[Depth].depth, Depth);
+    EXPECT_TRUE(built[Depth - 1].hasChildren);
+    EXPECT_FALSE(built[Depth].hasChildren);
+    EXPECT_EQ(built.back().name, "调查");
 }

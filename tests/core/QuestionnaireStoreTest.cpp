@@ -122,4 +122,48 @@ TEST_F(QuestionnaireStoreTest, PartsAndRespondents) {
     EXPECT_TRUE(m_store.HasRespondents(id));
 }
 
+// The create window, the file import and the demo write their rows through the store inside
+// their own transaction: the rows go or stay with it, and are stored as given.
+TEST_F(QuestionnaireStoreTest, RowWritersJoinTheCallersTransaction) {
+    TQuestion question;
+    question.QuestionTypeID = 3;
+    question.SpecialAnswer = 1;
+    question.Title = "题";
+    question.Intro = "说明";
+    question.Content = "甲`乙";
+    question.Answer = "";
+    question.SNO = 4;
+    question.Score = 2.5;
+    question.SubScore = "2.5`1";
+    question.Required = 1;
+    for (const bool commit : {false, true}) {
+        std::int64_t id = 0;
+        {
+            core::TTransaction transaction(Connection());
+            id = m_store.InsertQuestionnaire({2, " 标题 ", "c", "e", 7.5, "2024-05-06 07:08:09"});
+            EXPECT_TRUE(m_store.UpdateQuestionnaireTexts(id, "内容", "评价"));
+            question.MNO = static_cast<int>(m_store.InsertPart(id, "部分", "介绍"));
+            const std::int64_t questionId = m_store.InsertQuestion(id, question);
+            EXPECT_TRUE(Connection().InTransaction());
+            EXPECT_EQ(m_store.LoadQuestion(questionId), question);
+            if (commit) {
+                transaction.Commit();
+            }
+        }
+        const std::string counts = Connection().GetTableString(
+            "SELECT (SELECT count(*) FROM Questionnaire) || (SELECT count(*) FROM QuestionPart) || "
+            "(SELECT count(*) FROM Question);");
+        EXPECT_EQ(counts, commit ? "111" : "000");
+    }
+    const auto header =
+        m_store.LoadHeader(Connection().GetTableInt("SELECT QuestionnaireID FROM Questionnaire;"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->title, " 标题 ");
+    EXPECT_EQ(header->categoryId, 2);
+    EXPECT_EQ(header->content + "|" + header->evaluation + "|" + header->score, "内容|评价|7.5");
+    EXPECT_EQ(Connection().GetTableString("SELECT CreateDate || MaxChoiceCount FROM Questionnaire q JOIN "
+                                          "Question USING (QuestionnaireID);"),
+              "2024-05-06 07:08:090");
+}
+
 }  // namespace

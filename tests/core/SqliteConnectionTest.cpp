@@ -201,6 +201,70 @@ TEST_F(SqliteConnectionTest, TransactionGuardRollsBackWithoutCommit) {
     other.join();
 }
 
+// A guard inside an open transaction is a savepoint of it: its rollback takes back its own rows
+// only, its commit leaves the outer transaction to decide.
+TEST_F(SqliteConnectionTest, NestedGuardsAreSavepointsOfTheOuterTransaction) {
+    struct Case {
+        bool innerCommits;
+        bool middleCommits;
+        bool outerCommits;
+        std::vector<std::int64_t> kept;
+    };
+    const std::vector<Case> cases = {
+        {true, true, true, {1, 2, 3}}, {false, true, true, {1, 2}}, {true, false, true, {1}},
+        {false, false, true, {1}},     {true, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        TSqliteConnection connection(Path(), 1000, TestKey, core::RequestLockName);
+        connection.Execute("DROP TABLE IF EXISTS T;");
+        connection.Execute("CREATE TABLE T (N INTEGER);");
+        {
+            core::TTransaction outer(connection, core::TransactionMode::Immediate);
+            connection.Execute("INSERT INTO T VALUES (1);");
+            {
+                core::TTransaction middle(connection, core::TransactionMode::Immediate);
+                connection.Execute("INSERT INTO T VALUES (2);");
+                {
+                    core::TTransaction inner(connection);
+                    connection.Execute("INSERT INTO T VALUES (3);");
+                    if (c.innerCommits) {
+                        inner.Commit();
+                    }
+                }
+                EXPECT_TRUE(connection.InTransaction());
+                if (c.middleCommits) {
+                    middle.Commit();
+                }
+            }
+            EXPECT_TRUE(connection.InTransaction());
+            if (c.outerCommits) {
+                outer.Commit();
+            }
+        }
+        EXPECT_FALSE(connection.InTransaction());
+        std::vector<std::int64_t> kept;
+        for (auto rows = connection.GetTable("SELECT N FROM T ORDER BY N;"); !rows->Eof(); rows->Next()) {
+            kept.push_back(rows->FieldAsInteger(0));
+        }
+        EXPECT_EQ(kept, c.kept) << c.innerCommits << c.middleCommits << c.outerCommits;
+    }
+}
+
+// The open transaction may be one begun without a guard (the group commit begins its own).
+TEST_F(SqliteConnectionTest, GuardInsideAnUnguardedTransactionLeavesItOpen) {
+    TSqliteConnection connection(Path(), 1000, TestKey);
+    connection.Execute("CREATE TABLE T (N INTEGER);");
+    connection.Execute("BEGIN IMMEDIATE;");
+    {
+        core::TTransaction guard(connection);
+        connection.Execute("INSERT INTO T VALUES (1);");
+        guard.Commit();
+    }
+    EXPECT_TRUE(connection.TransactionActive());
+    connection.Execute("ROLLBACK;");
+    EXPECT_EQ(connection.GetTableInt("SELECT count(*) FROM T;"), 0);
+}
+
 TEST_F(SqliteConnectionTest, BusyFileWaitsForTheTimeOutThenFails) {
     TSqliteConnection first(Path(), 1000, TestKey);
     first.Execute("CREATE TABLE T (N INTEGER);");

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 #include "core/stats/UserStatistics.h"
 #include "tests/support/StatsFixture.h"
 

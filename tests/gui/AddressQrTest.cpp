@@ -13,8 +13,11 @@
 #include "console/ServiceSettings.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/QrDecoder.h"
+#include "ui/testing/Find.h"
 
 using guitest::ConsoleFixture;
+
+using ui::testing::Find;
 
 namespace {
 
@@ -29,23 +32,26 @@ std::vector<std::string> Scan(QWidget& widget, const std::string& folder) {
 
 TEST_F(ConsoleFixture, TheQrCodeCarriesTheAddressAndPortOfTheBoxes) {
     auto& form = Console({"10.0.0.2", 8080, "Default", false, "", "", ""});
+    auto* txtPort = Find<QLineEdit>(&form, "txtPort");
     auto* panel = form.findChild<console::TAddressQrPanel*>("pnlAddressQr");
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(Scan(*panel->imgQr, folder.Folder()), std::vector<std::string>{"http://10.0.0.2:8080/"});
-    EXPECT_EQ(panel->lblAddress->text().toStdString(), "http://10.0.0.2:8080/");
+    EXPECT_EQ(Scan(*Find<QLabel>(panel, "imgQr"), folder.Folder()),
+              std::vector<std::string>{"http://10.0.0.2:8080/"});
+    EXPECT_EQ(Find<QLabel>(panel, "lblAddress")->text().toStdString(), "http://10.0.0.2:8080/");
 
-    form.txtPort->setText("80");
-    form.selIP->setCurrentIndex(0);
-    EXPECT_EQ(Scan(*panel->imgQr, folder.Folder()), std::vector<std::string>{"http://192.168.1.5/"});
-    EXPECT_EQ(panel->lblAddress->text().toStdString(), "http://192.168.1.5/");
+    txtPort->setText("80");
+    Find<QComboBox>(&form, "selIP")->setCurrentIndex(0);
+    EXPECT_EQ(Scan(*Find<QLabel>(panel, "imgQr"), folder.Folder()),
+              std::vector<std::string>{"http://192.168.1.5/"});
+    EXPECT_EQ(Find<QLabel>(panel, "lblAddress")->text().toStdString(), "http://192.168.1.5/");
 
     // While the boxes hold nothing the service could take, there is no code to scan.
-    form.txtPort->setText("70000");
-    EXPECT_TRUE(Scan(*panel->imgQr, folder.Folder()).empty());
-    EXPECT_FALSE(panel->btnFullScreen->isEnabled());
-    EXPECT_EQ(panel->lblAddress->text().toStdString(), "地址或端口无效");
-    form.txtPort->setText("81");
-    form.selIP->setEditText("1.2.3");
+    txtPort->setText("70000");
+    EXPECT_TRUE(Scan(*Find<QLabel>(panel, "imgQr"), folder.Folder()).empty());
+    EXPECT_FALSE(Find<QToolButton>(panel, "btnFullScreen")->isEnabled());
+    EXPECT_EQ(Find<QLabel>(panel, "lblAddress")->text().toStdString(), "地址或端口无效");
+    txtPort->setText("81");
+    Find<QComboBox>(&form, "selIP")->setEditText("1.2.3");
     EXPECT_TRUE(panel->Address().empty());
     form.selIPExit();
     EXPECT_EQ(panel->Address(), "http://192.168.1.5:81/");
@@ -55,7 +61,7 @@ TEST_F(ConsoleFixture, TheFullScreenCodeScansAndEscapeClosesIt) {
     auto& form = Console({"192.168.1.5", 8080, "Default", false, "", "", ""});
     auto* panel = form.findChild<console::TAddressQrPanel*>("pnlAddressQr");
     ASSERT_NE(panel, nullptr);
-    panel->btnFullScreen->click();
+    Find<QToolButton>(panel, "btnFullScreen")->click();
     QPointer<console::TfrmAddressQr> window = panel->findChild<console::TfrmAddressQr*>("frmAddressQr");
     ASSERT_FALSE(window.isNull());
     ASSERT_TRUE(guitest::WaitUntil([&] { return window->isVisible() && window->isFullScreen(); }));
@@ -67,9 +73,9 @@ TEST_F(ConsoleFixture, TheFullScreenCodeScansAndEscapeClosesIt) {
 
 TEST(AddressQrPanel, ANewPanelOffersNoCodeUntilItHasAnAddress) {
     console::TAddressQrPanel panel;
-    EXPECT_TRUE(panel.imgQr->pixmap().isNull());
-    EXPECT_EQ(panel.lblAddress->text().toStdString(), "地址或端口无效");
-    EXPECT_FALSE(panel.btnFullScreen->isEnabled());
+    EXPECT_TRUE(Find<QLabel>(&panel, "imgQr")->pixmap().isNull());
+    EXPECT_EQ(Find<QLabel>(&panel, "lblAddress")->text().toStdString(), "地址或端口无效");
+    EXPECT_FALSE(Find<QToolButton>(&panel, "btnFullScreen")->isEnabled());
 }
 
 TEST(ServiceSettings, AddressForQrTableOfCases) {

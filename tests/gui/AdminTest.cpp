@@ -195,17 +195,17 @@ TEST_F(AdminTest, DeleteAllTopicsLeavesThoseWithParticipants) {
 TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
     auto browser = Browser(TDataSet::User);
     auto& users = *browser->DataSet();
-    EXPECT_EQ(browser->nav_Delete->toolTip(), QStringLiteral("删除"));
-    browser->nav_Insert->trigger();
+    EXPECT_EQ(Find<QAction>(browser.get(), "nav_Delete")->toolTip(), QStringLiteral("删除"));
+    Find<QAction>(browser.get(), "nav_Insert")->trigger();
     users.setData(users.index(0, users.FieldIndex("Username")), QStringLiteral("   "), Qt::EditRole);
-    browser->nav_Post->trigger();
+    Find<QAction>(browser.get(), "nav_Post")->trigger();
     EXPECT_EQ(messages.LastText(), "用户名不能为空。");
     // The defaults stay in the refused record.
     EXPECT_EQ(users.FieldText(0, "Permission"), "1");
     EXPECT_EQ(users.FieldText(0, "CreateDate").size(), 19u);
     users.setData(users.index(0, users.FieldIndex("Username")), QStringLiteral("dave"), Qt::EditRole);
     users.setData(users.index(0, users.FieldIndex("Password")), QStringLiteral("s3cret"), Qt::EditRole);
-    browser->nav_Post->trigger();
+    Find<QAction>(browser.get(), "nav_Post")->trigger();
     const std::string hash =
         db.Db().Connection().GetTableString("SELECT Password FROM User WHERE Username = 'dave'");
     EXPECT_TRUE(core::VerifyPassword("s3cret", hash));
@@ -228,9 +228,9 @@ TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
     };
     // Typed into the grid's own editor, then Enter, then the navigator's post.
     const auto typeAndPost = [&](const QString& typed) {
-        browser->grdData->setCurrentIndex(cell);
-        browser->grdData->edit(cell);
-        auto* editor = browser->grdData->viewport()->findChild<QLineEdit*>();
+        Find<QTableView>(browser.get(), "grdData")->setCurrentIndex(cell);
+        Find<QTableView>(browser.get(), "grdData")->edit(cell);
+        auto* editor = Find<QTableView>(browser.get(), "grdData")->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(editor->text().isEmpty()) << "the hash is never offered for editing";
         editor->setText(typed);
@@ -238,7 +238,7 @@ TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
         // The delegate commits and closes the editor through a queued call.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        browser->nav_Post->trigger();
+        Find<QAction>(browser.get(), "nav_Post")->trigger();
     };
     typeAndPost(QString());
     EXPECT_EQ(stored(), oldHash) << "an empty edit keeps the password";
@@ -254,20 +254,20 @@ TEST_F(AdminTest, NavigatorDeleteAsksAndRefusesATopicWithParticipants) {
     auto browser = Browser(TDataSet::Topic);
     browser->SetCurrentRow(2);  // topic 1, with alice
     messages.AnswerNext(true);
-    browser->nav_Delete->trigger();
+    Find<QAction>(browser.get(), "nav_Delete")->trigger();
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{"确定删除？", "请先删除该问卷下的参加用户及其评价。"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 3);
     browser->SetCurrentRow(0);
     messages.AnswerNext(true);
-    browser->nav_Delete->trigger();
+    Find<QAction>(browser.get(), "nav_Delete")->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2);
     EXPECT_TRUE(listsStale);
 }
 
 TEST_F(AdminTest, BrowsersShowTheListedColumnsInOrder) {
     auto users = Browser(TDataSet::User);
-    QHeaderView* header = users->grdData->horizontalHeader();
+    QHeaderView* header = Find<QTableView>(users.get(), "grdData")->horizontalHeader();
     auto& model = *users->DataSet();
     EXPECT_EQ(header->visualIndex(model.FieldIndex("UserID")), 0);
     EXPECT_EQ(header->visualIndex(model.FieldIndex("Password")), 2);
@@ -285,10 +285,11 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     auto participants = Browser(TDataSet::JoinUser);
     auto& model = *participants->DataSet();
     const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
-    QAbstractItemDelegate* delegate = participants->grdData->itemDelegateForIndex(topic);
+    QAbstractItemDelegate* delegate =
+        Find<QTableView>(participants.get(), "grdData")->itemDelegateForIndex(topic);
     // Each editor belongs to its grid's viewport.
-    auto* combo =
-        qobject_cast<QComboBox*>(delegate->createEditor(participants->grdData->viewport(), {}, topic));
+    auto* combo = qobject_cast<QComboBox*>(
+        delegate->createEditor(Find<QTableView>(participants.get(), "grdData")->viewport(), {}, topic));
     ASSERT_NE(combo, nullptr);
     EXPECT_FALSE(combo->isEditable());
     ASSERT_EQ(combo->model()->rowCount(), 3);
@@ -302,10 +303,11 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
 
     auto evaluations = Browser(TDataSet::UserEvaluation);
     auto& evaluationModel = *evaluations->DataSet();
-    evaluations->nav_Insert->trigger();
+    Find<QAction>(evaluations.get(), "nav_Insert")->trigger();
     const QModelIndex joinUser = evaluationModel.index(0, evaluationModel.FieldIndex("JoinUserID"));
-    delegate = evaluations->grdData->itemDelegateForIndex(joinUser);
-    combo = qobject_cast<QComboBox*>(delegate->createEditor(evaluations->grdData->viewport(), {}, joinUser));
+    delegate = Find<QTableView>(evaluations.get(), "grdData")->itemDelegateForIndex(joinUser);
+    combo = qobject_cast<QComboBox*>(
+        delegate->createEditor(Find<QTableView>(evaluations.get(), "grdData")->viewport(), {}, joinUser));
     ASSERT_NE(combo, nullptr);
     // The anonymous participant has no user row: not offered.
     ASSERT_EQ(combo->model()->rowCount(), 1);
@@ -314,9 +316,9 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
                                       combo->model()->index(0, 4).data().toString()};
     EXPECT_EQ(row, (std::vector<QString>{"1", "alice", QStringLiteral("问卷1")}));
     // Other columns keep the plain editor.
-    EXPECT_EQ(evaluations->grdData->itemDelegateForIndex(
-                  evaluationModel.index(0, evaluationModel.FieldIndex("Score"))),
-              evaluations->grdData->itemDelegate());
+    EXPECT_EQ(Find<QTableView>(evaluations.get(), "grdData")
+                  ->itemDelegateForIndex(evaluationModel.index(0, evaluationModel.FieldIndex("Score"))),
+              Find<QTableView>(evaluations.get(), "grdData")->itemDelegate());
 }
 
 TEST_F(AdminTest, LookupListOpensWithItsHeaderRowOnScreen) {
@@ -333,9 +335,9 @@ TEST_F(AdminTest, LookupListOpensWithItsHeaderRowOnScreen) {
     auto& model = *participants->DataSet();
     model.Refresh();
     const QModelIndex topic = model.index(0, model.FieldIndex("TopicID"));
-    participants->grdData->setCurrentIndex(topic);
-    participants->grdData->edit(topic);
-    auto* combo = participants->grdData->viewport()->findChild<QComboBox*>();
+    Find<QTableView>(participants.get(), "grdData")->setCurrentIndex(topic);
+    Find<QTableView>(participants.get(), "grdData")->edit(topic);
+    auto* combo = Find<QTableView>(participants.get(), "grdData")->viewport()->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
     // A row far down the list is the current one.
     combo->setCurrentIndex(combo->count() - 1);
@@ -374,25 +376,30 @@ TEST_F(AdminTest, GridReadsAHundredRowsAtATime) {
 }
 
 TEST_F(AdminTest, CategoryWindowAddsBelowAndRefusesAtTheTop) {
-    admin::TfrmDBCategory window(Database(), messages);
     bool changed = false;
-    window.SetChangeHandler([&] { changed = true; });
+    std::vector<bool> mainEnabled;
+    admin::TfrmDBCategory window(
+        Database(), messages, [&] { changed = true; }, [&](bool enabled) { mainEnabled.push_back(enabled); });
     window.BuildTree();
-    ASSERT_EQ(window.tvCategory->topLevelItemCount(), 2);
-    window.txtCategory->setText(QStringLiteral("调查"));
-    window.ac_AddAsTop->trigger();
+    ASSERT_EQ(Find<QTreeWidget>(&window, "tvCategory")->topLevelItemCount(), 2);
+    Find<QLineEdit>(&window, "txtCategory")->setText(QStringLiteral("调查"));
+    Find<QAction>(&window, "ac_AddAsTop")->trigger();
     EXPECT_EQ(messages.LastText(), "已存在同级类别名称【调查】");
-    EXPECT_TRUE(window.txtCategory->text().isEmpty());
-    auto* test = window.tvCategory->findItems(QStringLiteral("测试"), Qt::MatchExactly).front();
-    window.tvCategory->setCurrentItem(test);
-    EXPECT_EQ(window.txtCategory->text(), QStringLiteral("测试"));
-    window.txtCategory->setText(QStringLiteral("调查"));
-    window.ac_AddAsChild->trigger();
+    EXPECT_TRUE(Find<QLineEdit>(&window, "txtCategory")->text().isEmpty());
+    auto* test =
+        Find<QTreeWidget>(&window, "tvCategory")->findItems(QStringLiteral("测试"), Qt::MatchExactly).front();
+    Find<QTreeWidget>(&window, "tvCategory")->setCurrentItem(test);
+    EXPECT_EQ(Find<QLineEdit>(&window, "txtCategory")->text(), QStringLiteral("测试"));
+    Find<QLineEdit>(&window, "txtCategory")->setText(QStringLiteral("调查"));
+    Find<QAction>(&window, "ac_AddAsChild")->trigger();
     EXPECT_TRUE(changed);
-    test = window.tvCategory->findItems(QStringLiteral("测试"), Qt::MatchExactly).front();
+    test =
+        Find<QTreeWidget>(&window, "tvCategory")->findItems(QStringLiteral("测试"), Qt::MatchExactly).front();
     ASSERT_EQ(test->childCount(), 1);
     EXPECT_TRUE(test->isExpanded());
-    EXPECT_EQ(window.tvCategory->currentItem(), nullptr);
+    EXPECT_EQ(Find<QTreeWidget>(&window, "tvCategory")->currentItem(), nullptr);
+    // Each change runs with the main window off, and leaves it on.
+    EXPECT_EQ(mainEnabled, (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
@@ -404,26 +411,16 @@ TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
                                        {"<b>new2</b>", "secret", "", "女", "", "", "", "", "1990/2/3"}};
     admin::TfrmAddUsers window(db.Db(), messages, progress,
                                [&](const core::admin::TImportSheet&) { return sheet; });
-    EXPECT_FALSE(window.btnAddUsers->isEnabled());
-    window.btnEdit->click();
-    ASSERT_TRUE(window.btnAddUsers->isEnabled());
-    window.btnAddUsers->click();
+    EXPECT_FALSE(Find<QToolButton>(&window, "btnAddUsers")->isEnabled());
+    Find<QToolButton>(&window, "btnEdit")->click();
+    ASSERT_TRUE(Find<QToolButton>(&window, "btnAddUsers")->isEnabled());
+    Find<QToolButton>(&window, "btnAddUsers")->click();
     EXPECT_EQ(messages.LastText(), "A2:用户已存在\nD3:性别有误\nI3:出生日期有误");
     EXPECT_TRUE(window.IsRed(0, 1) && window.IsRed(3, 2) && window.IsRed(8, 2));
-    if (const char* folder = std::getenv("QN_SCREENSHOT_DIR")) {
-        window.show();
-        QApplication::processEvents();
-        window.grab().save(QString::fromUtf8(folder) + "/import-window.png");
-        auto browser = Browser(TDataSet::User);
-        browser->resize(900, 400);
-        browser->show();
-        QApplication::processEvents();
-        browser->grab().save(QString::fromUtf8(folder) + "/user-browser.png");
-    }
-    window.grdSheet->item(1, 0)->setText(QStringLiteral("alice2"));
-    window.grdSheet->item(2, 3)->setText(QStringLiteral("女"));
-    window.grdSheet->item(2, 8)->setText(QString());
-    window.btnAddUsers->click();
+    Find<QTableWidget>(&window, "grdSheet")->item(1, 0)->setText(QStringLiteral("alice2"));
+    Find<QTableWidget>(&window, "grdSheet")->item(2, 3)->setText(QStringLiteral("女"));
+    Find<QTableWidget>(&window, "grdSheet")->item(2, 8)->setText(QString());
+    Find<QToolButton>(&window, "btnAddUsers")->click();
     EXPECT_FALSE(window.IsRed(0, 1) || window.IsRed(3, 2) || window.IsRed(8, 2));
     EXPECT_EQ(messages.LastText(), "用户导入成功。");
     EXPECT_EQ(window.result(), QDialog::Accepted);
@@ -437,14 +434,14 @@ TEST_F(AdminTest, DataEditOpensTheSheetEditorOnTheImportSheetAndKeepsItOnCancel)
     admin::TfrmAddUsers window(db.Db(), messages, progress, admin::ImportSheetEditor(sheets, anchor));
     const core::Sheet typed({{"用户名", "密码"}, {"new1", "13800138000"}});
     sheets.AnswerNext([&](const ui::SheetEditorRequest&) { return typed; });
-    window.btnEdit->click();
-    ASSERT_EQ(window.grdSheet->rowCount(), 2);
-    EXPECT_EQ(window.grdSheet->item(1, 1)->text(), QStringLiteral("13800138000"));
-    EXPECT_TRUE(window.btnAddUsers->isEnabled());
-    EXPECT_TRUE(window.btnClear->isEnabled());
+    Find<QToolButton>(&window, "btnEdit")->click();
+    ASSERT_EQ(Find<QTableWidget>(&window, "grdSheet")->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(&window, "grdSheet")->item(1, 1)->text(), QStringLiteral("13800138000"));
+    EXPECT_TRUE(Find<QToolButton>(&window, "btnAddUsers")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(&window, "btnClear")->isEnabled());
     // The editor opens on the sheet as the grid holds it, over the anchor, numbers kept as text.
-    window.grdSheet->item(1, 0)->setText(QStringLiteral("changed"));
-    window.btnEdit->click();
+    Find<QTableWidget>(&window, "grdSheet")->item(1, 0)->setText(QStringLiteral("changed"));
+    Find<QToolButton>(&window, "btnEdit")->click();
     ASSERT_EQ(sheets.requests.size(), 2u);
     const auto& request = sheets.requests.back();
     EXPECT_EQ(request.sheet.Cell(1, 0), "changed");
@@ -452,6 +449,6 @@ TEST_F(AdminTest, DataEditOpensTheSheetEditorOnTheImportSheetAndKeepsItOnCancel)
     ASSERT_TRUE(request.placement.has_value());
     EXPECT_EQ(request.placement->width, anchor.frameGeometry().width());
     // That second call was cancelled: the grid keeps what it had.
-    EXPECT_EQ(window.grdSheet->item(1, 0)->text(), QStringLiteral("changed"));
-    EXPECT_EQ(window.grdSheet->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(&window, "grdSheet")->item(1, 0)->text(), QStringLiteral("changed"));
+    EXPECT_EQ(Find<QTableWidget>(&window, "grdSheet")->rowCount(), 2);
 }

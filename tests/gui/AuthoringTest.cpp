@@ -31,6 +31,9 @@
 #include "ui/QtModalRunner.h"
 #include "ui/testing/FakeColorDialog.h"
 #include "ui/testing/FakeInputBox.h"
+#include "ui/testing/Find.h"
+
+using ui::testing::Find;
 
 namespace {
 
@@ -62,8 +65,8 @@ protected:
     void AnswerPart(const QString& title) {
         modal.AnswerNext([title](QDialog& dialog) {
             auto& part = dynamic_cast<authoring::TfrmBaseQuestionPart&>(dialog);
-            part.txtTitle->setText(title);
-            part.btnOK->click();
+            Find<QLineEdit>(&part, "txtTitle")->setText(title);
+            Find<QPushButton>(&part, "btnOK")->click();
             return dialog.result();
         });
     }
@@ -128,8 +131,8 @@ TEST_F(AuthoringTest, CategoryTreeShowsLevelsWithDots) {
     AddCategory(child, "孙类");
     authoring::TfrmBaseQuestionnaire window(context, 0, true);
     std::vector<std::string> items;
-    for (int i = 0; i < window.selCategory->count(); ++i) {
-        items.push_back(window.selCategory->itemText(i).toStdString());
+    for (int i = 0; i < Find<QComboBox>(&window, "selCategory")->count(); ++i) {
+        items.push_back(Find<QComboBox>(&window, "selCategory")->itemText(i).toStdString());
     }
     EXPECT_EQ(items, (std::vector<std::string>{"调查", "·子类", "··孙类", "测试"}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷创建"));
@@ -139,22 +142,22 @@ TEST_F(AuthoringTest, CreateWindowPartsAfterADeleteKeepTheirKeys) {
     authoring::TfrmBaseQuestionnaire window(context, 0, true);
     for (const char* title : {"A", "B", "C"}) {
         AnswerPart(QString::fromUtf8(title));
-        window.ac_AddQuestionPart->trigger();
+        Find<QAction>(&window, "ac_AddQuestionPart")->trigger();
     }
-    SelectRow(window.lstQuestionPart, 1);
+    SelectRow(Find<QTreeWidget>(&window, "lstQuestionPart"), 1);
     messages.AnswerNext(true);
-    window.ac_DeleteQuestionPat->trigger();
+    Find<QAction>(&window, "ac_DeleteQuestionPat")->trigger();
     EXPECT_EQ(messages.LastText(), "是否删除该大题？");
     AnswerPart(QStringLiteral("D"));
-    window.ac_AddQuestionPart->trigger();
-    EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestionPart, 0),
+    Find<QAction>(&window, "ac_AddQuestionPart")->trigger();
+    EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestionPart"), 0),
               (std::vector<std::string>{"1", "3", "4"}));
-    EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestionPart, 1),
+    EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestionPart"), 1),
               (std::vector<std::string>{"1", "2", "3"}));
-    SelectRow(window.lstQuestionPart, 1);
+    SelectRow(Find<QTreeWidget>(&window, "lstQuestionPart"), 1);
     QString shownTitle;
     modal.AnswerNext([&shownTitle](QDialog& dialog) {
-        shownTitle = dynamic_cast<authoring::TfrmBaseQuestionPart&>(dialog).txtTitle->text();
+        shownTitle = Find<QLineEdit>(&dialog, "txtTitle")->text();
         return int(QDialog::Rejected);
     });
     window.ac_EditQuestionPartExecute();
@@ -165,31 +168,31 @@ TEST_F(AuthoringTest, QuestionWindowRequiredSelectorAndStoredAnswer) {
     const std::int64_t id = AddQuestionnaire("问卷");
     authoring::TfrmBaseQuestion window(context, {core::authoring::EditorMode::Create, id, 0, nullptr}, true);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("问题创建"));
-    EXPECT_EQ(window.selMNO->itemText(0), QStringLiteral("整卷"));
-    window.chkSpecialAnswer->click();
-    window.selRequired->setCurrentIndex(3);
-    emit window.selRequired->activated(3);
-    EXPECT_EQ(window.selRequired->currentText(), QStringLiteral("反馈必填"));
-    window.selRequired->setCurrentIndex(1);
-    emit window.selRequired->activated(1);
-    EXPECT_EQ(window.selRequired->currentIndex(), 0);
+    EXPECT_EQ(Find<QComboBox>(&window, "selMNO")->itemText(0), QStringLiteral("整卷"));
+    Find<QCheckBox>(&window, "chkSpecialAnswer")->click();
+    Find<QComboBox>(&window, "selRequired")->setCurrentIndex(3);
+    emit Find<QComboBox>(&window, "selRequired")->activated(3);
+    EXPECT_EQ(Find<QComboBox>(&window, "selRequired")->currentText(), QStringLiteral("反馈必填"));
+    Find<QComboBox>(&window, "selRequired")->setCurrentIndex(1);
+    emit Find<QComboBox>(&window, "selRequired")->activated(1);
+    EXPECT_EQ(Find<QComboBox>(&window, "selRequired")->currentIndex(), 0);
 
-    window.txtContent->SetText(QStringLiteral("甲`乙`丙"));
-    window.selRequired->setCurrentIndex(3);
-    emit window.selRequired->activated(3);
-    EXPECT_EQ(window.selRequired->currentIndex(), 3);
-    window.txtContent->Memo()->clear();
-    EXPECT_EQ(window.selRequired->currentText(), QStringLiteral("反馈必填"));
+    Find<authoring::THTMLEdit>(&window, "txtContent")->SetText(QStringLiteral("甲`乙`丙"));
+    Find<QComboBox>(&window, "selRequired")->setCurrentIndex(3);
+    emit Find<QComboBox>(&window, "selRequired")->activated(3);
+    EXPECT_EQ(Find<QComboBox>(&window, "selRequired")->currentIndex(), 3);
+    Find<authoring::THTMLEdit>(&window, "txtContent")->Memo()->clear();
+    EXPECT_EQ(Find<QComboBox>(&window, "selRequired")->currentText(), QStringLiteral("反馈必填"));
 
-    window.txtContent->SetText(QStringLiteral("甲`乙`丙"));
-    window.txtTitle->setText(QStringLiteral("多选题"));
-    window.selQuestionType->setCurrentIndex(1);
-    window.txtAnswer->setPlainText(QStringLiteral("a`c\n"));
-    window.txtSubScore->setText(QStringLiteral("2``1"));
-    window.btnOK->click();
+    Find<authoring::THTMLEdit>(&window, "txtContent")->SetText(QStringLiteral("甲`乙`丙"));
+    Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("多选题"));
+    Find<QComboBox>(&window, "selQuestionType")->setCurrentIndex(1);
+    Find<QPlainTextEdit>(&window, "txtAnswer")->setPlainText(QStringLiteral("a`c\n"));
+    Find<QLineEdit>(&window, "txtSubScore")->setText(QStringLiteral("2``1"));
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(messages.LastText(), "附加分值含有非法数字");
-    window.txtSubScore->setText(QStringLiteral("1.5"));
-    window.btnOK->click();
+    Find<QLineEdit>(&window, "txtSubScore")->setText(QStringLiteral("1.5"));
+    Find<QPushButton>(&window, "btnOK")->click();
     ASSERT_TRUE(window.Saved());
     EXPECT_EQ(
         Count(
@@ -202,20 +205,24 @@ TEST_F(AuthoringTest, QuestionWindowChecksTheAnswerAsTheGraderReadsIt) {
     const std::int64_t id = AddQuestionnaire("问卷");
     authoring::TfrmBaseQuestion window(context, {core::authoring::EditorMode::Create, id, 0, nullptr}, true);
     // The fields say how options and letters are written.
-    EXPECT_TRUE(window.txtContent->toolTip().contains(QStringLiteral("`")));
-    EXPECT_TRUE(window.txtContent->Memo()->placeholderText().contains(QStringLiteral("`")));
-    EXPECT_TRUE(window.txtAnswer->placeholderText().contains(QStringLiteral("A,C")));
-    window.selQuestionType->setCurrentIndex(1);
-    window.txtTitle->setText(QStringLiteral("多选题"));
-    window.txtContent->SetText(QStringLiteral("甲`乙`丙"));
-    window.txtAnswer->setPlainText(QStringLiteral("a,d"));
-    window.txtScore->setText(QStringLiteral("10"));
-    window.txtSubScore->setText(QStringLiteral("5"));
-    window.btnOK->click();
+    EXPECT_TRUE(Find<authoring::THTMLEdit>(&window, "txtContent")->toolTip().contains(QStringLiteral("`")));
+    EXPECT_TRUE(Find<authoring::THTMLEdit>(&window, "txtContent")
+                    ->Memo()
+                    ->placeholderText()
+                    .contains(QStringLiteral("`")));
+    EXPECT_TRUE(
+        Find<QPlainTextEdit>(&window, "txtAnswer")->placeholderText().contains(QStringLiteral("A,C")));
+    Find<QComboBox>(&window, "selQuestionType")->setCurrentIndex(1);
+    Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("多选题"));
+    Find<authoring::THTMLEdit>(&window, "txtContent")->SetText(QStringLiteral("甲`乙`丙"));
+    Find<QPlainTextEdit>(&window, "txtAnswer")->setPlainText(QStringLiteral("a,d"));
+    Find<QLineEdit>(&window, "txtScore")->setText(QStringLiteral("10"));
+    Find<QLineEdit>(&window, "txtSubScore")->setText(QStringLiteral("5"));
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(messages.LastText(), "答案有误：“d”不是选项的字母（A 到 C）");
     EXPECT_FALSE(window.Saved());
-    window.txtAnswer->setPlainText(QStringLiteral("b,a"));
-    window.btnOK->click();
+    Find<QPlainTextEdit>(&window, "txtAnswer")->setPlainText(QStringLiteral("b,a"));
+    Find<QPushButton>(&window, "btnOK")->click();
     ASSERT_TRUE(window.Saved());
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`B'"), 1);
 }
@@ -225,35 +232,35 @@ TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
                               const char* subScore) {
         modal.AnswerNext([=](QDialog& dialog) {
             auto& question = dynamic_cast<authoring::TfrmBaseQuestion&>(dialog);
-            question.selQuestionType->setCurrentIndex(type - 1);
-            question.txtTitle->setText(QString::fromUtf8(title));
-            question.txtContent->SetText(QString::fromUtf8(content));
-            question.txtAnswer->setPlainText(QString::fromUtf8(answer));
-            question.txtScore->setText(QStringLiteral("10"));
-            question.txtSubScore->setText(QString::fromUtf8(subScore));
-            question.btnOK->click();
+            Find<QComboBox>(&question, "selQuestionType")->setCurrentIndex(type - 1);
+            Find<QLineEdit>(&question, "txtTitle")->setText(QString::fromUtf8(title));
+            Find<authoring::THTMLEdit>(&question, "txtContent")->SetText(QString::fromUtf8(content));
+            Find<QPlainTextEdit>(&question, "txtAnswer")->setPlainText(QString::fromUtf8(answer));
+            Find<QLineEdit>(&question, "txtScore")->setText(QStringLiteral("10"));
+            Find<QLineEdit>(&question, "txtSubScore")->setText(QString::fromUtf8(subScore));
+            Find<QPushButton>(&question, "btnOK")->click();
             return dialog.result();
         });
     };
     modal.AnswerNext([&](QDialog& dialog) {
         auto& window = dynamic_cast<authoring::TfrmBaseQuestionnaire&>(dialog);
         AnswerPart(QStringLiteral("第一部分"));
-        window.ac_AddQuestionPart->trigger();
+        Find<QAction>(&window, "ac_AddQuestionPart")->trigger();
         addQuestion(1, "单选", "甲`乙", "b", "");
-        window.ac_AddQuestion->trigger();
+        Find<QAction>(&window, "ac_AddQuestion")->trigger();
         addQuestion(2, "多选", "甲`乙`丙", "a`c", "5");
-        window.ac_AddQuestion->trigger();
+        Find<QAction>(&window, "ac_AddQuestion")->trigger();
         addQuestion(3, "特殊", "好`差", "", "10`0");
-        window.ac_AddQuestion->trigger();
-        EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestion, 2),
+        Find<QAction>(&window, "ac_AddQuestion")->trigger();
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 2),
                   (std::vector<std::string>{"1", "2", "3"}));
-        EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestion, 3),
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 3),
                   (std::vector<std::string>{"单选", "多选", "特殊单选"}));
-        EXPECT_EQ(guitest::ConsoleFixture::Column(*window.lstQuestion, 1),
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 1),
                   (std::vector<std::string>{"1", "1", "1"}));
-        window.txtTitle->setText(QStringLiteral("三种题型"));
-        window.txtScore->setText(QStringLiteral("30"));
-        window.btnOK->click();
+        Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("三种题型"));
+        Find<QLineEdit>(&window, "txtScore")->setText(QStringLiteral("30"));
+        Find<QPushButton>(&window, "btnOK")->click();
         return dialog.result();
     });
     authoring::TEditors windows(context, nullptr);
@@ -275,20 +282,20 @@ TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
         "MNO, SNO, Score) VALUES (" +
         std::to_string(id) + ", 1, 0, 0, 0, '题', 0, 1, 1)");
     authoring::TfrmBaseQuestionnaire window(context, id, false);
-    EXPECT_FALSE(window.btnOK->isEnabled());
-    EXPECT_FALSE(window.ac_AddQuestion->isEnabled());
-    EXPECT_FALSE(window.ac_DeleteQuestionPat->isEnabled());
-    window.txtTitle->setText(QStringLiteral("改了"));
+    EXPECT_FALSE(Find<QPushButton>(&window, "btnOK")->isEnabled());
+    EXPECT_FALSE(Find<QAction>(&window, "ac_AddQuestion")->isEnabled());
+    EXPECT_FALSE(Find<QAction>(&window, "ac_DeleteQuestionPat")->isEnabled());
+    Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("改了"));
     window.ac_OKExecute();
-    SelectRow(window.lstQuestion, 0);
+    SelectRow(Find<QTreeWidget>(&window, "lstQuestion"), 0);
     window.ac_DeleteQuestionExecute();
-    SelectRow(window.lstQuestionPart, 0);
+    SelectRow(Find<QTreeWidget>(&window, "lstQuestionPart"), 0);
     window.ac_DeleteQuestionPatExecute();
     bool questionOkEnabled = true;
     modal.AnswerNext([&questionOkEnabled](QDialog& dialog) {
         auto& question = dynamic_cast<authoring::TfrmBaseQuestion&>(dialog);
-        questionOkEnabled = question.btnOK->isEnabled();
-        question.txtTitle->setText(QStringLiteral("也改了"));
+        questionOkEnabled = Find<QPushButton>(&question, "btnOK")->isEnabled();
+        Find<QLineEdit>(&question, "txtTitle")->setText(QStringLiteral("也改了"));
         question.ac_OKExecute();
         return int(QDialog::Rejected);
     });
@@ -328,10 +335,10 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
     authoring::TfrmBaseQuestion question(context, {core::authoring::EditorMode::Create, id, 0, nullptr},
                                          true);
-    const std::pair<QDialog*, QLineEdit*> windows[] = {{&create, create.txtTitle},
+    const std::pair<QDialog*, QLineEdit*> windows[] = {{&create, Find<QLineEdit>(&create, "txtTitle")},
                                                        {&publish, publish.txtTopicTitle},
                                                        {&edit, edit.txtTitle},
-                                                       {&question, question.txtTitle}};
+                                                       {&question, Find<QLineEdit>(&question, "txtTitle")}};
     for (const auto& [window, field] : windows) {
         window->show();
         field->setText(QStringLiteral("草稿"));
@@ -343,7 +350,8 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     EXPECT_EQ(Count("SELECT count(*) FROM Topic"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '上线'"), 1);
 
-    QTest::keyClick(create.txtTitle, Qt::Key_Escape);  // Escape still asks over typed work
+    messages.AnswerNext(false);  // Escape still asks over typed work: stay
+    QTest::keyClick(Find<QLineEdit>(&create, "txtTitle"), Qt::Key_Escape);
     EXPECT_EQ(messages.LastText(), "不保存问卷，直接关闭？");
     EXPECT_TRUE(create.isVisible());
     publish.btnCancel->setFocus();  // a focused button takes Enter as a click
@@ -354,7 +362,7 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
 TEST_F(AuthoringTest, EscapeClosesAViewOnlyQuestionnaireWithoutAsking) {
     authoring::TfrmBaseQuestionnaire view(context, AddQuestionnaire("只看"), false);
     view.show();
-    QTest::keyClick(view.txtTitle, Qt::Key_Escape);
+    QTest::keyClick(Find<QLineEdit>(&view, "txtTitle"), Qt::Key_Escape);
     EXPECT_FALSE(view.isVisible());
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -385,7 +393,7 @@ PreviewRun RunWithPreview(const std::function<void()>& open, const std::function
             }
         });
         window->controls->btnQuestionnaire->click();
-        window->btnOK->click();
+        Find<QPushButton>(window, "btnOK")->click();
     });
     // A window left open fails the test instead of hanging it.
     QTimer guard;
@@ -501,8 +509,7 @@ TEST_F(AuthoringTest, TopicPictureWaitsForSaveAndCloseUndoesIt) {
 
 namespace {
 
-// Every visible control lies inside its window with a usable size; with QN_SCREENSHOT_DIR set the
-// window is also saved as a picture (scripts/screenshot-editors runs this under Xvfb).
+// Every visible control lies inside its window with a usable size.
 void ExpectNothingCutOff(QWidget& window, const char* name) {
     window.show();
     QApplication::processEvents();
@@ -514,10 +521,6 @@ void ExpectNothingCutOff(QWidget& window, const char* name) {
         EXPECT_TRUE(window.rect().contains(inWindow)) << name << ": " << child->objectName().toStdString();
         EXPECT_GE(child->width(), 16) << name << ": " << child->objectName().toStdString();
         EXPECT_GE(child->height(), 16) << name << ": " << child->objectName().toStdString();
-    }
-    const QByteArray folder = qgetenv("QN_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
     }
 }
 
@@ -554,7 +557,8 @@ TEST_F(AuthoringTest, EditorWindowsShowEveryControl) {
         questionId = store.InsertQuestion(id, question);
     }
     authoring::TfrmBaseQuestionnaire questionnaire(context, id, true);
-    questionnaire.txtContent->SetText(QStringLiteral("欢迎参加这个小测验。<br>共三道题。"));
+    Find<authoring::THTMLEdit>(&questionnaire, "txtContent")
+        ->SetText(QStringLiteral("欢迎参加这个小测验。<br>共三道题。"));
     ExpectNothingCutOff(questionnaire, "questionnaire-editor");
     authoring::TfrmBaseQuestion question(context,
                                          {core::authoring::EditorMode::Edit, id, questionId, nullptr}, true);
@@ -579,35 +583,35 @@ TEST_F(AuthoringTest, ConsoleExportsAndImportsQuestionnaireFiles) {
         "Content, Answer, MNO, SNO, Score) VALUES (" +
         std::to_string(id) + ", 1, 0, 1, 0, '题', '甲`乙', 'B', 0, 1, 5)");
     auto& form = Console();
-    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
     form.UpdateQuestionnaireMenu();
-    ASSERT_TRUE(form.ac_ExportQuestionnaire->isVisible());
+    ASSERT_TRUE(Find<QAction>(&form, "ac_ExportQuestionnaire")->isVisible());
     files.AnswerNext(folder.Folder() + "out.json");
-    form.ac_ExportQuestionnaire->trigger();
+    Find<QAction>(&form, "ac_ExportQuestionnaire")->trigger();
     EXPECT_EQ(files.saveRequests.back().fileName, "导出卷.json");
     EXPECT_EQ(messages.LastText(), "问卷导出成功");
 
     files.AnswerNext(folder.Folder() + "out.json");
-    form.ac_ImportQuestionnaire->trigger();
+    Find<QAction>(&form, "ac_ImportQuestionnaire")->trigger();
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B'"), 2);
-    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 2);
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItemCount(), 2);
 
     // GIFT both ways: a question the file cannot bring is named in the message, the rest imported.
-    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
     form.UpdateQuestionnaireMenu();
     files.AnswerNext(folder.Folder() + "out.gift");
-    form.ac_ExportQuestionnaire->trigger();
+    Find<QAction>(&form, "ac_ExportQuestionnaire")->trigger();
     EXPECT_NE(folder.ReadFile("out.gift").find("{\n\t~甲\n\t=乙\n}"), std::string::npos);
     folder.WriteFile("bank.gift", folder.ReadFile("out.gift") + "\n配对。{=猫 -> 喵 =狗 -> 汪}\n");
     files.AnswerNext(folder.Folder() + "bank.gift");
-    form.ac_ImportQuestionnaire->trigger();
+    Find<QAction>(&form, "ac_ImportQuestionnaire")->trigger();
     EXPECT_NE(messages.LastText().find("匹配题"), std::string::npos) << messages.LastText();
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B'"), 3);
-    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 3);
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItemCount(), 3);
 
     folder.WriteFile("bad.json", R"({"format":1,"title":"t","questions":[{"type":7,"title":"q"}]})");
     files.AnswerNext(folder.Folder() + "bad.json");
-    form.ac_ImportQuestionnaire->trigger();
+    Find<QAction>(&form, "ac_ImportQuestionnaire")->trigger();
     // The faults in the window's language.
     EXPECT_NE(messages.LastText().find("questions[0].type：必须是 1 到 3 的整数"), std::string::npos)
         << messages.LastText();
@@ -621,10 +625,10 @@ TEST_F(AuthoringTest, ConsoleExportsAndImportsQuestionnaireFiles) {
     folder.WriteFile("victim.txt", "keep me");
     std::filesystem::remove(folder.Folder() + "out.json");
     std::filesystem::create_symlink(folder.Folder() + "victim.txt", folder.Folder() + "out.json");
-    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
     form.UpdateQuestionnaireMenu();
     files.AnswerNext(folder.Folder() + "out.json");
-    form.ac_ExportQuestionnaire->trigger();
+    Find<QAction>(&form, "ac_ExportQuestionnaire")->trigger();
     EXPECT_EQ(messages.LastText(), "问卷导出成功");
     EXPECT_EQ(folder.ReadFile("victim.txt"), "keep me");
     EXPECT_FALSE(std::filesystem::is_symlink(folder.Folder() + "out.json"));

@@ -13,8 +13,11 @@
 #include "core/ListQueries.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "ui/PagedList.h"
+#include "ui/testing/Find.h"
 
 using guitest::ConsoleFixture;
+
+using ui::testing::Find;
 
 namespace {
 
@@ -34,23 +37,25 @@ TEST_P(TopicPaging, CountsPagesSelectorButtonsAndRows) {
         AddTopic(questionnaire, "话题" + std::to_string(i));
     }
     auto& form = Console();
+    auto* selTopicPageNum = Find<QComboBox>(&form, "selTopicPageNum");
 
-    EXPECT_EQ(form.lblTopicTotal->text().toStdString(), "共 " + std::to_string(expected.rows) + " 条");
-    EXPECT_EQ(form.selTopicPageNum->count(), expected.pages);
-    EXPECT_EQ(form.selTopicPageNum->isEnabled(), expected.selectorEnabled);
-    EXPECT_EQ(form.lstTopics->topLevelItemCount(), expected.rowsOnPageOne);
+    EXPECT_EQ(Find<QLabel>(&form, "lblTopicTotal")->text().toStdString(),
+              "共 " + std::to_string(expected.rows) + " 条");
+    EXPECT_EQ(selTopicPageNum->count(), expected.pages);
+    EXPECT_EQ(selTopicPageNum->isEnabled(), expected.selectorEnabled);
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstTopics")->topLevelItemCount(), expected.rowsOnPageOne);
     const bool twoPages = expected.pages >= 2;
-    EXPECT_FALSE(form.ac_TopicFirst->isEnabled());
-    EXPECT_FALSE(form.ac_TopicPrev->isEnabled());
-    EXPECT_EQ(form.ac_TopicNext->isEnabled(), twoPages);
-    EXPECT_EQ(form.ac_TopicLast->isEnabled(), twoPages);
+    EXPECT_FALSE(Find<QAction>(&form, "ac_TopicFirst")->isEnabled());
+    EXPECT_FALSE(Find<QAction>(&form, "ac_TopicPrev")->isEnabled());
+    EXPECT_EQ(Find<QAction>(&form, "ac_TopicNext")->isEnabled(), twoPages);
+    EXPECT_EQ(Find<QAction>(&form, "ac_TopicLast")->isEnabled(), twoPages);
     if (twoPages) {
-        EXPECT_EQ(form.selTopicPageNum->itemText(1).toStdString(), "第2页");
-        form.ac_TopicNext->trigger();
-        EXPECT_EQ(form.lstTopics->topLevelItemCount(), expected.rows - 30);
-        EXPECT_EQ(form.selTopicPageNum->currentIndex(), 1);
-        EXPECT_TRUE(form.ac_TopicFirst->isEnabled());
-        EXPECT_FALSE(form.ac_TopicLast->isEnabled());
+        EXPECT_EQ(selTopicPageNum->itemText(1).toStdString(), "第2页");
+        Find<QAction>(&form, "ac_TopicNext")->trigger();
+        EXPECT_EQ(Find<QTreeWidget>(&form, "lstTopics")->topLevelItemCount(), expected.rows - 30);
+        EXPECT_EQ(selTopicPageNum->currentIndex(), 1);
+        EXPECT_TRUE(Find<QAction>(&form, "ac_TopicFirst")->isEnabled());
+        EXPECT_FALSE(Find<QAction>(&form, "ac_TopicLast")->isEnabled());
     }
 }
 
@@ -65,39 +70,41 @@ TEST_F(ConsoleFixture, TopicRowsShowTheirColumnsNewestActiveFirst) {
     AddTopic(questionnaire, "晚的上线", 1, "", "2013-01-08 10:00:00");
     Execute("UPDATE Topic SET TopicTypeID = 2, CanRepost = 1 WHERE Title = '晚的上线'");
     auto& form = Console();
+    auto* lstTopics = Find<QTreeWidget>(&form, "lstTopics");
 
-    EXPECT_EQ(Column(*form.lstTopics, 5), (std::vector<std::string>{"晚的上线", "早的上线", "旧的下线"}));
-    QTreeWidgetItem* first = form.lstTopics->topLevelItem(0);
+    EXPECT_EQ(Column(*lstTopics, 5), (std::vector<std::string>{"晚的上线", "早的上线", "旧的下线"}));
+    QTreeWidgetItem* first = lstTopics->topLevelItem(0);
     EXPECT_EQ(first->checkState(0), Qt::Checked);
     EXPECT_EQ(first->text(1).toStdString(), "是");
     EXPECT_EQ(first->text(2).toStdString(), "是");
     EXPECT_EQ(first->text(3).toStdString(), "是");
     EXPECT_EQ(first->text(4).toStdString(), "否");
     EXPECT_EQ(first->text(6).toStdString(), "2013-01-08");
-    EXPECT_EQ(form.lstTopics->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(lstTopics->topLevelItem(2)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(ConsoleFixture, TopicCheckBoxWritesActiveAndTheRowTextDoesNot) {
     const auto questionnaire = AddQuestionnaire("问卷");
     const auto topic = AddTopic(questionnaire, "话题", 0);
     auto& form = Console();
-    QTreeWidgetItem* item = form.lstTopics->topLevelItem(0);
+    auto* lstTopics = Find<QTreeWidget>(&form, "lstTopics");
+    QTreeWidgetItem* item = lstTopics->topLevelItem(0);
     const std::string activeSql = "SELECT Active FROM Topic WHERE TopicID = " + std::to_string(topic);
 
-    const QRect title = form.lstTopics->visualItemRect(item);
-    const QPoint onTitle(form.lstTopics->header()->sectionPosition(5) + 10, title.center().y());
-    QTest::mouseClick(form.lstTopics->viewport(), Qt::LeftButton, {}, onTitle);
+    const QRect title = lstTopics->visualItemRect(item);
+    const QPoint onTitle(lstTopics->header()->sectionPosition(5) + 10, title.center().y());
+    QTest::mouseClick(lstTopics->viewport(), Qt::LeftButton, {}, onTitle);
     EXPECT_EQ(Count(activeSql), 0);
     EXPECT_EQ(item->checkState(0), Qt::Unchecked);
 
-    const QPoint onBox = ui::TPagedList::CheckBoxRect(*form.lstTopics, *item).center();
-    QTest::mouseClick(form.lstTopics->viewport(), Qt::LeftButton, {}, onBox);
+    const QPoint onBox = ui::TPagedList::CheckBoxRect(*lstTopics, *item).center();
+    QTest::mouseClick(lstTopics->viewport(), Qt::LeftButton, {}, onBox);
     EXPECT_EQ(Count(activeSql), 1);
     EXPECT_EQ(item->checkState(0), Qt::Checked);
     EXPECT_EQ(item->text(1).toStdString(), "是");
-    EXPECT_TRUE(form.lstTopics->isEnabled());
+    EXPECT_TRUE(lstTopics->isEnabled());
 
-    QTest::mouseClick(form.lstTopics->viewport(), Qt::LeftButton, {}, onBox);
+    QTest::mouseClick(lstTopics->viewport(), Qt::LeftButton, {}, onBox);
     EXPECT_EQ(Count(activeSql), 0);
     EXPECT_EQ(item->text(1).toStdString(), "否");
     EXPECT_FALSE(state.listsStale);
@@ -110,30 +117,32 @@ TEST_F(ConsoleFixture, TopicFilterAndSearchReplaceEachOther) {
     AddTopic(questionnaire, "Gamma \"引号\" 测验", 1);
     AddTopic(questionnaire, "Delta", 0, "说明里有 Alpha");
     auto& form = Console();
+    auto* txtTopicTitle = Find<QLineEdit>(&form, "txtTopicTitle");
+    auto* ac_TopicFind = Find<QAction>(&form, "ac_TopicFind");
     auto titles = [&] {
-        auto column = Column(*form.lstTopics, 5);
+        auto column = Column(*Find<QTreeWidget>(&form, "lstTopics"), 5);
         std::sort(column.begin(), column.end());
         return column;
     };
 
-    form.txtTopicTitle->setText("Alpha");
-    form.ac_TopicFind->trigger();
+    txtTopicTitle->setText("Alpha");
+    ac_TopicFind->trigger();
     EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha", "Delta"}));
 
     // The filter ignores the text still standing in the search box.
-    form.selFilterTopics->setCurrentIndex(1);
+    Find<QComboBox>(&form, "selFilterTopics")->setCurrentIndex(1);
     form.selFilterTopicsChange(1);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Alpha", "Gamma \"引号\" 测验"}));
     form.selFilterTopicsChange(2);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Beta", "Delta"}));
 
     // And the search ignores the filter.
-    form.txtTopicTitle->setText("  \"引号\"  ");
-    form.ac_TopicFind->trigger();
+    txtTopicTitle->setText("  \"引号\"  ");
+    ac_TopicFind->trigger();
     EXPECT_EQ(titles(), (std::vector<std::string>{"Gamma \"引号\" 测验"}));
-    form.txtTopicTitle->setText("   ");
-    form.ac_TopicFind->trigger();
-    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 4);
+    txtTopicTitle->setText("   ");
+    ac_TopicFind->trigger();
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstTopics")->topLevelItemCount(), 4);
 }
 
 TEST_F(ConsoleFixture, QuestionnaireSearchTakesOneCategoryAndQuotedText) {
@@ -143,22 +152,25 @@ TEST_F(ConsoleFixture, QuestionnaireSearchTakesOneCategoryAndQuotedText) {
     AddQuestionnaire("测验", 2, std::nullopt, "内容提到调查");
     AddQuestionnaire("无类别", 999);
     auto& form = Console();
-    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 3)
+    auto* lstQuestionnaire = Find<QTreeWidget>(&form, "lstQuestionnaire");
+    auto* selCategory = Find<QComboBox>(&form, "selCategory");
+    auto* ac_Find = Find<QAction>(&form, "ac_Find");
+    EXPECT_EQ(lstQuestionnaire->topLevelItemCount(), 3)
         << "a questionnaire without its category is not listed";
 
-    form.selCategory->setCurrentIndex(form.selCategory->findText("调查"));
-    form.ac_Find->trigger();
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 2), (std::vector<std::string>{"调查 \"一\""}));
+    selCategory->setCurrentIndex(selCategory->findText("调查"));
+    ac_Find->trigger();
+    EXPECT_EQ(Column(*lstQuestionnaire, 2), (std::vector<std::string>{"调查 \"一\""}));
 
-    form.selCategory->setCurrentIndex(0);
-    form.txtTitle->setText("\"一\"");
-    form.ac_Find->trigger();
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 2), (std::vector<std::string>{"调查 \"一\""}));
+    selCategory->setCurrentIndex(0);
+    Find<QLineEdit>(&form, "txtTitle")->setText("\"一\"");
+    ac_Find->trigger();
+    EXPECT_EQ(Column(*lstQuestionnaire, 2), (std::vector<std::string>{"调查 \"一\""}));
 
-    form.txtTitle->setText("调查");
-    form.ac_Find->trigger();
-    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 3) << "title or content";
-    EXPECT_EQ(form.lblTotal->text().toStdString(), "共 3 条");
+    Find<QLineEdit>(&form, "txtTitle")->setText("调查");
+    ac_Find->trigger();
+    EXPECT_EQ(lstQuestionnaire->topLevelItemCount(), 3) << "title or content";
+    EXPECT_EQ(Find<QLabel>(&form, "lblTotal")->text().toStdString(), "共 3 条");
 }
 
 TEST_F(ConsoleFixture, QuestionnaireRowShowsCategoryQuestionCountScoreAndDate) {
@@ -172,11 +184,12 @@ TEST_F(ConsoleFixture, QuestionnaireRowShowsCategoryQuestionCountScoreAndDate) {
     }
     Execute("UPDATE Questionnaire SET Score = 7.5");
     auto& form = Console();
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 0), std::vector<std::string>{std::to_string(id)});
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 1), std::vector<std::string>{"测试"});
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 3), std::vector<std::string>{"3"});
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 4), std::vector<std::string>{"7.5"});
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 5), std::vector<std::string>{"2013-01-05"});
+    auto* lstQuestionnaire = Find<QTreeWidget>(&form, "lstQuestionnaire");
+    EXPECT_EQ(Column(*lstQuestionnaire, 0), std::vector<std::string>{std::to_string(id)});
+    EXPECT_EQ(Column(*lstQuestionnaire, 1), std::vector<std::string>{"测试"});
+    EXPECT_EQ(Column(*lstQuestionnaire, 3), std::vector<std::string>{"3"});
+    EXPECT_EQ(Column(*lstQuestionnaire, 4), std::vector<std::string>{"7.5"});
+    EXPECT_EQ(Column(*lstQuestionnaire, 5), std::vector<std::string>{"2013-01-05"});
 }
 
 TEST_F(ConsoleFixture, CategorySelectorNestsDescendantsAndSurvivesALoop) {
@@ -197,10 +210,10 @@ TEST_F(ConsoleFixture, ReloadIfStaleReloadsOnlyWhenTheFlagIsSet) {
     EXPECT_FALSE(state.listsStale);
     AddTopic(AddQuestionnaire("问卷"), "新话题");
     form.ReloadIfStale();
-    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 0);
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstTopics")->topLevelItemCount(), 0);
     state.listsStale = true;
     form.ReloadIfStale();
-    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 1);
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstTopics")->topLevelItemCount(), 1);
     EXPECT_FALSE(state.listsStale);
 }
 
@@ -209,24 +222,25 @@ TEST_F(ConsoleFixture, MenusShowRowEntriesOnlyWithASelectedRow) {
     auto& form = Console();
     form.UpdateQuestionnaireMenu();
     form.UpdateTopicMenu();
-    EXPECT_TRUE(form.ac_CreateQuestionnaire->isVisible());
-    EXPECT_FALSE(form.ac_EditQuestionnaire->isVisible());
-    EXPECT_FALSE(form.ac_DeleteQuestionnaire->isVisible());
-    EXPECT_FALSE(form.ac_ToTopic->isVisible());
-    EXPECT_FALSE(form.ac_TopicEdit->isVisible());
-    EXPECT_TRUE(form.ac_TopicService->isVisible());
+    EXPECT_TRUE(Find<QAction>(&form, "ac_CreateQuestionnaire")->isVisible());
+    EXPECT_FALSE(Find<QAction>(&form, "ac_EditQuestionnaire")->isVisible());
+    EXPECT_FALSE(Find<QAction>(&form, "ac_DeleteQuestionnaire")->isVisible());
+    EXPECT_FALSE(Find<QAction>(&form, "ac_ToTopic")->isVisible());
+    EXPECT_FALSE(Find<QAction>(&form, "ac_TopicEdit")->isVisible());
+    EXPECT_TRUE(Find<QAction>(&form, "ac_TopicService")->isVisible());
 
-    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
-    form.lstTopics->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstTopics")->topLevelItem(0)->setSelected(true);
     form.UpdateQuestionnaireMenu();
     form.UpdateTopicMenu();
-    EXPECT_TRUE(form.ac_EditQuestionnaire->isVisible());
-    EXPECT_TRUE(form.ac_DeleteQuestionnaire->isVisible());
-    EXPECT_TRUE(form.ac_ToTopic->isVisible());
-    EXPECT_TRUE(form.ac_TopicEdit->isVisible());
-    EXPECT_TRUE(form.ac_TopicDelete->isVisible());
-    EXPECT_FALSE(form.ac_TopicService->isVisible());
-    EXPECT_TRUE(form.btnService->isVisible()) << "hiding the menu entry leaves the service button";
+    EXPECT_TRUE(Find<QAction>(&form, "ac_EditQuestionnaire")->isVisible());
+    EXPECT_TRUE(Find<QAction>(&form, "ac_DeleteQuestionnaire")->isVisible());
+    EXPECT_TRUE(Find<QAction>(&form, "ac_ToTopic")->isVisible());
+    EXPECT_TRUE(Find<QAction>(&form, "ac_TopicEdit")->isVisible());
+    EXPECT_TRUE(Find<QAction>(&form, "ac_TopicDelete")->isVisible());
+    EXPECT_FALSE(Find<QAction>(&form, "ac_TopicService")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>(&form, "btnService")->isVisible())
+        << "hiding the menu entry leaves the service button";
 }
 
 TEST_F(ConsoleFixture, ListButtonsCarryTheMenuEntriesEnabledAsTheMenusOfferThem) {
@@ -237,14 +251,15 @@ TEST_F(ConsoleFixture, ListButtonsCarryTheMenuEntriesEnabledAsTheMenusOfferThem)
         QAction* action;
         bool needsRow;
     };
-    const Entry entries[] = {{"btnTopicEdit", form.ac_TopicEdit, true},
-                             {"btnTopicDelete", form.ac_TopicDelete, true},
-                             {"btnCreateQuestionnaire", form.ac_CreateQuestionnaire, false},
-                             {"btnEditQuestionnaire", form.ac_EditQuestionnaire, true},
-                             {"btnDeleteQuestionnaire", form.ac_DeleteQuestionnaire, true},
-                             {"btnToTopic", form.ac_ToTopic, true},
-                             {"btnExportQuestionnaire", form.ac_ExportQuestionnaire, true},
-                             {"btnImportQuestionnaire", form.ac_ImportQuestionnaire, false}};
+    const Entry entries[] = {
+        {"btnTopicEdit", Find<QAction>(&form, "ac_TopicEdit"), true},
+        {"btnTopicDelete", Find<QAction>(&form, "ac_TopicDelete"), true},
+        {"btnCreateQuestionnaire", Find<QAction>(&form, "ac_CreateQuestionnaire"), false},
+        {"btnEditQuestionnaire", Find<QAction>(&form, "ac_EditQuestionnaire"), true},
+        {"btnDeleteQuestionnaire", Find<QAction>(&form, "ac_DeleteQuestionnaire"), true},
+        {"btnToTopic", Find<QAction>(&form, "ac_ToTopic"), true},
+        {"btnExportQuestionnaire", Find<QAction>(&form, "ac_ExportQuestionnaire"), true},
+        {"btnImportQuestionnaire", Find<QAction>(&form, "ac_ImportQuestionnaire"), false}};
     auto button = [&form](const char* name) { return form.findChild<QPushButton*>(name); };
     for (const Entry& entry : entries) {
         ASSERT_NE(button(entry.button), nullptr) << entry.button;
@@ -254,8 +269,8 @@ TEST_F(ConsoleFixture, ListButtonsCarryTheMenuEntriesEnabledAsTheMenusOfferThem)
     }
     form.UpdateQuestionnaireMenu();  // a menu opened without a row hides the row entries
     form.UpdateTopicMenu();
-    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
-    form.lstTopics->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstTopics")->topLevelItem(0)->setSelected(true);
     for (const Entry& entry : entries) {
         EXPECT_TRUE(button(entry.button)->isEnabled()) << entry.button;
     }
@@ -279,11 +294,11 @@ TEST_F(ConsoleFixture, ListButtonsCarryTheMenuEntriesEnabledAsTheMenusOfferThem)
 
 TEST_F(ConsoleFixture, EmptyListsSayHowToStart) {
     auto& form = Console();
-    auto* hint = form.lstQuestionnaire->viewport()->findChild<QLabel*>("lblEmptyHint");
+    auto* hint = Find<QTreeWidget>(&form, "lstQuestionnaire")->viewport()->findChild<QLabel*>("lblEmptyHint");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), QStringLiteral("右键或点击「问卷创建」新建问卷"));
     EXPECT_TRUE(hint->isVisibleTo(&form));
-    auto* topicHint = form.lstTopics->viewport()->findChild<QLabel*>("lblEmptyHint");
+    auto* topicHint = Find<QTreeWidget>(&form, "lstTopics")->viewport()->findChild<QLabel*>("lblEmptyHint");
     ASSERT_NE(topicHint, nullptr);
     EXPECT_TRUE(topicHint->isVisibleTo(&form));
 
@@ -298,11 +313,11 @@ TEST_F(ConsoleFixture, EditorEntriesOpenTheirEditorsAndChangeNothingWithoutASave
     const auto questionnaire = AddQuestionnaire("问卷");
     const auto topic = AddTopic(questionnaire, "话题");
     auto& form = Console();
-    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
-    form.lstTopics->topLevelItem(0)->setSelected(true);
-    form.ac_EditQuestionnaire->trigger();
-    form.ac_ToTopic->trigger();
-    form.ac_TopicEdit->trigger();
+    Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
+    Find<QTreeWidget>(&form, "lstTopics")->topLevelItem(0)->setSelected(true);
+    Find<QAction>(&form, "ac_EditQuestionnaire")->trigger();
+    Find<QAction>(&form, "ac_ToTopic")->trigger();
+    Find<QAction>(&form, "ac_TopicEdit")->trigger();
     ASSERT_EQ(editors.calls.size(), 3u);
     EXPECT_EQ(editors.calls[0].entry, "EditQuestionnaire");
     EXPECT_EQ(editors.calls[0].id, questionnaire);
@@ -310,7 +325,7 @@ TEST_F(ConsoleFixture, EditorEntriesOpenTheirEditorsAndChangeNothingWithoutASave
     EXPECT_EQ(editors.publishedTitles, std::vector<std::string>{"问卷"});
     EXPECT_EQ(editors.calls[2].entry, "EditTopic");
     EXPECT_EQ(editors.calls[2].id, topic);
-    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"话题"});
+    EXPECT_EQ(Column(*Find<QTreeWidget>(&form, "lstTopics"), 5), std::vector<std::string>{"话题"});
 }
 
 TEST_F(ConsoleFixture, SavedEditsAreReadBackIntoTheirRowsInPlace) {
@@ -318,39 +333,41 @@ TEST_F(ConsoleFixture, SavedEditsAreReadBackIntoTheirRowsInPlace) {
     AddQuestionnaire("乙", 1, std::nullopt, "", "2013-01-05 00:00:00");
     const auto topic = AddTopic(first, "旧话题", 0);
     auto& form = Console();
-    form.lstQuestionnaire->topLevelItem(1)->setSelected(true);
+    auto* lstQuestionnaire = Find<QTreeWidget>(&form, "lstQuestionnaire");
+    auto* lstTopics = Find<QTreeWidget>(&form, "lstTopics");
+    lstQuestionnaire->topLevelItem(1)->setSelected(true);
     editors.AnswerNext([&]() -> std::optional<std::int64_t> {
         Execute(
             "UPDATE Questionnaire SET Title = '乙二', CategoryID = 2, CreateDate = '2013-03-05 10:00:00' "
             "WHERE Title = '乙'");
         return first + 1;
     });
-    form.ac_EditQuestionnaire->trigger();
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 2), (std::vector<std::string>{"甲", "乙二"})) << "not reordered";
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 5), (std::vector<std::string>{"2013-01-06", "2013-03-05"}));
+    Find<QAction>(&form, "ac_EditQuestionnaire")->trigger();
+    EXPECT_EQ(Column(*lstQuestionnaire, 2), (std::vector<std::string>{"甲", "乙二"})) << "not reordered";
+    EXPECT_EQ(Column(*lstQuestionnaire, 5), (std::vector<std::string>{"2013-01-06", "2013-03-05"}));
 
-    form.lstTopics->topLevelItem(0)->setSelected(true);
+    lstTopics->topLevelItem(0)->setSelected(true);
     editors.AnswerNext([&]() -> std::optional<std::int64_t> {
         Execute("UPDATE Topic SET Title = '新话题', Active = 1, TopicTypeID = 2");
         return topic;
     });
-    form.ac_TopicEdit->trigger();
-    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"新话题"});
-    EXPECT_EQ(Column(*form.lstTopics, 1), std::vector<std::string>{"是"});
-    EXPECT_EQ(Column(*form.lstTopics, 2), std::vector<std::string>{"是"});
-    EXPECT_EQ(form.lstTopics->topLevelItem(0)->checkState(0), Qt::Checked);
+    Find<QAction>(&form, "ac_TopicEdit")->trigger();
+    EXPECT_EQ(Column(*lstTopics, 5), std::vector<std::string>{"新话题"});
+    EXPECT_EQ(Column(*lstTopics, 1), std::vector<std::string>{"是"});
+    EXPECT_EQ(Column(*lstTopics, 2), std::vector<std::string>{"是"});
+    EXPECT_EQ(lstTopics->topLevelItem(0)->checkState(0), Qt::Checked);
 }
 
 TEST_F(ConsoleFixture, ACreatedQuestionnaireAndAPublishedTopicReloadTheirLists) {
     AddQuestionnaire("问卷");
     auto& form = Console();
     editors.AnswerNext([&]() -> std::optional<std::int64_t> { return AddQuestionnaire("新问卷"); });
-    form.ac_CreateQuestionnaire->trigger();
-    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 2);
-    form.lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    Find<QAction>(&form, "ac_CreateQuestionnaire")->trigger();
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItemCount(), 2);
+    Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
     editors.AnswerNext([&]() -> std::optional<std::int64_t> { return AddTopic(1, "上线"); });
-    form.ac_ToTopic->trigger();
-    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"上线"});
+    Find<QAction>(&form, "ac_ToTopic")->trigger();
+    EXPECT_EQ(Column(*Find<QTreeWidget>(&form, "lstTopics"), 5), std::vector<std::string>{"上线"});
 }
 
 TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {
@@ -363,20 +380,22 @@ TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {
         AddAttachment("Topic", "Topic_" + n + "_" + std::to_string(topic) + "_c.jpg");
     }
     auto& form = Console();
+    auto* lstQuestionnaire = Find<QTreeWidget>(&form, "lstQuestionnaire");
     QTreeWidgetItem* row = nullptr;
-    for (int i = 0; i < form.lstQuestionnaire->topLevelItemCount(); ++i) {
-        if (form.lstQuestionnaire->topLevelItem(i)->text(0) == "1") {
-            row = form.lstQuestionnaire->topLevelItem(i);
+    for (int i = 0; i < lstQuestionnaire->topLevelItemCount(); ++i) {
+        if (lstQuestionnaire->topLevelItem(i)->text(0) == "1") {
+            row = lstQuestionnaire->topLevelItem(i);
         }
     }
     ASSERT_NE(row, nullptr);
     row->setSelected(true);
 
-    form.ac_DeleteQuestionnaire->trigger();
+    messages.AnswerNext(false);
+    Find<QAction>(&form, "ac_DeleteQuestionnaire")->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 3) << "No keeps everything";
 
     messages.AnswerNext(true);
-    form.ac_DeleteQuestionnaire->trigger();
+    Find<QAction>(&form, "ac_DeleteQuestionnaire")->trigger();
     EXPECT_EQ(messages.LastText(), "删除问卷将同时删除所有相关数据，是否继续？");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire WHERE QuestionnaireID = 1"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2) << "the trigger removes the questionnaire's topic";
@@ -389,9 +408,9 @@ TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {
         EXPECT_TRUE(AttachmentFileExists("Questionnaire", std::string("Questionnaire_") + n + "_a.jpg"));
         EXPECT_TRUE(AttachmentFileExists("Question", std::string("Question_") + n + "_7_b.jpg"));
     }
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 0), (std::vector<std::string>{"11", "10"}));
-    EXPECT_EQ(form.lblTotal->text().toStdString(), "共 2 条");
-    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 2);
+    EXPECT_EQ(Column(*lstQuestionnaire, 0), (std::vector<std::string>{"11", "10"}));
+    EXPECT_EQ(Find<QLabel>(&form, "lblTotal")->text().toStdString(), "共 2 条");
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstTopics")->topLevelItemCount(), 2);
     EXPECT_EQ(progress.highestPosition, 6);
     EXPECT_FALSE(progress.Visible());
     EXPECT_EQ(progress.Position(), 0);
@@ -405,15 +424,16 @@ TEST_F(ConsoleFixture, DeletingATopicRemovesItsOwnAttachments) {
     AddAttachment("Topic", "Topic_3_" + std::to_string(removed) + "_x.jpg");
     AddAttachment("Topic", "Topic_3_" + std::to_string(kept) + "_x.jpg");
     auto& form = Console();
-    for (int i = 0; i < form.lstTopics->topLevelItemCount(); ++i) {
-        if (form.lstTopics->topLevelItem(i)->text(5) == "删除") {
-            form.lstTopics->topLevelItem(i)->setSelected(true);
+    auto* lstTopics = Find<QTreeWidget>(&form, "lstTopics");
+    for (int i = 0; i < lstTopics->topLevelItemCount(); ++i) {
+        if (lstTopics->topLevelItem(i)->text(5) == "删除") {
+            lstTopics->topLevelItem(i)->setSelected(true);
         }
     }
     messages.AnswerNext(true);
-    form.ac_TopicDelete->trigger();
+    Find<QAction>(&form, "ac_TopicDelete")->trigger();
     EXPECT_EQ(messages.LastText(), "删除上线问卷将同时删除所有相关数据，是否继续？");
-    EXPECT_EQ(Column(*form.lstTopics, 5), std::vector<std::string>{"留下"});
+    EXPECT_EQ(Column(*lstTopics, 5), std::vector<std::string>{"留下"});
     EXPECT_FALSE(AttachmentFileExists("Topic", "Topic_3_" + std::to_string(removed) + "_x.jpg"));
     EXPECT_TRUE(AttachmentFileExists("Topic", "Topic_3_" + std::to_string(kept) + "_x.jpg"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachment"), 1);

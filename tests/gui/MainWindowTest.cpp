@@ -87,29 +87,32 @@ TEST_F(MainWindow, FirstShowingOpensTheConsoleWithItsCaption) {
     ASSERT_TRUE(window->Initialize());
     window->show();
     EXPECT_EQ(window->windowTitle().toStdString(), "墨禾问卷在线 v1.2 - 服务器管理");
-    EXPECT_EQ(window->EmbeddedPanel()->currentWidget(), window->Console());
+    EXPECT_EQ(Find<QStackedWidget>(window.get(), "pnlEmbedded")->currentWidget(),
+              Find<console::TfrmSettings>(window.get(), "frmSettings"));
     EXPECT_FALSE(window->State().listsStale);
     EXPECT_EQ(window->DatabaseHost()->Db().Connection().LockName(), core::RequestLockName);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{app::AuthorText()});
-    EXPECT_FALSE(app::AuthorText().empty());
-    EXPECT_TRUE(window->ac_MarkByHand->isVisible());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"墨禾问卷在线由墨禾软件设计与开发。"});
+    EXPECT_TRUE(Find<QAction>(window.get(), "ac_MarkByHand")->isVisible());
 }
 
 TEST_F(MainWindow, ClosingIsRefusedWhileTheServiceRuns) {
     auto window = Start();
     ASSERT_TRUE(window->Initialize());
     window->show();
-    window->Console()->ac_ServiceExecute();
+    Find<console::TfrmSettings>(window.get(), "frmSettings")->ac_ServiceExecute();
     ASSERT_TRUE(window->State().serviceRunning);
-    EXPECT_TRUE(window->TrayIcon()->Active());
+    EXPECT_TRUE(Find<ui::TTrayIcon>(window.get(), "trayIcon")->Active());
 
     EXPECT_FALSE(Close(*window));
     EXPECT_EQ(messages.LastText(), "请先停止问卷服务器");
     EXPECT_FALSE(folder.Exists("Config.ini"));
 
-    ASSERT_TRUE(guitest::WaitUntil([&] { return window->Console()->btnService->isEnabled(); }));
-    window->Console()->ac_ServiceExecute();
-    EXPECT_FALSE(window->TrayIcon()->Active());
+    ASSERT_TRUE(guitest::WaitUntil([&] {
+        return Find<QToolButton>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "btnService")
+            ->isEnabled();
+    }));
+    Find<console::TfrmSettings>(window.get(), "frmSettings")->ac_ServiceExecute();
+    EXPECT_FALSE(Find<ui::TTrayIcon>(window.get(), "trayIcon")->Active());
     EXPECT_TRUE(Close(*window));
 }
 
@@ -119,9 +122,15 @@ TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
     {
         auto window = Start();
         ASSERT_TRUE(window->Initialize());
-        EXPECT_EQ(window->Console()->selIP->currentText().toStdString(), "10.0.0.2");
-        EXPECT_EQ(window->Console()->txtPort->text().toStdString(), "8081");
-        window->Console()->txtPort->setText("");
+        EXPECT_EQ(Find<QComboBox>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "selIP")
+                      ->currentText()
+                      .toStdString(),
+                  "10.0.0.2");
+        EXPECT_EQ(Find<QLineEdit>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "txtPort")
+                      ->text()
+                      .toStdString(),
+                  "8081");
+        Find<QLineEdit>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "txtPort")->setText("");
         EXPECT_TRUE(Close(*window));
     }
     EXPECT_EQ(store.Read().port, 8081);
@@ -129,9 +138,11 @@ TEST_F(MainWindow, ClosingWritesTheSettingsAndKeepsAValueWhoseBoxIsEmpty) {
     {
         auto window = Start();
         ASSERT_TRUE(window->Initialize());
-        window->Console()->selIP->setCurrentIndex(0);
-        window->Console()->txtPort->setText("9090");
-        window->Console()->chkRegistration->setChecked(true);
+        Find<QComboBox>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "selIP")
+            ->setCurrentIndex(0);
+        Find<QLineEdit>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "txtPort")->setText("9090");
+        Find<QCheckBox>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "chkRegistration")
+            ->setChecked(true);
         EXPECT_TRUE(Close(*window));
     }
     const core::ServiceConfig written = store.Read();
@@ -146,9 +157,9 @@ TEST_F(MainWindow, ClosingRefusesAPortOutsideTheRangeAndKeepsTheStoredOne) {
     store.Write({"10.0.0.2", 8081, "Default", false, "", "", ""});
     auto window = Start();
     ASSERT_TRUE(window->Initialize());
-    window->Console()->txtPort->setText("99999");
+    Find<QLineEdit>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "txtPort")->setText("99999");
     EXPECT_TRUE(Close(*window));
-    EXPECT_EQ(messages.LastText(), console::PortRefusal);
+    EXPECT_EQ(messages.LastText(), "端口必须是 1 到 65535 之间的数字。");
     EXPECT_EQ(store.Read().port, 8081);
 }
 
@@ -156,8 +167,8 @@ TEST_F(MainWindow, AFailedStartEndsWithoutSavingTheSettings) {
     auto window = Start();
     ASSERT_TRUE(window->Initialize());
     service->startSucceeds = false;
-    window->Console()->txtPort->setText("9999");
-    window->Console()->ac_ServiceExecute();
+    Find<QLineEdit>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "txtPort")->setText("9999");
+    Find<console::TfrmSettings>(window.get(), "frmSettings")->ac_ServiceExecute();
     EXPECT_TRUE(window->Ending());
     EXPECT_TRUE(Close(*window));
     EXPECT_FALSE(folder.Exists("Config.ini"));
@@ -183,6 +194,13 @@ TEST_F(MainWindow, StartUpEndsOnAMissingOrForeignDatabase) {
     EXPECT_EQ(messages.LastText(), "数据库文件 \"" + folder.Paths().DatabasePath() + "\" 非法。");
 }
 
+TEST_F(MainWindow, AnEntryWithoutAWindowToShowIsAProgrammingError) {
+    auto window = Start();
+    ASSERT_TRUE(window->Initialize());
+    EXPECT_THROW(window->AddEmbeddedWindow(window->AdminGroup(), {.caption = QStringLiteral("空")}),
+                 std::logic_error);
+}
+
 // Records when the main window closes and reopens it, and whether the database was open then.
 class FakeDataWindow : public QWidget, public ui::IDataWindow {
 public:
@@ -205,14 +223,15 @@ TEST_F(MainWindow, MaintenanceClosesEveryDataWindowBeforeTheFileMovesAndReopensI
                                    return data;
                                }});
     ASSERT_NE(data, nullptr) << "made when registered";
-    EXPECT_GE(window->EmbeddedPanel()->indexOf(data), 0) << "kept in the panel's stack, hidden until shown";
+    EXPECT_GE(Find<QStackedWidget>(window.get(), "pnlEmbedded")->indexOf(data), 0)
+        << "kept in the panel's stack, hidden until shown";
     messages.AnswerNext(true);
-    window->Console()->ac_ClearData->trigger();
+    Find<QAction>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "ac_ClearData")->trigger();
     ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
     EXPECT_EQ(data->events, (std::vector<std::string>{"close, database open", "open, database open"}));
 
     entry->trigger();
-    EXPECT_EQ(window->EmbeddedPanel()->currentWidget(), data);
+    EXPECT_EQ(Find<QStackedWidget>(window.get(), "pnlEmbedded")->currentWidget(), data);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - 用户资料")));
 }
 
@@ -227,18 +246,18 @@ TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
         bool readOnly;
     };
     const TEntry table[] = {
-        {entries.ac_DBVersion, "数据库版本", core::admin::TDataSet::DBVersion, false},
-        {entries.ac_Category, "问卷类别", std::nullopt, false},
-        {entries.ac_TopicType, "问卷类型", core::admin::TDataSet::TopicType, false},
-        {entries.ac_QuestionType, "问题类型", core::admin::TDataSet::QuestionType, false},
-        {entries.ac_AttachmentType, "附件类型", core::admin::TDataSet::AttachmentType, false},
-        {entries.ac_Attachment, "附件浏览", core::admin::TDataSet::Attachment, true},
-        {entries.ac_User, "用户资料", core::admin::TDataSet::User, false},
-        {entries.ac_JoinUser, "参加用户", core::admin::TDataSet::JoinUser, false},
-        {entries.ac_UserEvaluation, "用户评价", core::admin::TDataSet::UserEvaluation, false},
-        {entries.ac_Question, "问题管理", core::admin::TDataSet::Question, false},
-        {entries.ac_Questionnaire, "问卷原型", core::admin::TDataSet::Questionnaire, false},
-        {entries.ac_Topic, "问卷在线", core::admin::TDataSet::Topic, false},
+        {Find<QAction>(window.get(), "ac_DBVersion"), "数据库版本", core::admin::TDataSet::DBVersion, false},
+        {Find<QAction>(window.get(), "ac_Category"), "问卷类别", std::nullopt, false},
+        {Find<QAction>(window.get(), "ac_TopicType"), "问卷类型", core::admin::TDataSet::TopicType, false},
+        {Find<QAction>(window.get(), "ac_QuestionType"), "问题类型", core::admin::TDataSet::QuestionType, false},
+        {Find<QAction>(window.get(), "ac_AttachmentType"), "附件类型", core::admin::TDataSet::AttachmentType, false},
+        {Find<QAction>(window.get(), "ac_Attachment"), "附件浏览", core::admin::TDataSet::Attachment, true},
+        {Find<QAction>(window.get(), "ac_User"), "用户资料", core::admin::TDataSet::User, false},
+        {Find<QAction>(window.get(), "ac_JoinUser"), "参加用户", core::admin::TDataSet::JoinUser, false},
+        {Find<QAction>(window.get(), "ac_UserEvaluation"), "用户评价", core::admin::TDataSet::UserEvaluation, false},
+        {Find<QAction>(window.get(), "ac_Question"), "问题管理", core::admin::TDataSet::Question, false},
+        {Find<QAction>(window.get(), "ac_Questionnaire"), "问卷原型", core::admin::TDataSet::Questionnaire, false},
+        {Find<QAction>(window.get(), "ac_Topic"), "问卷在线", core::admin::TDataSet::Topic, false},
     };
     for (const TEntry& entry : table) {
         SCOPED_TRACE(entry.caption);
@@ -246,23 +265,25 @@ TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
         EXPECT_TRUE(entry.action->isVisible());
         EXPECT_EQ(entry.action->text(), QString::fromUtf8(entry.caption));
         entry.action->trigger();
-        QWidget* shown = window->EmbeddedPanel()->currentWidget();
+        QWidget* shown = Find<QStackedWidget>(window.get(), "pnlEmbedded")->currentWidget();
         EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - ") + QString::fromUtf8(entry.caption)));
         if (!entry.dataSet) {
             auto* category = qobject_cast<admin::TfrmDBCategory*>(shown);
             ASSERT_NE(category, nullptr);
-            EXPECT_EQ(category->tvCategory->topLevelItemCount(), 2) << "built before it is shown";
+            EXPECT_EQ(Find<QTreeWidget>(category, "tvCategory")->topLevelItemCount(), 2)
+                << "built before it is shown";
             continue;
         }
         auto* grid = qobject_cast<admin::TfrmDBAdmin*>(shown);
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->DataSet(), &entries.DataModule().DataSet(*entry.dataSet));
         EXPECT_TRUE(grid->DataSet()->IsOpen());
-        EXPECT_EQ(grid->nav_Insert == nullptr, entry.readOnly);
+        EXPECT_EQ(grid->findChild<QAction*>("nav_Insert") == nullptr, entry.readOnly);
     }
     // The browsers disable the main window around a search and enable it again.
-    entries.ac_User->trigger();
-    auto* users = qobject_cast<admin::TfrmDBBrowser*>(window->EmbeddedPanel()->currentWidget());
+    Find<QAction>(window.get(), "ac_User")->trigger();
+    auto* users = qobject_cast<admin::TfrmDBBrowser*>(
+        Find<QStackedWidget>(window.get(), "pnlEmbedded")->currentWidget());
     std::vector<bool> enabledDuring;
     QObject::connect(users->DataSet(), &QAbstractItemModel::modelReset,
                      [&] { enabledDuring.push_back(window->isEnabled()); });
@@ -276,7 +297,7 @@ TEST_F(MainWindow, NavigationEntriesKeepReadableCaptionsAndDistinctPicturesAtThe
     ASSERT_TRUE(window->Initialize());
     window->show();
     ASSERT_EQ(window->size(), QSize(1024, 740));
-    ui::TNavigationBar& bar = *window->NavigationBar();
+    ui::TNavigationBar& bar = *Find<ui::TNavigationBar>(window.get(), "barNavigation");
     bar.SetExpanded(window->AdminGroup(), true);
     QCoreApplication::processEvents();
     ASSERT_EQ(bar.Entries(window->AdminGroup()).size(), 12);
@@ -309,13 +330,15 @@ TEST_F(MainWindow, OpeningAWindowNeverGrowsTheMainWindow) {
     window->show();
     window->resize(1390, 740);
     // Both groups open, as an administrator leaves them.
-    window->NavigationBar()->SetExpanded(window->AdminGroup(), true);
+    Find<ui::TNavigationBar>(window.get(), "barNavigation")->SetExpanded(window->AdminGroup(), true);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), QSize(1390, 740));
-    app::TAdminWindows& entries = *window->AdminWindows();
-    for (QAction* entry : {entries.ac_DBVersion, entries.ac_Category, entries.ac_Attachment, entries.ac_User,
-                           entries.ac_JoinUser, entries.ac_UserEvaluation, entries.ac_Question,
-                           entries.ac_Questionnaire, entries.ac_Topic, window->ac_Stats}) {
+    for (QAction* entry :
+         {Find<QAction>(window.get(), "ac_DBVersion"), Find<QAction>(window.get(), "ac_Category"),
+          Find<QAction>(window.get(), "ac_Attachment"), Find<QAction>(window.get(), "ac_User"),
+          Find<QAction>(window.get(), "ac_JoinUser"), Find<QAction>(window.get(), "ac_UserEvaluation"),
+          Find<QAction>(window.get(), "ac_Question"), Find<QAction>(window.get(), "ac_Questionnaire"),
+          Find<QAction>(window.get(), "ac_Topic"), Find<QAction>(window.get(), "ac_Stats")}) {
         SCOPED_TRACE(entry->text().toStdString());
         entry->trigger();
         QCoreApplication::processEvents();
@@ -337,7 +360,7 @@ TEST_F(MainWindow, MaintenanceClosesTheDataSetsAndReopensThemOnTheNewFile) {
                          (window->DatabaseHost()->IsOpen() ? ", database open" : ""));
     });
     messages.AnswerNext(true);
-    window->Console()->ac_ClearData->trigger();
+    Find<QAction>(Find<console::TfrmSettings>(window.get(), "frmSettings"), "ac_ClearData")->trigger();
     ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
     EXPECT_EQ(resets, (std::vector<std::string>{"closed, database open", "open, database open"}));
     EXPECT_EQ(users.rowCount(), before - 1) << "alice went with the old file";

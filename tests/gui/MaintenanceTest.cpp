@@ -13,8 +13,11 @@
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "ui/FileCopy.h"
+#include "ui/testing/Find.h"
 
 using guitest::ConsoleFixture;
+
+using ui::testing::Find;
 
 namespace {
 
@@ -30,8 +33,8 @@ protected:
     }
     std::vector<std::string> CategoryTexts() {
         std::vector<std::string> texts;
-        for (int i = 0; i < console->selCategory->count(); ++i) {
-            texts.push_back(console->selCategory->itemText(i).toStdString());
+        for (int i = 0; i < Find<QComboBox>(console.get(), "selCategory")->count(); ++i) {
+            texts.push_back(Find<QComboBox>(console.get(), "selCategory")->itemText(i).toStdString());
         }
         return texts;
     }
@@ -40,7 +43,7 @@ protected:
 TEST_F(Maintenance, CompactKeepsTheDataEncrypted) {
     AddQuestionnaire("问卷");
     auto& form = Console();
-    form.ac_ZipData->trigger();
+    Find<QAction>(&form, "ac_ZipData")->trigger();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"测验数据库压缩完成。"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
     EXPECT_EQ(core::InspectDatabaseFile(Path("Database/Questionnaire.db"), testsupport::TestKey).state,
@@ -58,12 +61,14 @@ TEST_F(Maintenance, ClearLeavesSeedRowsEmptiesAttachmentsAndKeepsTheOldFile) {
     AddAttachment("Other", "loose.bin");
     folder.WriteFile("Database/Questionnaire_20130101.bak", "an older backup");
     auto& form = Console();
+    auto* ac_ClearData = Find<QAction>(&form, "ac_ClearData");
 
-    form.ac_ClearData->trigger();
+    messages.AnswerNext(false);
+    ac_ClearData->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1) << "No keeps the data";
 
     messages.AnswerNext(true);
-    form.ac_ClearData->trigger();
+    ac_ClearData->trigger();
     EXPECT_EQ(messages.LastText(), "测验数据库清空完成。");
     ASSERT_TRUE(database.IsOpen());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 0);
@@ -75,8 +80,8 @@ TEST_F(Maintenance, ClearLeavesSeedRowsEmptiesAttachmentsAndKeepsTheOldFile) {
     EXPECT_TRUE(fs::is_directory(Path("Web/Attachment/Other")));
     EXPECT_TRUE(folder.Exists("Database/Questionnaire_20130101.bak"));
     EXPECT_EQ(CategoryTexts(), (std::vector<std::string>{"全部类别", "调查", "测试"}));
-    EXPECT_EQ(form.lstTopics->topLevelItemCount(), 0);
-    EXPECT_EQ(form.lstQuestionnaire->topLevelItemCount(), 0);
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstTopics")->topLevelItemCount(), 0);
+    EXPECT_EQ(Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItemCount(), 0);
 
     const auto previous = testsupport::RunSqlcipherShell(
         Path("Database/Questionnaire.bak"), testsupport::TestKey, "SELECT COUNT(*) FROM Questionnaire;");
@@ -84,7 +89,7 @@ TEST_F(Maintenance, ClearLeavesSeedRowsEmptiesAttachmentsAndKeepsTheOldFile) {
 
     // A second clearing keeps the first one's result, not the data from before.
     messages.AnswerNext(true);
-    form.ac_ClearData->trigger();
+    ac_ClearData->trigger();
     const auto second = testsupport::RunSqlcipherShell(
         Path("Database/Questionnaire.bak"), testsupport::TestKey, "SELECT COUNT(*) FROM Questionnaire;");
     EXPECT_EQ(second.substr(0, 1), "0");
@@ -94,9 +99,10 @@ TEST_F(Maintenance, ClearLeavesSeedRowsEmptiesAttachmentsAndKeepsTheOldFile) {
 TEST_F(Maintenance, BackupCopiesTheEncryptedFileAndRefusesTheDatabaseItself) {
     AddQuestionnaire("问卷");
     auto& form = Console();
+    auto* ac_BackupData = Find<QAction>(&form, "ac_BackupData");
 
     files.AnswerNext(Path("Database/../Database/Questionnaire.db"));
-    form.ac_BackupData->trigger();
+    ac_BackupData->trigger();
     EXPECT_EQ(messages.LastText(), "不能覆盖数据库文件 \"" + Path("Database/Questionnaire.db") + "\"");
     ASSERT_EQ(files.saveRequests.size(), 1u);
     EXPECT_EQ(files.saveRequests[0].title, "备份测验数据库");
@@ -105,7 +111,7 @@ TEST_F(Maintenance, BackupCopiesTheEncryptedFileAndRefusesTheDatabaseItself) {
 
     fs::create_directories(Path("Backups"));
     files.AnswerNext(Path("Backups/Questionnaire_20130305.bak"));
-    form.ac_BackupData->trigger();
+    ac_BackupData->trigger();
     EXPECT_EQ(messages.LastText(), "数据库备份完成。");
     const std::string backup = Path("Backups/Questionnaire_20130305.bak");
     EXPECT_EQ(
@@ -117,7 +123,7 @@ TEST_F(Maintenance, BackupCopiesTheEncryptedFileAndRefusesTheDatabaseItself) {
     EXPECT_FALSE(progress.Visible());
     EXPECT_TRUE(host.mainEnabled);
 
-    form.ac_BackupData->trigger();  // cancelled
+    ac_BackupData->trigger();  // cancelled
     EXPECT_EQ(files.saveRequests.back().folder, Path("Backups/"));
     EXPECT_EQ(messages.shown.size(), 2u);
 }
@@ -129,7 +135,7 @@ TEST_F(Maintenance, RestoreRefusesAFileOfAnotherKindAndChangesNothing) {
     folder.WriteFile("Other.bak", "SQLite format 3 is what this is not");
 
     files.AnswerNext(Path("Other.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, core::MessageKind::Error);
     EXPECT_EQ(messages.LastText().rfind("数据库文件 \"" + Path("Other.bak") + "\" 非法：\r\n", 0), 0u)
@@ -150,7 +156,7 @@ TEST_F(Maintenance, RestoreRefusesADatabaseOfAnotherProgram) {
         other.Execute("INSERT INTO DBVersion VALUES ('Another', '2013-01-01 00:00:00')");
     }
     files.AnswerNext(Path("Other.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"数据库文件 \"" + Path("Other.bak") + "\" 非法。"});
     EXPECT_TRUE(database.IsOpen());
 }
@@ -162,16 +168,17 @@ TEST_F(Maintenance, RestoreReplacesTheDatabaseAndKeepsTheCurrentOneAsSafetyCopy)
     AddQuestionnaire("备份之后的问卷");
 
     files.AnswerNext(Path("Database/Questionnaire.db"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_TRUE(messages.shown.empty()) << "choosing the database itself does nothing";
 
     files.AnswerNext(Path("Saved.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"数据库还原完成。"});
     EXPECT_EQ(files.openRequests.back().title, "还原测验数据库");
     ASSERT_TRUE(database.IsOpen());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
-    EXPECT_EQ(Column(*form.lstQuestionnaire, 2), std::vector<std::string>{"备份里的问卷"});
+    EXPECT_EQ(Column(*Find<QTreeWidget>(&form, "lstQuestionnaire"), 2),
+              std::vector<std::string>{"备份里的问卷"});
     EXPECT_TRUE(host.mainEnabled);
     EXPECT_FALSE(folder.Exists("Database/Questionnaire.db.restoring"));
 }
@@ -180,7 +187,7 @@ TEST_F(Maintenance, RestoreKeepsTheReplacedDatabaseWhicheverFileIsRestored) {
     AddQuestionnaire("清空前的问卷");
     auto& form = Console();
     messages.AnswerNext(true);
-    form.ac_ClearData->trigger();
+    Find<QAction>(&form, "ac_ClearData")->trigger();
     ASSERT_EQ(messages.LastText(), "测验数据库清空完成。");
     AddQuestionnaire("清空后的问卷");
     AddQuestionnaire("清空后的问卷二");
@@ -188,7 +195,7 @@ TEST_F(Maintenance, RestoreKeepsTheReplacedDatabaseWhicheverFileIsRestored) {
     // From the safety copy itself: it takes the database's place and stays where it is, and the
     // data it replaced is not lost.
     files.AnswerNext(Path("Database/Questionnaire.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_EQ(messages.LastText(), "数据库还原完成。");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1) << "the data from before the clearing";
     EXPECT_TRUE(folder.Exists("Database/Questionnaire.bak"));
@@ -196,7 +203,7 @@ TEST_F(Maintenance, RestoreKeepsTheReplacedDatabaseWhicheverFileIsRestored) {
 
     // The mistake undone: the replaced database restored in its turn.
     files.AnswerNext(Path("Database/Questionnaire_BeforeRestore.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_EQ(messages.LastText(), "数据库还原完成。");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 2) << "the two added after the clearing";
 }
@@ -208,7 +215,7 @@ TEST_F(Maintenance, ARestoreWhoseCopyFailsLeavesTheCurrentDatabaseInPlace) {
     // A folder where the copy must go: the copy cannot be written.
     fs::create_directory(Path("Database/Questionnaire.db.restoring"));
     files.AnswerNext(Path("Saved.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_NE(messages.LastText().find("Questionnaire.db.restoring"), std::string::npos)
         << messages.LastText();
     ASSERT_TRUE(database.IsOpen());
@@ -288,19 +295,19 @@ TEST_F(Maintenance, CompactClearAndRestoreLeaveTheDatabaseInWriteAheadLogMode) {
     auto mode = [&] { return database.Db().Connection().JournalMode(); };
     ASSERT_EQ(mode(), "wal");
 
-    form.ac_ZipData->trigger();
+    Find<QAction>(&form, "ac_ZipData")->trigger();
     EXPECT_EQ(messages.LastText(), "测验数据库压缩完成。");
     EXPECT_EQ(mode(), "wal");
     EXPECT_EQ(fs::file_size(Path("Database/Questionnaire.db-wal")), 0u) << "the log is emptied into the file";
 
     messages.AnswerNext(true);
-    form.ac_ClearData->trigger();
+    Find<QAction>(&form, "ac_ClearData")->trigger();
     EXPECT_EQ(messages.LastText(), "测验数据库清空完成。");
     EXPECT_EQ(mode(), "wal");
     EXPECT_FALSE(folder.Exists("Database/Questionnaire.bak-wal")) << "the safety copy is one file";
 
     files.AnswerNext(Path("Saved.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_EQ(messages.LastText(), "数据库还原完成。");
     EXPECT_EQ(mode(), "wal");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
@@ -315,11 +322,11 @@ TEST_F(Maintenance, ClearOrRestoreIsRefusedWhileAnotherProgramHoldsTheFile) {
     other.GetTableInt("SELECT COUNT(*) FROM Questionnaire");
 
     messages.AnswerNext(true);
-    form.ac_ClearData->trigger();
+    Find<QAction>(&form, "ac_ClearData")->trigger();
     EXPECT_NE(messages.Texts()[messages.Texts().size() - 2].find("测验数据库文件被锁定"), std::string::npos)
         << messages.LastText();
     files.AnswerNext(Path("Saved.bak"));
-    form.ac_RestoreData->trigger();
+    Find<QAction>(&form, "ac_RestoreData")->trigger();
     EXPECT_NE(messages.Texts()[messages.Texts().size() - 2].find("数据库文件被锁定"), std::string::npos)
         << messages.LastText();
     ASSERT_TRUE(database.IsOpen());

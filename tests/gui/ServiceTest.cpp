@@ -10,18 +10,24 @@
 
 #include "console/ServiceSettings.h"
 #include "tests/gui/support/ConsoleFixture.h"
+#include "ui/testing/Find.h"
 
 using guitest::ConsoleFixture;
+
+using ui::testing::Find;
 
 namespace {
 
 std::vector<QWidget*> ServiceControls(console::TfrmSettings& form) {
-    return {form.selIP,    form.txtPort,  form.selTemplate,     form.chkRegistration,
-            form.btnQuick, form.pnlTopic, form.pnlQuestionnaire};
+    return {Find<QComboBox>(&form, "selIP"),         Find<QLineEdit>(&form, "txtPort"),
+            Find<QComboBox>(&form, "selTemplate"),   Find<QCheckBox>(&form, "chkRegistration"),
+            Find<QToolButton>(&form, "btnQuick"),    Find<QWidget>(&form, "pnlTopic"),
+            Find<QWidget>(&form, "pnlQuestionnaire")};
 }
 
 TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
     auto& form = Console({"10.0.0.2", 8080, "Default", false, "", "", ""});
+    auto* btnService = Find<QToolButton>(&form, "btnService");
     form.ac_ServiceExecute();
 
     EXPECT_EQ(service.starts, 1);
@@ -33,36 +39,36 @@ TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
     EXPECT_EQ(state.guestNavigation, "guest-navigation");
     EXPECT_EQ(state.userNavigation, "user-navigation");
     EXPECT_TRUE(host.indicator);
-    EXPECT_EQ(form.ac_Service->text().toStdString(), "停止服务");
+    EXPECT_EQ(Find<QAction>(&form, "ac_Service")->text().toStdString(), "停止服务");
     for (QWidget* control : ServiceControls(form)) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
-    EXPECT_FALSE(form.btnService->isEnabled()) << "paused right after a start";
-    EXPECT_TRUE(guitest::WaitUntil([&] { return form.btnService->isEnabled(); }));
+    EXPECT_FALSE(btnService->isEnabled()) << "paused right after a start";
+    EXPECT_TRUE(guitest::WaitUntil([&] { return btnService->isEnabled(); }));
 
     form.ac_ServiceExecute();
     EXPECT_EQ(service.stops, 1);
     EXPECT_FALSE(state.serviceRunning);
     EXPECT_FALSE(host.indicator);
-    EXPECT_EQ(form.ac_Service->text().toStdString(), "开始服务");
+    EXPECT_EQ(Find<QAction>(&form, "ac_Service")->text().toStdString(), "开始服务");
     for (QWidget* control : ServiceControls(form)) {
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     }
-    EXPECT_TRUE(guitest::WaitUntil([&] { return form.btnService->isEnabled(); }));
+    EXPECT_TRUE(guitest::WaitUntil([&] { return btnService->isEnabled(); }));
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ConsoleFixture, PortOutsideTheRangeIsRefusedAndTheButtonStaysUsable) {
     auto& form = Console();
     for (const char* text : {"", "0", "65536", "99999"}) {
-        form.txtPort->setText(text);
+        Find<QLineEdit>(&form, "txtPort")->setText(text);
         form.ac_ServiceExecute();
-        EXPECT_EQ(messages.LastText(), console::PortRefusal) << text;
-        EXPECT_TRUE(form.btnService->isEnabled()) << text;
-        EXPECT_TRUE(form.selIP->isEnabled()) << text;
+        EXPECT_EQ(messages.LastText(), "端口必须是 1 到 65535 之间的数字。") << text;
+        EXPECT_TRUE(Find<QToolButton>(&form, "btnService")->isEnabled()) << text;
+        EXPECT_TRUE(Find<QComboBox>(&form, "selIP")->isEnabled()) << text;
     }
     EXPECT_EQ(service.starts, 0);
-    form.txtPort->setText("65535");
+    Find<QLineEdit>(&form, "txtPort")->setText("65535");
     form.ac_ServiceExecute();
     EXPECT_EQ(service.port, 65535);
 }
@@ -81,11 +87,13 @@ TEST_F(ConsoleFixture, WithoutAnOpenDatabaseTheServiceDoesNotStartAndTheProgramG
     auto& form = Console();
     database.Close();
     form.ac_ServiceExecute();
-    EXPECT_EQ(messages.LastText(), console::NoDatabaseRefusal);
+    EXPECT_EQ(messages.LastText(),
+              "没有打开的测验数据库，问卷服务器不能启动。请先用“还原数据库”还原一个备份。");
     EXPECT_EQ(service.starts, 0);
     EXPECT_EQ(host.endings, 0);
-    EXPECT_TRUE(form.ac_Service->isEnabled());
-    EXPECT_TRUE(form.btnQuick->isEnabled()) << "maintenance stays reachable to restore a backup";
+    EXPECT_TRUE(Find<QAction>(&form, "ac_Service")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(&form, "btnQuick")->isEnabled())
+        << "maintenance stays reachable to restore a backup";
 }
 
 TEST_F(ConsoleFixture, AFailedStopIsReportedAndTheConsoleReturnsToStopped) {
@@ -96,66 +104,69 @@ TEST_F(ConsoleFixture, AFailedStopIsReportedAndTheConsoleReturnsToStopped) {
     form.ac_ServiceExecute();
     EXPECT_EQ(messages.LastText(), "问卷服务器停止失败。");
     EXPECT_FALSE(state.serviceRunning);
-    EXPECT_TRUE(form.selIP->isEnabled());
+    EXPECT_TRUE(Find<QComboBox>(&form, "selIP")->isEnabled());
 }
 
 TEST_F(ConsoleFixture, AnInvalidAddressFallsBackToTheFirstEntry) {
     auto& form = Console({"10.0.0.2", 80, "", false, "", "", ""});
-    EXPECT_EQ(form.selIP->currentText().toStdString(), "10.0.0.2");
+    auto* selIP = Find<QComboBox>(&form, "selIP");
+    EXPECT_EQ(selIP->currentText().toStdString(), "10.0.0.2");
     for (const char* typed : {"0.1.2.3", "1.2.3", "1.2.3.256"}) {
-        form.selIP->setEditText(typed);
+        selIP->setEditText(typed);
         form.selIPExit();
-        EXPECT_EQ(form.selIP->currentText().toStdString(), "192.168.1.5") << typed;
+        EXPECT_EQ(selIP->currentText().toStdString(), "192.168.1.5") << typed;
     }
-    form.selIP->setEditText("1.2.3");
+    selIP->setEditText("1.2.3");
     form.ac_ServiceExecute();
     EXPECT_EQ(service.ip, "192.168.1.5");
 }
 
 TEST_F(ConsoleFixture, AddressAndPortBoxesTakeOnlyTheirKeys) {
     auto& form = Console();
-    form.selIP->setEditText("");
-    QTest::keyClicks(form.selIP->lineEdit(), "1a0.-0 .0x.1");
-    EXPECT_EQ(form.selIP->currentText().toStdString(), "10.0.0.1");
-    form.txtPort->clear();
-    QTest::keyClicks(form.txtPort, "8x0 8");
-    EXPECT_EQ(form.txtPort->text().toStdString(), "808");
-    QTest::keyClick(form.txtPort, Qt::Key_Backspace);
-    EXPECT_EQ(form.txtPort->text().toStdString(), "80");
+    auto* selIP = Find<QComboBox>(&form, "selIP");
+    auto* txtPort = Find<QLineEdit>(&form, "txtPort");
+    selIP->setEditText("");
+    QTest::keyClicks(selIP->lineEdit(), "1a0.-0 .0x.1");
+    EXPECT_EQ(selIP->currentText().toStdString(), "10.0.0.1");
+    txtPort->clear();
+    QTest::keyClicks(txtPort, "8x0 8");
+    EXPECT_EQ(txtPort->text().toStdString(), "808");
+    QTest::keyClick(txtPort, Qt::Key_Backspace);
+    EXPECT_EQ(txtPort->text().toStdString(), "80");
 
-    form.txtPort->setText("8a0b8");
-    EXPECT_EQ(form.txtPort->text().toStdString(), "808") << "pasted text keeps its digits";
-    form.txtPort->setText("");
+    txtPort->setText("8a0b8");
+    EXPECT_EQ(txtPort->text().toStdString(), "808") << "pasted text keeps its digits";
+    txtPort->setText("");
     form.txtPortExit();
-    EXPECT_EQ(form.txtPort->text().toStdString(), "80");
+    EXPECT_EQ(txtPort->text().toStdString(), "80");
 }
 
 TEST_F(ConsoleFixture, SelfRegistrationFollowsTheSettingAndTheCheckBox) {
     auto& off = Console({"10.0.0.2", 8080, "Default", false, "", "", ""});
-    EXPECT_FALSE(off.chkRegistration->isChecked()) << "off unless Config.ini allows it";
+    EXPECT_FALSE(Find<QCheckBox>(&off, "chkRegistration")->isChecked()) << "off unless Config.ini allows it";
     off.ac_ServiceExecute();
     EXPECT_FALSE(service.registrationAllowed);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return off.btnService->isEnabled(); }));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return Find<QToolButton>(&off, "btnService")->isEnabled(); }));
     off.ac_ServiceExecute();
-    off.chkRegistration->click();
+    Find<QCheckBox>(&off, "chkRegistration")->click();
     EXPECT_TRUE(off.RegistrationAllowed());
-    ASSERT_TRUE(guitest::WaitUntil([&] { return off.btnService->isEnabled(); }));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return Find<QToolButton>(&off, "btnService")->isEnabled(); }));
     off.ac_ServiceExecute();
     EXPECT_TRUE(service.registrationAllowed);
 }
 
 TEST_F(ConsoleFixture, SettingsAreRestoredOnlyWhenTheyMatchAnEntry) {
     auto& form = Console({"172.16.0.9", 8081, "Other", false, "", "", ""});
-    EXPECT_EQ(form.selIP->currentText().toStdString(), "192.168.1.5");
-    EXPECT_EQ(form.txtPort->text().toStdString(), "8081");
-    EXPECT_EQ(form.selTemplate->currentText().toStdString(), "Default");
+    EXPECT_EQ(Find<QComboBox>(&form, "selIP")->currentText().toStdString(), "192.168.1.5");
+    EXPECT_EQ(Find<QLineEdit>(&form, "txtPort")->text().toStdString(), "8081");
+    EXPECT_EQ(Find<QComboBox>(&form, "selTemplate")->currentText().toStdString(), "Default");
 }
 
 TEST_F(ConsoleFixture, WithoutAnyAddressTheLoopbackIsOffered) {
     auto& form = Console({}, {});
-    EXPECT_EQ(form.selIP->count(), 1);
-    EXPECT_EQ(form.selIP->currentText().toStdString(), "127.0.0.1");
-    EXPECT_EQ(form.txtPort->text().toStdString(), "80");
+    EXPECT_EQ(Find<QComboBox>(&form, "selIP")->count(), 1);
+    EXPECT_EQ(Find<QComboBox>(&form, "selIP")->currentText().toStdString(), "127.0.0.1");
+    EXPECT_EQ(Find<QLineEdit>(&form, "txtPort")->text().toStdString(), "80");
 }
 
 TEST(ServiceSettings, PortRulesTableOfCases) {

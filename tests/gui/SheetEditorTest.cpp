@@ -23,6 +23,9 @@
 #include "ui/testing/FakeFileDialogs.h"
 #include "ui/testing/FakeMessageBox.h"
 #include "ui/testing/FakeModalRunner.h"
+#include "ui/testing/Find.h"
+
+using ui::testing::Find;
 
 namespace {
 
@@ -60,22 +63,22 @@ protected:
 
 TEST_F(SheetEditor, ShowsTheSheetWithGreenLabelsAndGivesBackTheEditedCells) {
     auto& form = Editor();
-    EXPECT_EQ(form.grdSheet->rowCount(), 3);
-    EXPECT_EQ(form.grdSheet->columnCount(), 2);
-    EXPECT_EQ(form.grdSheet->columnWidth(0), 100);
-    EXPECT_EQ(form.grdSheet->item(0, 0)->background().color(), QColor(51, 153, 102));
-    EXPECT_EQ(form.grdSheet->item(0, 0)->foreground().color(), QColor(Qt::white));
+    EXPECT_EQ(Find<QTableWidget>(&form, "grdSheet")->rowCount(), 3);
+    EXPECT_EQ(Find<QTableWidget>(&form, "grdSheet")->columnCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(&form, "grdSheet")->columnWidth(0), 100);
+    EXPECT_EQ(Find<QTableWidget>(&form, "grdSheet")->item(0, 0)->background().color(), QColor(51, 153, 102));
+    EXPECT_EQ(Find<QTableWidget>(&form, "grdSheet")->item(0, 0)->foreground().color(), QColor(Qt::white));
     EXPECT_EQ(form.Sheet(), Report());
 
-    form.grdSheet->item(0, 1)->setText(QStringLiteral("改过"));
-    form.grdSheet->setCurrentCell(2, 0);
+    Find<QTableWidget>(&form, "grdSheet")->item(0, 1)->setText(QStringLiteral("改过"));
+    Find<QTableWidget>(&form, "grdSheet")->setCurrentCell(2, 0);
     form.ac_AddRowExecute();  // an empty row at the end is not part of the sheet
-    EXPECT_EQ(form.grdSheet->rowCount(), 4);
+    EXPECT_EQ(Find<QTableWidget>(&form, "grdSheet")->rowCount(), 4);
     auto expected = Report();
     expected.SetCell(0, 1, "改过");
     EXPECT_EQ(form.Sheet(), expected);
 
-    form.grdSheet->setCurrentCell(0, 0);
+    Find<QTableWidget>(&form, "grdSheet")->setCurrentCell(0, 0);
     form.ac_DeleteRowExecute();
     EXPECT_EQ(form.Sheet().Cell(0, 0), "问卷状态");
 }
@@ -169,11 +172,14 @@ TEST_F(SheetEditor, LongTextsWrapInTheirCellsInsteadOfBeingCut) {
     ui::TfrmSheetEditor form(request, files, messages, modal);
     form.show();
     QCoreApplication::processEvents();
-    const QRect cell = form.grdSheet->visualRect(form.grdSheet->model()->index(1, 1));
-    const QRect needed = form.grdSheet->fontMetrics().boundingRect(
-        cell.adjusted(4, 0, -4, 0), Qt::TextWordWrap, QString::fromStdString(longText));
+    const QRect cell = Find<QTableWidget>(&form, "grdSheet")
+                           ->visualRect(Find<QTableWidget>(&form, "grdSheet")->model()->index(1, 1));
+    const QRect needed =
+        Find<QTableWidget>(&form, "grdSheet")
+            ->fontMetrics()
+            .boundingRect(cell.adjusted(4, 0, -4, 0), Qt::TextWordWrap, QString::fromStdString(longText));
     EXPECT_GE(cell.height(), needed.height()) << "the whole text stands in the cell";
-    EXPECT_EQ(form.grdSheet->rowHeight(0), 24) << "short rows keep their height";
+    EXPECT_EQ(Find<QTableWidget>(&form, "grdSheet")->rowHeight(0), 24) << "short rows keep their height";
 }
 
 TEST_F(SheetEditor, PrintingKeepsNumbersAndShortWordsOnOneLineAndWrapsOnlyTexts) {
@@ -190,7 +196,7 @@ TEST_F(SheetEditor, PrintingKeepsNumbersAndShortWordsOnOneLineAndWrapsOnlyTexts)
     request.sheet = sheet;
     ui::TfrmSheetEditor form(request, files, messages, modal);
     form.show();
-    form.grdSheet->setColumnWidth(11, 300);
+    Find<QTableWidget>(&form, "grdSheet")->setColumnWidth(11, 300);
     const auto document = form.PrintedDocument();
     // A4 portrait at 96 dpi less the 2 cm margins that printing adds on each side.
     constexpr double PageWidth = 794 - 2 * 76;
@@ -213,7 +219,9 @@ TEST_F(SheetEditor, PrintingKeepsNumbersAndShortWordsOnOneLineAndWrapsOnlyTexts)
     const auto widths = table->format().columnWidthConstraints();
     ASSERT_EQ(widths.size(), 12);
     EXPECT_NEAR(widths[11].rawValue() / widths[0].rawValue(),
-                double(form.grdSheet->columnWidth(11)) / form.grdSheet->columnWidth(0), 0.05);
+                double(Find<QTableWidget>(&form, "grdSheet")->columnWidth(11)) /
+                    Find<QTableWidget>(&form, "grdSheet")->columnWidth(0),
+                0.05);
 }
 
 TEST_F(SheetEditor, ServiceGivesTheSheetOnlyWhenAccepted) {
@@ -222,7 +230,7 @@ TEST_F(SheetEditor, ServiceGivesTheSheetOnlyWhenAccepted) {
     request.title = "成绩表格";
     request.sheet = Report();
     modal.AnswerNext([](QDialog& dialog) {
-        dynamic_cast<ui::TfrmSheetEditor&>(dialog).grdSheet->item(2, 1)->setText(QStringLiteral("1"));
+        Find<QTableWidget>(&dialog, "grdSheet")->item(2, 1)->setText(QStringLiteral("1"));
         return int(QDialog::Accepted);
     });
     const auto edited = service.Edit(request);

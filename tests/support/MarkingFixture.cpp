@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/TextHelpers.h"
+#include "core/NumberText.h"
 
 namespace testsupport {
 

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/SqliteConnection.h"
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WebServiceFixture.h"
 

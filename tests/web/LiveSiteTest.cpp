@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/TextHelpers.h"
+#include "core/DateText.h"
 #include "tests/support/PageEngineFixture.h"
 
 namespace {

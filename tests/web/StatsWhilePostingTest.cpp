@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/TextHelpers.h"
+#include "core/AsciiText.h"
 #include "core/stats/GlobalStatistics.h"
 #include "core/stats/QuestionStatistics.h"
 #include "tests/support/HttpTestClient.h"

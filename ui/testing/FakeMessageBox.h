@@ -1,6 +1,10 @@
 #pragma once
-// A scripted message box: questions take their answers from a queue (No when it is empty) and
-// every box shown is recorded.
+// A scripted message box: questions take their answers from a queue and every box shown is
+// recorded. A question nobody scripted fails the running test (and is answered No), and so does an
+// answer scripted for a question that never came: either way the test and the window disagree about
+// what the administrator is asked.
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
@@ -18,6 +22,15 @@ public:
         MessageButtons buttons;
     };
 
+    TFakeMessageBox() = default;
+    TFakeMessageBox(const TFakeMessageBox&) = delete;
+    TFakeMessageBox& operator=(const TFakeMessageBox&) = delete;
+    ~TFakeMessageBox() override {
+        if (!m_answers.empty()) {
+            ADD_FAILURE() << m_answers.size() << " scripted answer(s) left for questions never asked";
+        }
+    }
+
     void AnswerNext(bool yes) { m_answers.push_back(yes); }
 
     bool Show(MessageKind kind, const std::string& text, MessageButtons buttons) override {
@@ -26,6 +39,7 @@ public:
             return true;
         }
         if (m_answers.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text;
             return false;
         }
         const bool yes = m_answers.front();

@@ -8,16 +8,18 @@
 
 namespace ui::testing {
 
-// The child of `root` named `name` with type T. Throws when there is none, so a renamed or removed
-// control fails the test with its name instead of crashing on a null pointer.
+// The one child of `root` named `name` with type T. Throws when there is none, so a renamed or
+// removed control fails the test with its name instead of crashing on a null pointer, and when
+// there are several, so a test never drives a namesake in a child window by mistake.
 template <typename T>
 T* Find(const QObject* root, const char* name) {
-    T* found = root->findChild<T*>(QString::fromUtf8(name));
-    if (found == nullptr) {
-        throw std::logic_error(std::string("no child named '") + name + "' of the asked type in " +
+    const QList<T*> found = root->findChildren<T*>(QString::fromUtf8(name));
+    if (found.size() != 1) {
+        throw std::logic_error(std::string(found.isEmpty() ? "no child" : "more than one child") +
+                               " named '" + name + "' of the asked type in " +
                                root->objectName().toStdString());
     }
-    return found;
+    return found.front();
 }
 
 }  // namespace ui::testing

@@ -3,19 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/AsciiText.h"
 #include "web/http/SessionHandle.h"
 
 namespace web {
-
-namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-}  // namespace
 
 HttpRequest::HttpRequest(std::string method, std::string target)
     : m_method(std::move(method)), m_target(std::move(target)) {}
@@ -40,7 +31,7 @@ void HttpRequest::AddParameter(std::string name, std::string value) {
 
 std::string HttpRequest::Header(std::string_view name) const {
     for (const auto& [headerName, value] : m_headers) {
-        if (EqualsNoCase(headerName, name)) {
+        if (core::EqualsNoCase(headerName, name)) {
             return value;
         }
     }

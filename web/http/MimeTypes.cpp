@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "core/AsciiText.h"
+
 namespace web {
 
 namespace {
@@ -61,13 +63,6 @@ constexpr std::array<MimeEntry, 44> MimeTable{{
     {"woff2", "font/woff2", false},
 }};
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
 }  // namespace
 
 std::string MimeTypes::ForFile(std::string_view fileName) {
@@ -77,7 +72,7 @@ std::string MimeTypes::ForFile(std::string_view fileName) {
     if (dot == std::string_view::npos) {
         return Default;
     }
-    std::string extension = LowerAscii(baseName.substr(dot + 1));
+    std::string extension = core::LowerAscii(baseName.substr(dot + 1));
     for (const MimeEntry& entry : MimeTable) {
         if (entry.extension == extension) {
             std::string type(entry.type);

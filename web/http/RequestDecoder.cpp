@@ -1,24 +1,11 @@
 #include "web/http/RequestDecoder.h"
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/TextHelpers.h"
 
 namespace web {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::string GbkText(std::string_view bytes) {
     try {
@@ -63,8 +50,8 @@ std::string PercentDecode(std::string_view encoded, bool plusIsBlank) {
     for (std::size_t i = 0; i < encoded.size(); ++i) {
         char c = encoded[i];
         if (c == '%') {
-            int high = i + 1 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
-            int low = i + 2 < encoded.size() ? HexValue(encoded[i + 2]) : -1;
+            int high = i + 1 < encoded.size() ? core::HexDigitValue(encoded[i + 1]) : -1;
+            int low = i + 2 < encoded.size() ? core::HexDigitValue(encoded[i + 2]) : -1;
             if (high < 0 || low < 0) {
                 throw RequestDecodeError("malformed percent-encoding in the request");
             }

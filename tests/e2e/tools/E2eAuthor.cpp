@@ -29,6 +29,9 @@
 #include "ui/testing/FakeModalRunner.h"
 #include "ui/testing/FakeProgressDialog.h"
 #include "ui/testing/FakeSheetEditor.h"
+#include "ui/testing/Find.h"
+
+using ui::testing::Find;
 
 namespace {
 
@@ -53,19 +56,19 @@ struct TQuestionTyping {
 void AnswerQuestion(TFakes& fakes, const TQuestionTyping& typing, const std::string& picture) {
     fakes.modal.AnswerNext([&fakes, typing, picture](QDialog& dialog) {
         auto& question = dynamic_cast<authoring::TfrmBaseQuestion&>(dialog);
-        question.selQuestionType->setCurrentIndex(typing.type - 1);
-        question.txtTitle->setText(QString::fromUtf8(typing.title));
-        question.txtContent->SetText(QString::fromUtf8(typing.options));
-        question.txtAnswer->setPlainText(QString::fromUtf8(typing.answer));
-        question.txtScore->setText(QStringLiteral("10"));
-        question.txtSubScore->setText(QString::fromUtf8(typing.subScore));
+        Find<QComboBox>(&question, "selQuestionType")->setCurrentIndex(typing.type - 1);
+        Find<QLineEdit>(&question, "txtTitle")->setText(QString::fromUtf8(typing.title));
+        Find<authoring::THTMLEdit>(&question, "txtContent")->SetText(QString::fromUtf8(typing.options));
+        Find<QPlainTextEdit>(&question, "txtAnswer")->setPlainText(QString::fromUtf8(typing.answer));
+        Find<QLineEdit>(&question, "txtScore")->setText(QStringLiteral("10"));
+        Find<QLineEdit>(&question, "txtSubScore")->setText(QString::fromUtf8(typing.subScore));
         if (!picture.empty()) {
-            question.txtIntro->SetText(QStringLiteral("看图："));
-            question.txtIntro->Memo()->moveCursor(QTextCursor::End);
+            Find<authoring::THTMLEdit>(&question, "txtIntro")->SetText(QStringLiteral("看图："));
+            Find<authoring::THTMLEdit>(&question, "txtIntro")->Memo()->moveCursor(QTextCursor::End);
             fakes.files.AnswerNext(picture);
-            question.txtIntro->ButtonAt(authoring::THTMLEdit::Image)->click();
+            Find<authoring::THTMLEdit>(&question, "txtIntro")->ButtonAt(authoring::THTMLEdit::Image)->click();
         }
-        question.btnOK->click();
+        Find<QPushButton>(&question, "btnOK")->click();
         return dialog.result();
     });
 }
@@ -80,20 +83,20 @@ int Build(authoring::TEditors& editors, TFakes& fakes, const core::ProgramPaths&
         auto& window = dynamic_cast<authoring::TfrmBaseQuestionnaire&>(dialog);
         fakes.modal.AnswerNext([](QDialog& partDialog) {
             auto& part = dynamic_cast<authoring::TfrmBaseQuestionPart&>(partDialog);
-            part.txtTitle->setText(QStringLiteral("第一部分"));
-            part.btnOK->click();
+            Find<QLineEdit>(&part, "txtTitle")->setText(QStringLiteral("第一部分"));
+            Find<QPushButton>(&part, "btnOK")->click();
             return partDialog.result();
         });
-        window.ac_AddQuestionPart->trigger();
+        Find<QAction>(&window, "ac_AddQuestionPart")->trigger();
         AnswerQuestion(fakes, {1, "单选题", "甲`乙", "b", ""}, picture);
-        window.ac_AddQuestion->trigger();
+        Find<QAction>(&window, "ac_AddQuestion")->trigger();
         AnswerQuestion(fakes, {2, "多选题", "甲`乙`丙", "a`c", "5"}, "");
-        window.ac_AddQuestion->trigger();
+        Find<QAction>(&window, "ac_AddQuestion")->trigger();
         AnswerQuestion(fakes, {3, "特殊单选题", "好`差", "", "10`0"}, "");
-        window.ac_AddQuestion->trigger();
-        window.txtTitle->setText(QStringLiteral("窗口建的问卷"));
-        window.txtScore->setText(QStringLiteral("30"));
-        window.btnOK->click();
+        Find<QAction>(&window, "ac_AddQuestion")->trigger();
+        Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("窗口建的问卷"));
+        Find<QLineEdit>(&window, "txtScore")->setText(QStringLiteral("30"));
+        Find<QPushButton>(&window, "btnOK")->click();
         return dialog.result();
     });
     const std::optional<std::int64_t> questionnaireId = editors.CreateQuestionnaire();

@@ -1,0 +1,23 @@
+#pragma once
+// The listening socket the server hands to libmicrohttpd, and the text of a peer's address.
+
+#include <sys/socket.h>
+
+#include <string>
+
+namespace web {
+
+struct ListenSocket {
+    int fd = -1;
+    int port = 0;  // the port actually bound (the system's choice for port 0)
+};
+
+// A non-blocking, close-on-exec socket listening on ip:port (IPv4 or IPv6 text; empty: every IPv4
+// address). Throws std::runtime_error naming the address on any failure.
+ListenSocket OpenListenSocket(const std::string& ip, int port, int backlog);
+
+// The address as dotted IPv4 text (also for an IPv4-mapped IPv6 address) or IPv6 text; empty for a
+// null address or another family.
+std::string SocketAddressText(const sockaddr* address);
+
+}  // namespace web
