@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/Encodings.h"
+#include "core/ListText.h"
 
 namespace core {
 

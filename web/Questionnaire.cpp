@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "core/AsciiText.h"
+#include "core/DateText.h"
 #include "core/Gbk.h"
 #include "core/NumberText.h"
 #include "core/TextEscaping.h"

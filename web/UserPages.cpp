@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/Encodings.h"
 #include "core/Gbk.h"
+#include "core/ListText.h"
 #include "core/NumberText.h"
 #include "core/PasswordHash.h"
 #include "core/TextEscaping.h"

@@ -90,22 +90,22 @@ QAction* TAdminWindows::AddTable(TfrmMain& main, int group, core::admin::TDataSe
 }
 
 QAction* TAdminWindows::AddCategory(TfrmMain& main, int group) {
-    return main.AddEmbeddedWindow(group,
-                                  {.caption = QStringLiteral("问卷类别"),
-                                   .icon = Badge("类", LookupColour),
-                                   .factory =
-                                       [this](QWidget* panel) {
-                                           m_category = new admin::TfrmDBCategory(
-                                               DatabaseSource(), m_context.services.messages,
-                                               [this] {
-                                                   m_context.state.listsStale = true;
-                                                   m_data->RefreshIfOpen(core::admin::TDataSet::Questionnaire);
-                                               },
-                                               m_enableMain, panel);
-                                           return m_category;
-                                       },
-                                   // Read again each time: the console and the editors change the same table.
-                                   .beforeShow = [this] { m_category->BuildTree(); }});
+    return main.AddEmbeddedWindow(
+        group, {.caption = QStringLiteral("问卷类别"),
+                .icon = Badge("类", LookupColour),
+                .factory =
+                    [this](QWidget* panel) {
+                        m_category = new admin::TfrmDBCategory(
+                            DatabaseSource(), m_context.services.messages,
+                            [this] {
+                                m_context.state.listsStale = true;
+                                m_data->RefreshIfOpen(core::admin::TDataSet::Questionnaire);
+                            },
+                            m_enableMain, panel);
+                        return m_category;
+                    },
+                // Read again each time: the console and the editors change the same table.
+                .beforeShow = [this] { m_category->BuildTree(); }});
 }
 
 void TAdminWindows::OpenImport() {

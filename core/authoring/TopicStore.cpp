@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/AsciiText.h"
+#include "core/DateText.h"
 
 namespace core::authoring {
 

@@ -5,12 +5,12 @@
 #include <map>
 #include <utility>
 
-#include "core/DatabaseSchema.h"
-#include "core/Encodings.h"
 #include "core/AsciiText.h"
-#include "core/NumberText.h"
+#include "core/DatabaseSchema.h"
 #include "core/DateText.h"
+#include "core/Encodings.h"
 #include "core/ListText.h"
+#include "core/NumberText.h"
 
 namespace core::marking {
 

@@ -62,7 +62,8 @@ const std::vector<ReportKind>& ReportCatalogue() {
          [](const ReportRequest& r) { return QuestionScoresReport(r.connection, r.id); }},
         {"user", "统计报告", S::User,
          [](const ReportRequest& r) { return UserReport(r.connection, r.id, r.now); }},
-        {"marking", "", S::Topic, [](const ReportRequest& r) { return MarkingSheetReport(r.connection, r.id); }},
+        {"marking", "", S::Topic,
+         [](const ReportRequest& r) { return MarkingSheetReport(r.connection, r.id); }},
     };
     return catalogue;
 }

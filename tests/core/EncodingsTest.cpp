@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Encodings.h"
+#include "core/ListText.h"
 
 namespace {
 

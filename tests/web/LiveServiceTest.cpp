@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SqliteConnection.h"
 #include "core/AsciiText.h"
 #include "core/DateText.h"
+#include "core/SqliteConnection.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WebServiceFixture.h"
 

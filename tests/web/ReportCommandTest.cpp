@@ -174,8 +174,9 @@ TEST_F(ReportCommandTest, EveryCataloguedReportRunsAndIsListedInTheHelp) {
         ASSERT_EQ(Run(arguments), 0) << name << ": " << m_err.str();
         EXPECT_GT(core::ReadWorkbook(File(name + ".csv")).RowCount(), 1u) << name;
     }
-    EXPECT_EQ(line("  --report KIND"), "  --report KIND       server, topic, questions, respondents, scores, "
-                                       "question-scores, user or marking");
+    EXPECT_EQ(line("  --report KIND"),
+              "  --report KIND       server, topic, questions, respondents, scores, "
+              "question-scores, user or marking");
 }
 
 TEST_F(ReportCommandTest, BadInputIsOneLineAndStatusTwo) {
