@@ -68,7 +68,7 @@ TfrmSettings::~TfrmSettings() = default;
 
 namespace {
 
-// The names the administrator's manual gives a paged list's parts.
+// The object names of a paged list's parts, by the list's prefix.
 void NamePagedList(ui::TPagedList& list, const char* prefix, const char* listName, const char* pageName,
                    const char* totalName) {
     list.List()->setObjectName(listName);

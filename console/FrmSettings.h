@@ -1,8 +1,8 @@
 #pragma once
 // The server console: the service bar (settings and the button that starts and stops the service,
 // the maintenance menu) above the paged lists of published questionnaires (topics) and of
-// questionnaire prototypes. The parts do the work. The controls keep the names the administrator's
-// manual gives them as object names, and the handlers keep theirs, so each behaviour is found by its name.
+// questionnaire prototypes. The parts do the work. Every control carries a stable object name, and the
+// handlers are named after the controls, so each behaviour is found by its name.
 
 #include <QWidget>
 #include <memory>
