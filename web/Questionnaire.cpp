@@ -75,7 +75,7 @@ std::string PageStamp(std::string_view page, const TGradedQuestions& questions) 
     mix(page);
     for (const TGradedQuestion& question : questions) {
         mix(std::to_string(question.QuestionID) + "/" + std::to_string(question.Score) + "/" +
-            std::to_string(question.QuestionType));
+            std::to_string(core::QuestionTypeId(question.QuestionType)));
         mix(questions.Answer(question));
         mix(questions.SubScore(question));
     }
