@@ -56,6 +56,7 @@ TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, b
     controls->mnuDelImage->setEnabled(okEnabled);
     txtContent->SetReadOnly(!okEnabled);
     txtEvaluation->SetReadOnly(!okEnabled);
+    controls->SetScheduleReadOnly(!okEnabled);
 
     m_form = m_editor->Load();
     setWindowTitle(QString::fromStdString(m_form.caption));
@@ -66,6 +67,7 @@ TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, b
     controls->chkCanRepost->setChecked(m_form.topic.canRepost);
     controls->chkMarkByHand->setChecked(m_form.topic.markByHand);
     controls->SetTopicTypes(m_form.topicTypes, m_form.typeIndex);
+    controls->SetSchedule(m_form.topic.startDate, m_form.topic.endDate);
     controls->ShowPicture(QString::fromStdString(
         core::authoring::TTopicEditor::PictureFile(context.paths.WebFolder(), m_form.topic.introImage)));
 }
@@ -84,6 +86,8 @@ void TfrmEditTopic::btnOKClick() {
     topic.active = controls->chkActive->isChecked();
     topic.canRepost = controls->chkCanRepost->isChecked();
     topic.markByHand = controls->chkMarkByHand->isChecked();
+    topic.startDate = controls->StartDate();
+    topic.endDate = controls->EndDate();
     const auto outcome = m_editor->Save(topic);
     if (outcome == core::authoring::SaveOutcome::Invalid) {
         txtTitle->setFocus();

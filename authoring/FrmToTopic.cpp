@@ -67,6 +67,8 @@ void TfrmToTopic::btnOKClick() {
     topic.active = controls->chkActive->isChecked();
     topic.canRepost = controls->chkCanRepost->isChecked();
     topic.markByHand = controls->chkMarkByHand->isChecked();
+    topic.startDate = controls->StartDate();
+    topic.endDate = controls->EndDate();
     if (m_editor->Publish(topic)) {
         accept();
     }

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -16,6 +17,16 @@ namespace authoring {
 namespace {
 
 constexpr int PictureSize = 120;
+// Room for a time with a few stray blanks; the presenter trims and reads it.
+constexpr int ScheduleLength = 40;
+
+QLineEdit* ScheduleField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    field->setToolTip(QStringLiteral("空：不限"));
+    field->setMaxLength(ScheduleLength);
+    return field;
+}
 
 // The built-in "IntroImage" picture.
 QPixmap BuiltInPicture() {
@@ -40,6 +51,8 @@ TTopicControls::TTopicControls(QWidget* parent) : QWidget(parent) {
     chkCanRepost = new QCheckBox(QStringLiteral("允许重做"), this);
     chkMarkByHand = new QCheckBox(QStringLiteral("人工批卷"), this);
     chkMarkByHand->setVisible(false);
+    m_startDate = ScheduleField(this);
+    m_endDate = ScheduleField(this);
     imgIntroImage = new QLabel(this);
     imgIntroImage->setFixedSize(PictureSize, PictureSize);
     imgIntroImage->setScaledContents(true);
@@ -54,6 +67,8 @@ TTopicControls::TTopicControls(QWidget* parent) : QWidget(parent) {
                                                                  {chkActive, "chkActive"},
                                                                  {chkCanRepost, "chkCanRepost"},
                                                                  {chkMarkByHand, "chkMarkByHand"},
+                                                                 {m_startDate, "txtStartDate"},
+                                                                 {m_endDate, "txtEndDate"},
                                                                  {imgIntroImage, "imgIntroImage"},
                                                                  {mnuIntroImage, "mnuIntroImage"},
                                                                  {mnuAddImage, "mnuAddImage"},
@@ -75,6 +90,8 @@ TTopicControls::TTopicControls(QWidget* parent) : QWidget(parent) {
     switches->addWidget(chkMarkByHand);
     switches->addStretch();
     form->addRow(QString(), switches);
+    form->addRow(QStringLiteral("开始时间"), m_startDate);
+    form->addRow(QStringLiteral("结束时间"), m_endDate);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(form, 1);
@@ -94,6 +111,24 @@ void TTopicControls::SetTopicTypes(const std::vector<core::authoring::TNamedId>&
 std::int64_t TTopicControls::SelectedTopicType() const {
     const int index = selTopicType->currentIndex();
     return index < 0 ? 1 : m_types[static_cast<std::size_t>(index)].id;
+}
+
+void TTopicControls::SetSchedule(const std::string& startDate, const std::string& endDate) {
+    m_startDate->setText(QString::fromStdString(startDate));
+    m_endDate->setText(QString::fromStdString(endDate));
+}
+
+std::string TTopicControls::StartDate() const {
+    return m_startDate->text().toStdString();
+}
+
+std::string TTopicControls::EndDate() const {
+    return m_endDate->text().toStdString();
+}
+
+void TTopicControls::SetScheduleReadOnly(bool readOnly) {
+    m_startDate->setReadOnly(readOnly);
+    m_endDate->setReadOnly(readOnly);
 }
 
 void TTopicControls::ShowPicture(const QString& file) {

@@ -1,10 +1,11 @@
 #pragma once
-// The controls both topic windows share: group, type, the three switches, the questionnaire preview
-// button and the picture with its menu.
+// The controls both topic windows share: group, type, the three switches, the opening and closing
+// times, the questionnaire preview button and the picture with its menu.
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/authoring/QuestionnaireStore.h"
@@ -13,6 +14,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 
@@ -32,6 +34,12 @@ public:
     std::int64_t SelectedTopicType() const;
     // Shows the picture file, or the built-in picture when the path is empty or unreadable.
     void ShowPicture(const QString& file);
+    // The opening and closing times as typed ("yyyy-mm-dd hh:nn:ss", empty: no limit); the
+    // presenter reads and refuses them, the controls only hold the text.
+    void SetSchedule(const std::string& startDate, const std::string& endDate);
+    std::string StartDate() const;
+    std::string EndDate() const;
+    void SetScheduleReadOnly(bool readOnly);
 
     QComboBox* selTopicGroup;
     QPushButton* btnQuestionnaire;
@@ -46,6 +54,8 @@ public:
 
 private:
     std::vector<core::authoring::TNamedId> m_types;
+    QLineEdit* m_startDate;
+    QLineEdit* m_endDate;
 };
 
 }  // namespace authoring

@@ -26,7 +26,8 @@ TTopicPanel::TTopicPanel(core::TDatabaseHost& database, QWidget* parent) : QWidg
     m_paged = new ui::TPagedList(
         database,
         {{QStringLiteral("  序号"), QStringLiteral("激活"), QStringLiteral("验证"), QStringLiteral("重做"),
-          QStringLiteral("手批"), QStringLiteral("问卷标题"), QStringLiteral("   上线日期")},
+          QStringLiteral("手批"), QStringLiteral("问卷标题"), QStringLiteral("   上线日期"),
+          QStringLiteral("开始时间"), QStringLiteral("结束时间")},
          TitleColumn,
          core::TopicRow},
         this);

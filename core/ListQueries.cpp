@@ -17,8 +17,8 @@ constexpr const char* QuestionnaireSelect =
 constexpr const char* QuestionnaireOrder = " ORDER BY q.CreateDate DESC, q.QuestionnaireID DESC";
 
 constexpr const char* TopicSelect =
-    "SELECT TopicID, TopicTypeID, Active, CanRepost, MarkByHand, CreateDate, Title, Note, Evaluation FROM "
-    "Topic";
+    "SELECT TopicID, TopicTypeID, Active, CanRepost, MarkByHand, CreateDate, Title, Note, Evaluation, "
+    "StartDate, EndDate FROM Topic";
 constexpr const char* TopicOrder = " ORDER BY Active DESC, CreateDate DESC, TopicID DESC";
 
 TListQuery Plain(std::string sql) {
@@ -140,7 +140,9 @@ TListRow TopicRow(const TSqliteTable& table) {
                    YesNo(table.FieldAsInteger("CanRepost") == 1),
                    YesNo(table.FieldAsInteger("MarkByHand") == 1),
                    table.FieldAsString("Title"),
-                   DatePart(table.FieldAsString("CreateDate"))};
+                   DatePart(table.FieldAsString("CreateDate")),
+                   Trim(table.FieldAsString("StartDate")),
+                   Trim(table.FieldAsString("EndDate"))};
     return row;
 }
 

@@ -37,7 +37,8 @@ struct TCategoryEntry {
 std::vector<TCategoryEntry> LoadCategoryEntries(TSqliteDB& db);
 
 // The row mappers of the two lists. Topic columns: 序号, 激活, 验证, 重做, 手批, 问卷标题, 上线日期,
-// checked exactly when Active is 1. Questionnaire columns: 序号, 类别, 问卷标题, 题数, 总分, 创建日期.
+// 开始时间, 结束时间 (empty for no limit), checked exactly when Active is 1. Questionnaire columns: 序号,
+// 类别, 问卷标题, 题数, 总分, 创建日期.
 TListRow TopicRow(const TSqliteTable& table);
 TListRow QuestionnaireRow(const TSqliteTable& table);
 

@@ -49,6 +49,10 @@ void TPublishEditor::ClearIntroImage() {
 
 bool TPublishEditor::Publish(TTopicRecord topic) {
     topic.questionnaireId = m_questionnaireId;
+    if (const auto refused = CheckSchedule(topic.startDate, topic.endDate)) {
+        m_prompt.Tell(MessageKind::Warning, *refused);
+        return false;
+    }
     try {
         m_topicId = TTopicStore(m_connection, m_attachments).Publish(topic, NowText(), m_pending);
         m_pending = {};

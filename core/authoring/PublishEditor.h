@@ -38,7 +38,8 @@ public:
     void ClearIntroImage();
     const std::string& IntroImage() const { return m_pending.introImage; }
 
-    // True when the topic was stored (the window closes with OK).
+    // True when the topic was stored (the window closes with OK). An unreadable opening or closing
+    // time, or an end not after the start, is shown and nothing is stored.
     bool Publish(TTopicRecord topic);
     std::int64_t TopicId() const { return m_topicId; }
     // The window closes without publishing: the files chosen for it go.

@@ -23,9 +23,13 @@ TTopicForm TTopicEditor::Load() {
     return form;
 }
 
-SaveOutcome TTopicEditor::Save(const TTopicRecord& topic) {
+SaveOutcome TTopicEditor::Save(TTopicRecord topic) {
     if (Trim(topic.title).empty()) {
         m_prompt.Tell(MessageKind::Warning, "标题不能为空");
+        return SaveOutcome::Invalid;
+    }
+    if (const auto refused = CheckSchedule(topic.startDate, topic.endDate)) {
+        m_prompt.Tell(MessageKind::Warning, *refused);
         return SaveOutcome::Invalid;
     }
     try {

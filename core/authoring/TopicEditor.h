@@ -1,7 +1,7 @@
 #pragma once
-// What the topic window does, without the window: load a topic, save it ("标题不能为空",
-// "上线问卷编辑失败"), and set or clear its picture. A picture change waits for the save like every
-// other field: closing without saving leaves the stored picture as it was.
+// What the topic window does, without the window: load a topic, save it ("标题不能为空", the
+// schedule's refusal, "上线问卷编辑失败"), and set or clear its picture. A picture change waits
+// for the save like every other field: closing without saving leaves the stored picture as it was.
 
 #include <cstdint>
 #include <optional>
@@ -39,8 +39,9 @@ public:
     TTopicEditor& operator=(const TTopicEditor&) = delete;
 
     TTopicForm Load();
-    // Invalid keeps the window open; Saved and Failed close it.
-    SaveOutcome Save(const TTopicRecord& topic);
+    // Invalid (an empty title, an unreadable opening or closing time, an end not after the start)
+    // keeps the window open; Saved and Failed close it.
+    SaveOutcome Save(TTopicRecord topic);
     bool Saved() const { return m_saved; }
 
     // The owner of the note's and remark's attachments.

@@ -281,4 +281,60 @@ TEST_F(AuthoringEditorsTest, TopicEditorRefusesAnEmptyTitle) {
     EXPECT_EQ(TTopicEditor::PictureFile("/p/Web/", "../../etc/passwd"), "");
 }
 
+// Both topic windows decide the schedule the same way: what they store, or the message they show
+// while storing nothing.
+TEST_F(AuthoringEditorsTest, PublishingAndTopicEditorsCheckTheScheduleBeforeStoring) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* stored;   // "start|end" as stored, NULL for no limit; nullptr when refused
+        const char* refusal;  // the message shown, nullptr when accepted
+    } cases[] = {
+        {"", " ", "NULL|NULL", nullptr},
+        {"2030-05-01", "2030-05-02 18:30:00", "2030-05-01 00:00:00|2030-05-02 18:30:00", nullptr},
+        {"下周一", "", nullptr, "开始时间“下周一”不是有效的时间（yyyy-mm-dd hh:nn:ss）"},
+        {"2030-05-02 08:00:00", "2030-05-01 08:00:00", nullptr, "结束时间必须晚于开始时间"},
+    };
+    const std::string storedTimes =
+        "SELECT IFNULL(StartDate, 'NULL') || '|' || IFNULL(EndDate, 'NULL') FROM Topic WHERE TopicID = ?;";
+    const std::int64_t questionnaireId = AddQuestionnaire();
+    TPublishEditor existing(Connection(), m_database.Log(), m_prompt, m_attachments, questionnaireId, "问卷");
+    ASSERT_TRUE(existing.Publish({}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.end);
+        TTopicRecord typed;
+        typed.startDate = c.start;
+        typed.endDate = c.end;
+
+        m_prompt.shown.clear();
+        const std::int64_t topicsBefore = Connection().GetTableInt("SELECT count(*) FROM Topic;");
+        TPublishEditor publisher(Connection(), m_database.Log(), m_prompt, m_attachments, questionnaireId,
+                                 "问卷");
+        EXPECT_EQ(publisher.Publish(typed), c.refusal == nullptr);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(m_prompt.shown.empty());
+            EXPECT_EQ(Connection().GetTableString(storedTimes, {publisher.TopicId()}), c.stored);
+        } else {
+            EXPECT_EQ(Shown(), (std::vector<std::string>{c.refusal}));
+            EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Topic;"), topicsBefore);
+        }
+
+        m_prompt.shown.clear();
+        TTopicEditor editor(Connection(), m_database.Log(), m_prompt, m_attachments, existing.TopicId());
+        TTopicForm form = editor.Load();
+        const std::string before = Connection().GetTableString(storedTimes, {existing.TopicId()});
+        form.topic.startDate = c.start;
+        form.topic.endDate = c.end;
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(editor.Save(form.topic), SaveOutcome::Saved);
+            EXPECT_TRUE(m_prompt.shown.empty());
+            EXPECT_EQ(Connection().GetTableString(storedTimes, {existing.TopicId()}), c.stored);
+        } else {
+            EXPECT_EQ(editor.Save(form.topic), SaveOutcome::Invalid);
+            EXPECT_EQ(Shown(), (std::vector<std::string>{c.refusal}));
+            EXPECT_EQ(Connection().GetTableString(storedTimes, {existing.TopicId()}), before);
+        }
+    }
+}
+
 }  // namespace

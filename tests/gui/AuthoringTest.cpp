@@ -326,6 +326,35 @@ TEST_F(AuthoringTest, FailedPublishKeepsTheWindowOpen) {
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '原型' AND Active = 1 AND CanRepost = 0"), 1);
 }
 
+TEST_F(AuthoringTest, PublishingStoresTheTypedScheduleAndTheTopicWindowShowsIt) {
+    using ui::testing::Find;
+    const std::int64_t id = AddQuestionnaire("原型");
+    authoring::TfrmToTopic window(context, [](std::int64_t, QWidget*) {});
+    window.SetQuestionnaire(id, "原型");
+    window.show();
+    auto* start = Find<QLineEdit>(&window, "txtStartDate");
+    auto* end = Find<QLineEdit>(&window, "txtEndDate");
+    QTest::keyClicks(start, QStringLiteral("2030-05-02 08:00:00"));
+    QTest::keyClicks(end, QStringLiteral("2030-05-01 08:00:00"));
+    window.btnOK->click();
+    EXPECT_EQ(messages.LastText(), "结束时间必须晚于开始时间");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic"), 0);
+
+    start->clear();
+    QTest::keyClicks(start, QStringLiteral("2030-05-01"));
+    window.btnOK->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE StartDate = '2030-05-01 00:00:00' AND "
+                    "EndDate = '2030-05-01 08:00:00'"),
+              1);
+
+    authoring::TfrmEditTopic edit(context, window.TopicId(), true, [](std::int64_t, QWidget*) {});
+    EXPECT_EQ(Find<QLineEdit>(&edit, "txtStartDate")->text(), QStringLiteral("2030-05-01 00:00:00"));
+    EXPECT_EQ(Find<QLineEdit>(&edit, "txtEndDate")->text(), QStringLiteral("2030-05-01 08:00:00"));
+}
+
 TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     const std::int64_t id = AddQuestionnaire("原型");
     const std::int64_t topicId = AddTopic(id, "上线");

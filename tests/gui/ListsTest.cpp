@@ -69,6 +69,7 @@ TEST_F(ConsoleFixture, TopicRowsShowTheirColumnsNewestActiveFirst) {
     AddTopic(questionnaire, "早的上线", 1, "", "2013-01-01 10:00:00");
     AddTopic(questionnaire, "晚的上线", 1, "", "2013-01-08 10:00:00");
     Execute("UPDATE Topic SET TopicTypeID = 2, CanRepost = 1 WHERE Title = '晚的上线'");
+    Execute("UPDATE Topic SET EndDate = '2013-02-01 18:00:00' WHERE Title = '晚的上线'");
     auto& form = Console();
     auto* lstTopics = Find<QTreeWidget>(&form, "lstTopics");
 
@@ -80,6 +81,8 @@ TEST_F(ConsoleFixture, TopicRowsShowTheirColumnsNewestActiveFirst) {
     EXPECT_EQ(first->text(3).toStdString(), "是");
     EXPECT_EQ(first->text(4).toStdString(), "否");
     EXPECT_EQ(first->text(6).toStdString(), "2013-01-08");
+    EXPECT_EQ(first->text(7).toStdString(), "");  // no opening time: no limit
+    EXPECT_EQ(first->text(8).toStdString(), "2013-02-01 18:00:00");
     EXPECT_EQ(lstTopics->topLevelItem(2)->checkState(0), Qt::Unchecked);
 }
 
