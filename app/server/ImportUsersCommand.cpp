@@ -1,14 +1,15 @@
 #include "app/server/ImportUsersCommand.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
+#include "app/server/SheetArgument.h"
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
 #include "core/SqliteConnection.h"
 #include "core/admin/UserImportValidator.h"
 #include "core/admin/UserImporter.h"
-#include "core/sheet/WorkbookFile.h"
 
 namespace app {
 
@@ -40,18 +41,12 @@ core::admin::TImportProgress TenthsOn(std::ostream& err) {
 
 int RunImportUsers(const ServerOptions& options, const std::string& key, std::ostream& out,
                    std::ostream& err) {
-    const std::string& file = *options.importUsersFile;
-    if (!std::filesystem::is_regular_file(file)) {
-        err << "questionnaire-server: no such file \"" << file << "\"" << std::endl;
-        return BadInput;
+    int status = Success;
+    const std::optional<core::Sheet> read = ReadSheetArgument(*options.importUsersFile, err, status);
+    if (!read) {
+        return status;
     }
-    core::Sheet sheet;
-    try {
-        sheet = core::ReadWorkbook(file);
-    } catch (const core::SheetError& error) {
-        err << "questionnaire-server: " << error.what() << std::endl;
-        return Refused;
-    }
+    const core::Sheet& sheet = *read;
     const core::ProgramPaths paths(options.home);
     if (!std::filesystem::exists(paths.DatabasePath())) {
         err << "questionnaire-server: no database at " << paths.DatabasePath() << std::endl;

@@ -1,11 +1,12 @@
 #include "app/server/MarkingCommand.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
+#include "app/server/SheetArgument.h"
 #include "core/SqliteConnection.h"
 #include "core/marking/MarkingSheet.h"
-#include "core/sheet/WorkbookFile.h"
 
 namespace app {
 
@@ -28,18 +29,12 @@ bool DatabaseThere(const core::ProgramPaths& paths, std::ostream& err) {
 
 int RunImportMarks(const ServerOptions& options, const core::ProgramPaths& paths, const std::string& key,
                    std::ostream& out, std::ostream& err) {
-    const std::string& file = *options.importMarksFile;
-    if (!std::filesystem::is_regular_file(file)) {
-        err << "questionnaire-server: no such file \"" << file << "\"" << std::endl;
-        return BadInput;
+    int status = Success;
+    const std::optional<core::Sheet> read = ReadSheetArgument(*options.importMarksFile, err, status);
+    if (!read) {
+        return status;
     }
-    core::Sheet sheet;
-    try {
-        sheet = core::ReadWorkbook(file);
-    } catch (const core::SheetError& error) {
-        err << "questionnaire-server: " << error.what() << std::endl;
-        return Refused;
-    }
+    const core::Sheet& sheet = *read;
     if (!DatabaseThere(paths, err)) {
         return BadInput;
     }
