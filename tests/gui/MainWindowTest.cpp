@@ -37,6 +37,8 @@
 #include "ui/TrayIcon.h"
 #include "ui/testing/Find.h"
 
+using ui::testing::Find;
+
 namespace {
 
 class MainWindow : public ::testing::Test {
