@@ -1,5 +1,5 @@
-// Draws the authoring windows and the user import window over a small sample and saves each as a
-// picture, for looking at them: scripts/screenshot-editors runs this under Xvfb. It checks nothing;
+// Draws the authoring windows, the user import window and the marking window over a small sample and saves
+// each as a picture, for looking at them: scripts/screenshot-editors runs this under Xvfb. It checks nothing;
 // the GUI tests check the layouts.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@
 #include "core/admin/ImportSheet.h"
 #include "core/admin/UserImportValidator.h"
 #include "core/authoring/QuestionnaireStore.h"
+#include "marking/FrmMarkByHand.h"
 #include "tests/gui/support/ConsoleFixture.h"
+#include "tests/support/MarkingFixture.h"
 #include "ui/testing/FakeColorDialog.h"
 #include "ui/testing/FakeInputBox.h"
 #include "ui/testing/Find.h"
@@ -105,6 +107,14 @@ TEST_F(WindowPictures, ImportWindowWithFaults) {
     Find<QToolButton>(&window, "btnEdit")->click();
     Find<QToolButton>(&window, "btnAddUsers")->click();
     Save(window, "import-window");
+}
+
+TEST_F(WindowPictures, MarkingWindow) {
+    testsupport::AddMarkingRows(database.Db().Connection());
+    marking::TfrmMarkByHand window(database);
+    window.resize(1024, 740);
+    window.Refresh();
+    Save(window, "marking-window");
 }
 
 }  // namespace
