@@ -154,8 +154,9 @@ TEST_F(LiveServiceTest, RequestsDuringManySwapsSeeWholePagesAndPostsMatchTheirFo
         }
     });
     for (int round = 0; round < 40; ++round) {
-        const std::string title = "轮次" + std::to_string(round);
-        Write("UPDATE Topic SET Title = '" + title + "' WHERE TopicID = 1");
+        // The questionnaire's text is on the topic's page, so each round rebuilds that page and its stamp.
+        const std::string text = "轮次" + std::to_string(round);
+        Write("UPDATE Questionnaire SET Content = '" + text + "' WHERE QuestionnaireID = 1");
         if (round % 4 == 0) {
             Write(
                 "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, "
@@ -163,7 +164,7 @@ TEST_F(LiveServiceTest, RequestsDuringManySwapsSeeWholePagesAndPostsMatchTheirFo
                 "CreateDate, Active) VALUES (1, 1, 0, 1, 0, '插入', '2030-01-01 00:00:00', 1)");
         }
         service->RefreshSoon();
-        if (!ShowsWithinTwoSeconds("/Topic.htm?TopicID=1", title)) {
+        if (!ShowsWithinTwoSeconds("/Topic.htm?TopicID=1", text)) {
             ADD_FAILURE() << "round " << round << " not served";
             break;  // the clients are still joined below
         }
