@@ -199,7 +199,7 @@ private:
 
     std::map<std::string, std::string, std::less<>> m_templates;
     std::string m_topicsTemplateGbk;
-    std::atomic<TSnapshotPtr> m_snapshot;
+    TSnapshotSlot m_snapshot;
     TCachedPage m_aboutPage;
     TCachedPage m_helpPage;
     TCachedPage m_loginPage;

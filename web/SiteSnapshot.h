@@ -8,6 +8,8 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "web/DecoratedPage.h"
@@ -48,5 +50,28 @@ struct TSiteSnapshot {
 };
 
 using TSnapshotPtr = std::shared_ptr<const TSiteSnapshot>;
+
+// The snapshot served now. A mutex, not std::atomic<std::shared_ptr>: GCC 12's atomic shared_ptr
+// releases its lock in load() with relaxed order, so a load and the next store race on the raw
+// pointer (ThreadSanitizer shows it). The lock is held only to copy the pointer.
+class TSnapshotSlot {
+public:
+    explicit TSnapshotSlot(TSnapshotPtr snapshot) : m_snapshot(std::move(snapshot)) {}
+    TSnapshotPtr load() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_snapshot;
+    }
+    void store(TSnapshotPtr snapshot) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_snapshot.swap(snapshot);
+        }
+        // The old snapshot, if this was its last holder, is freed here, outside the lock.
+    }
+
+private:
+    mutable std::mutex m_lock;
+    TSnapshotPtr m_snapshot;
+};
 
 }  // namespace web

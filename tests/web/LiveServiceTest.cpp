@@ -2,9 +2,11 @@
 // served within two seconds, posts from pages served before a change, a deactivated topic and a
 // closed one. The engine's clock is the fixture's, so schedules need no waiting.
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,62 @@ TEST_F(LiveServiceTest, ScheduledTopicSaysWhenItOpensAndRefusesPostsOnceClosed) 
               std::string::npos);
     EXPECT_EQ(Stored(), "");
     ASSERT_TRUE(ShowsWithinTwoSeconds("/Topic.htm?TopicID=1", "本问卷已于 " + text(now + 120) + " 结束"));
+}
+
+TEST_F(LiveServiceTest, RequestsDuringManySwapsSeeWholePagesAndPostsMatchTheirForms) {
+    std::atomic<bool> done{false};
+    std::atomic<int> pages{0};
+    std::atomic<int> posts{0};
+    std::vector<std::thread> clients;
+    // Readers of the list, of a shifting place and of a lasting TopicID, each a whole page every time.
+    for (const char* target : {"/", "/Topic-0.htm", "/Topic.htm?TopicID=1"}) {
+        clients.emplace_back([&, target] {
+            while (!done.load()) {
+                const auto page = Get(target);
+                EXPECT_EQ(page.status, 200) << target;
+                EXPECT_NE(page.body.find("</html>"), std::string::npos) << target;
+                pages.fetch_add(1);
+            }
+        });
+    }
+    // A respondent who posts the form just served: graded, or refused because the page changed, never
+    // graded against another page's key or lost to the default result page.
+    clients.emplace_back([&] {
+        while (!done.load()) {
+            const std::string form = Utf8(Get("/Topic.htm?TopicID=1"));
+            const std::string result = Utf8(
+                Post("/PostQuestionnaire", testsupport::Form({{"TopicID", "1"},
+                                                              {"TopicIndex", FieldValue(form, "TopicIndex")},
+                                                              {"PageStamp", FieldValue(form, "PageStamp")},
+                                                              {"QuestionID-1", "B"}})));
+            EXPECT_TRUE(result.find("您的答案") != std::string::npos ||
+                        result.find("此问卷在您作答期间已经修改") != std::string::npos)
+                << result;
+            posts.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        // The questionnaire's text is on the topic's page, so each round rebuilds that page and its stamp.
+        const std::string text = "轮次" + std::to_string(round);
+        Write("UPDATE Questionnaire SET Content = '" + text + "' WHERE QuestionnaireID = 1");
+        if (round % 4 == 0) {
+            Write(
+                "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, "
+                "Title, "
+                "CreateDate, Active) VALUES (1, 1, 0, 1, 0, '插入', '2030-01-01 00:00:00', 1)");
+        }
+        service->RefreshSoon();
+        if (!ShowsWithinTwoSeconds("/Topic.htm?TopicID=1", text)) {
+            ADD_FAILURE() << "round " << round << " not served";
+            break;  // the clients are still joined below
+        }
+    }
+    done = true;
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    EXPECT_GT(pages.load(), 0);
+    EXPECT_GT(posts.load(), 0);
 }
 
 }  // namespace
