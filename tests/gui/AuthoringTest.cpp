@@ -554,37 +554,7 @@ void ExpectNothingCutOff(QWidget& window, const char* name) {
 }
 
 TEST_F(AuthoringTest, EditorWindowsShowEveryControl) {
-    const std::int64_t id = AddQuestionnaire("常识小测验");
-    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) +
-            ", '第一部分：选择题')");
-    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) +
-            ", '第二部分：调查')");
-    core::authoring::TQuestionnaireStore store(database.Db().Connection());
-    const std::int64_t part = store.Parts(id).front().id;
-    struct Sample {
-        int type;
-        const char* title;
-        const char* content;
-        const char* answer;
-        const char* subScore;
-    };
-    const Sample samples[] = {{1, "中国的首都是哪座城市？", "北京`上海`广州", "A", ""},
-                              {2, "下列哪些是编程语言？", "C++`HTML`Python", "A`C", "5"},
-                              {3, "您对这份问卷的满意程度？", "满意`一般`不满意", "", "10`5`0"}};
-    std::int64_t questionId = 0;
-    for (const Sample& sample : samples) {
-        core::authoring::TQuestion question;
-        question.QuestionTypeID = sample.type;
-        question.Title = sample.title;
-        question.Content = sample.content;
-        question.Answer = sample.answer;
-        question.SubScore = sample.subScore;
-        question.MNO = static_cast<int>(part);
-        question.SNO = sample.type;
-        question.Score = 10;
-        question.SpecialAnswer = sample.type == 3 ? 1 : 0;
-        questionId = store.InsertQuestion(id, question);
-    }
+    const auto [id, questionId] = AddSampleQuestionnaire("常识小测验");
     authoring::TfrmBaseQuestionnaire questionnaire(context, id, true);
     Find<authoring::THTMLEdit>(&questionnaire, "txtContent")
         ->SetText(QStringLiteral("欢迎参加这个小测验。<br>共三道题。"));

@@ -16,7 +16,6 @@
 #include "authoring/HTMLEdit.h"
 #include "core/admin/ImportSheet.h"
 #include "core/admin/UserImportValidator.h"
-#include "core/authoring/QuestionnaireStore.h"
 #include "marking/FrmMarkByHand.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/MarkingFixture.h"
@@ -52,34 +51,7 @@ protected:
 };
 
 TEST_F(WindowPictures, Editors) {
-    const std::int64_t id = AddQuestionnaire("常识小测验");
-    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) +
-            ", '第一部分：选择题')");
-    core::authoring::TQuestionnaireStore store(database.Db().Connection());
-    const std::int64_t part = store.Parts(id).front().id;
-    std::int64_t questionId = 0;
-    const struct {
-        int type;
-        const char* title;
-        const char* content;
-        const char* answer;
-        const char* subScore;
-    } samples[] = {{1, "中国的首都是哪座城市？", "北京`上海`广州", "A", ""},
-                   {2, "下列哪些是编程语言？", "C++`HTML`Python", "A`C", "5"},
-                   {3, "您对这份问卷的满意程度？", "满意`一般`不满意", "", "10`5`0"}};
-    for (const auto& sample : samples) {
-        core::authoring::TQuestion question;
-        question.QuestionTypeID = sample.type;
-        question.Title = sample.title;
-        question.Content = sample.content;
-        question.Answer = sample.answer;
-        question.SubScore = sample.subScore;
-        question.MNO = static_cast<int>(part);
-        question.SNO = sample.type;
-        question.Score = 10;
-        question.SpecialAnswer = sample.type == 3 ? 1 : 0;
-        questionId = store.InsertQuestion(id, question);
-    }
+    const auto [id, questionId] = AddSampleQuestionnaire("常识小测验");
     authoring::TAuthoringContext context = Context();
     authoring::TfrmBaseQuestionnaire questionnaire(context, id, true);
     Find<authoring::THTMLEdit>(&questionnaire, "txtContent")

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/DatabaseSchema.h"
+#include "core/authoring/QuestionnaireStore.h"
 #include "tests/support/FakeAdminPrompt.h"
 
 namespace guitest {
@@ -76,6 +77,37 @@ std::int64_t ConsoleFixture::AddQuestionnaire(const std::string& title, std::int
         "VALUES (?, ?, ?, '', 10, ?)",
         {categoryId, title, content, createDate});
     return connection.LastInsertRowId();
+}
+
+std::pair<std::int64_t, std::int64_t> ConsoleFixture::AddSampleQuestionnaire(const std::string& title) {
+    const std::int64_t id = AddQuestionnaire(title);
+    core::authoring::TQuestionnaireStore store(database.Db().Connection());
+    const std::int64_t part = store.InsertPart(id, "第一部分：选择题", "");
+    store.InsertPart(id, "第二部分：调查", "");
+    const struct {
+        int type;
+        const char* title;
+        const char* content;
+        const char* answer;
+        const char* subScore;
+    } samples[] = {{1, "中国的首都是哪座城市？", "北京`上海`广州", "A", ""},
+                   {2, "下列哪些是编程语言？", "C++`HTML`Python", "A`C", "5"},
+                   {3, "您对这份问卷的满意程度？", "满意`一般`不满意", "", "10`5`0"}};
+    std::int64_t questionId = 0;
+    for (const auto& sample : samples) {
+        core::authoring::TQuestion question;
+        question.QuestionTypeID = sample.type;
+        question.Title = sample.title;
+        question.Content = sample.content;
+        question.Answer = sample.answer;
+        question.SubScore = sample.subScore;
+        question.MNO = static_cast<int>(part);
+        question.SNO = sample.type;
+        question.Score = 10;
+        question.SpecialAnswer = sample.type == 3 ? 1 : 0;
+        questionId = store.InsertQuestion(id, question);
+    }
+    return {id, questionId};
 }
 
 std::int64_t ConsoleFixture::AddTopic(std::int64_t questionnaireId, const std::string& title, int active,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/ConsoleHost.h"
@@ -76,6 +77,9 @@ protected:
                           const std::string& note = "",
                           const std::string& createDate = "2013-01-05 09:03:07");
     std::int64_t AddCategory(std::int64_t parentId, const std::string& name);
+    // A questionnaire with two parts and one question of each kind in the first part, for the windows
+    // that show every control; returns the questionnaire's id and its last question's id.
+    std::pair<std::int64_t, std::int64_t> AddSampleQuestionnaire(const std::string& title);
     void AddAttachment(const std::string& kind, const std::string& fileName);
     bool AttachmentFileExists(const std::string& kind, const std::string& fileName) const;
     std::int64_t Count(const std::string& sql);
