@@ -43,7 +43,8 @@ std::string UniqueStem() {
     return stem.str();
 }
 
-// The original name is kept for the row only, cut at a character boundary within the column's length.
+// The uploaded file's own name is kept for the row only, cut at a character boundary within the
+// column's length.
 std::string OriginalName(std::string_view sourcePath) {
     std::string name = fs::path(std::string(sourcePath)).filename().string();
     if (name.size() > MaxOriginalName) {
