@@ -66,23 +66,51 @@ bool IsNumber(std::string_view text) {
     return ScanNumber(text, parts);
 }
 
-double ReadNumberItem(std::string_view text) {
+namespace {
+
+enum class NumberReading { Read, NotANumber, OutOfRange };
+
+NumberReading ReadNumber(std::string_view text, double& value) {
     NumberParts parts;
     if (!ScanNumber(text, parts)) {
-        throw std::invalid_argument("not a number: \"" + std::string(text) + "\"");
+        return NumberReading::NotANumber;
     }
     if (!parts.hasMantissaDigits) {
         // "e5", "." and the like read as 0.
-        return parts.negative ? -0.0 : 0.0;
+        value = parts.negative ? -0.0 : 0.0;
+        return NumberReading::Read;
     }
-    double value = 0.0;
     const char* first = parts.body.data();
     const char* last = first + parts.body.size();
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) {
-        throw std::invalid_argument("number out of range: \"" + std::string(text) + "\"");
+        return NumberReading::OutOfRange;
     }
-    return parts.negative ? -value : value;
+    value = parts.negative ? -value : value;
+    return NumberReading::Read;
+}
+
+}  // namespace
+
+double ReadNumberItem(std::string_view text) {
+    double value = 0.0;
+    switch (ReadNumber(text, value)) {
+        case NumberReading::Read:
+            return value;
+        case NumberReading::NotANumber:
+            throw std::invalid_argument("not a number: \"" + std::string(text) + "\"");
+        case NumberReading::OutOfRange:
+            throw std::invalid_argument("number out of range: \"" + std::string(text) + "\"");
+    }
+    throw std::logic_error("unknown number reading");
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    double value = 0.0;
+    if (ReadNumber(text, value) != NumberReading::Read) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {

@@ -18,6 +18,10 @@ bool IsNumber(std::string_view text);
 // naming the text.
 double ReadNumberItem(std::string_view text);
 
+// The same value without throwing: nothing for a text IsNumber refuses or a value beyond a double
+// (too large, or too small to be told from zero).
+std::optional<double> ParseNumber(std::string_view text);
+
 // The whole number a text holds: leading blanks, an optional sign, then digits only. "1.5", "1e2",
 // "12 ", "+-1" and values beyond 64 bits give nothing.
 std::optional<std::int64_t> ParseInteger(std::string_view text);

@@ -324,11 +324,8 @@ private:
     }
 
     static std::optional<double> ParseWeight(const std::string& text) {
-        if (!IsNumber(Trim(text))) {
-            return std::nullopt;
-        }
-        const double weight = std::stod(Trim(text));
-        if (!std::isfinite(weight) || weight < -100 || weight > 100) {
+        const std::optional<double> weight = ParseNumber(Trim(text));
+        if (!weight || *weight < -100 || *weight > 100) {
             return std::nullopt;
         }
         return weight;

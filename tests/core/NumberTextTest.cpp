@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/NumberText.h"
@@ -62,6 +63,28 @@ TEST(NumberTextFormatNumber, PlainDecimalsWithFifteenSignificantDigits) {
           Case{123456789012345678.0, "123456789012346000"}}) {
         EXPECT_EQ(core::FormatNumber(c.value), c.text) << c.text;
         EXPECT_TRUE(core::IsNumber(core::FormatNumber(c.value))) << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ParseNumber and ReadNumberItem
+
+// Values beyond a double, too large or too small, give nothing and never throw past the reader:
+// a file's "%1e-400%" once took the GIFT reader down.
+TEST(NumberTextParseNumber, NumbersOrNothingNeverAThrow) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    for (const Case& c : {Case{"2.5", 2.5}, Case{" -3", -3.0}, Case{"e5", 0.0}, Case{"1e2", 100.0},
+                          Case{"", std::nullopt}, Case{"x", std::nullopt}, Case{"1e999", std::nullopt},
+                          Case{"-1e999", std::nullopt}, Case{"1e-400", std::nullopt}}) {
+        EXPECT_EQ(core::ParseNumber(c.text), c.value) << c.text;
+        if (c.value) {
+            EXPECT_EQ(core::ReadNumberItem(c.text), *c.value) << c.text;
+        } else {
+            EXPECT_THROW(core::ReadNumberItem(c.text), std::invalid_argument) << c.text;
+        }
     }
 }
 
