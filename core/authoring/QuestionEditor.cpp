@@ -19,7 +19,7 @@ int IndexOf(const std::vector<TNamedId>& items, std::int64_t id, int fallback) {
 
 TQuestionEditor::TQuestionEditor(TSqliteConnection& connection, TLogFile& log, IAdminPrompt& prompt,
                                  TQuestionEditorSetup setup)
-    : m_connection(connection), m_log(log), m_prompt(prompt), m_setup(setup), m_store(connection) {}
+    : m_log(log), m_prompt(prompt), m_setup(setup), m_store(connection) {}
 
 std::vector<TNamedId> TQuestionEditor::PartItems() {
     std::vector<TNamedId> parts;

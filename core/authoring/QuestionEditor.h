@@ -63,7 +63,6 @@ private:
     void Show(const TQuestion& question, TQuestionForm& form, bool wholeQuestion);
     bool SaveToDatabase(const TQuestionInput& input);
 
-    TSqliteConnection& m_connection;
     TLogFile& m_log;
     IAdminPrompt& m_prompt;
     TQuestionEditorSetup m_setup;

@@ -113,9 +113,8 @@ Sheet ReadWithLibrary(const std::string& path) {
 
 // ---- the child process ----
 
-// How long a child may read, and how much memory it may take.
+// How long a child may read.
 constexpr int ChildSeconds = 60;
-constexpr rlim_t ChildDataBytes = rlim_t{1} << 30;
 
 void WriteAll(int fd, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -150,7 +149,9 @@ constexpr std::uint64_t RefusalFollows = 1;
     const rlimit seconds{ChildSeconds, ChildSeconds};
     setrlimit(RLIMIT_CPU, &seconds);
 #if !defined(QN_ADDRESS_SANITIZER)
-    // The address sanitizer reserves far more address space than it uses.
+    // How much memory a child may take. The address sanitizer reserves far more address space
+    // than it uses, so it goes without.
+    constexpr rlim_t ChildDataBytes = rlim_t{1} << 30;
     const rlimit data{ChildDataBytes, ChildDataBytes};
     setrlimit(RLIMIT_DATA, &data);
 #endif
