@@ -1,21 +1,49 @@
 // The desktop program's service over a real database and template store: a started service
-// answers a browser on the loopback address, and a renewed database object gets a fresh service.
+// answers a browser on the loopback address, follows what the program itself publishes and
+// deactivates while it runs, and a renewed database object gets a fresh service.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "console/QuestionnaireService.h"
 #include "core/DemoQuestionnaire.h"
 #include "core/Gbk.h"
+#include "core/authoring/AttachmentStore.h"
+#include "core/authoring/TopicStore.h"
 #include "tests/support/HttpTestClient.h"
 #include "tests/support/PageEngineFixture.h"
 #include "tests/support/TestDatabase.h"
 
-TEST(RealService, StartsServesAndStopsOverTheSharedDatabase) {
-    testsupport::TestDatabase database;
-    const auto& paths = database.Folder().Paths();
+namespace {
+
+void WriteSiteTemplates(const core::ProgramPaths& paths) {
     testsupport::WriteTemplateStore(
         paths.MiscDatabasePath(), testsupport::TestKey,
         testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
+}
+
+// Polls a page until it contains text; false after two seconds.
+bool ShowsWithinTwoSeconds(int port, const std::string& target, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto page = testsupport::HttpTestClient::Get(port, target);
+        if (core::GbkToUtf8Lenient(page.body).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RealService, StartsServesAndStopsOverTheSharedDatabase) {
+    testsupport::TestDatabase database;
+    const auto& paths = database.Folder().Paths();
+    WriteSiteTemplates(paths);
     core::AddDemoQuestionnaire(database.Db().Connection());
     console::TQuestionnaireService service(paths, testsupport::TestKey, database.Log());
     EXPECT_FALSE(service.Start()) << "no service before a database is handed over";
@@ -29,4 +57,36 @@ TEST(RealService, StartsServesAndStopsOverTheSharedDatabase) {
     EXPECT_NE(core::GbkToUtf8Lenient(page.body).find("PostQuestionnaire"), std::string::npos);
     EXPECT_TRUE(service.Stop());
     EXPECT_FALSE(service.Active());
+}
+
+// The publishing window and the console's activation write through the program's own database
+// object while its service runs: the web follows both without a restart.
+TEST(RealService, FollowsWhatTheProgramPublishesAndDeactivatesWhileRunning) {
+    testsupport::TestDatabase database;
+    const auto& paths = database.Folder().Paths();
+    WriteSiteTemplates(paths);
+    core::AddDemoQuestionnaire(database.Db().Connection());
+    console::TQuestionnaireService service(paths, testsupport::TestKey, database.Log());
+    service.Renew(database.Db());
+    service.SetAddress("127.0.0.1", 0);
+    ASSERT_TRUE(service.Start()) << database.LogText();
+    const int port = service.BoundPort();
+
+    core::authoring::TAttachmentStore attachments(database.Db().Connection(), paths.WebFolder());
+    core::authoring::TTopicRecord topic;
+    topic.questionnaireId = 1;
+    topic.title = "课堂小测";
+    const std::int64_t topicId = core::authoring::TTopicStore(database.Db().Connection(), attachments)
+                                     .Publish(topic, "2030-01-01 00:00:00");
+    const std::string address = "/Topic.htm?TopicID=" + std::to_string(topicId);
+    const std::string field = "name=\"TopicID\" value=\"" + std::to_string(topicId) + "\"";
+    EXPECT_TRUE(ShowsWithinTwoSeconds(port, address, field)) << database.LogText();
+    EXPECT_TRUE(ShowsWithinTwoSeconds(port, "/topics.htm", "课堂小测"));
+
+    ASSERT_TRUE(service.SetTopicActive(topicId, 0));
+    EXPECT_TRUE(ShowsWithinTwoSeconds(port, address, "未找到文件"));
+    // The list comes from the same snapshot as the page that said so.
+    const auto list = testsupport::HttpTestClient::Get(port, "/topics.htm");
+    EXPECT_EQ(core::GbkToUtf8Lenient(list.body).find("课堂小测"), std::string::npos);
+    EXPECT_TRUE(service.Stop());
 }

@@ -29,7 +29,9 @@ core::DatabaseLocation TestDatabase::Location() const {
 
 std::string TestDatabase::LogText() const {
     std::string all;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Paths().LogFolder())) {
+    // Nothing logged yet: no folder, and a failure message that reads the log must not throw.
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Paths().LogFolder(), missing)) {
         std::ifstream file(entry.path(), std::ios::binary);
         std::ostringstream text;
         text << file.rdbuf();
