@@ -19,12 +19,6 @@
 
 namespace {
 
-void WriteSiteTemplates(const core::ProgramPaths& paths) {
-    testsupport::WriteTemplateStore(
-        paths.MiscDatabasePath(), testsupport::TestKey,
-        testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
-}
-
 // Polls a page until it contains text; false after two seconds.
 bool ShowsWithinTwoSeconds(int port, const std::string& target, const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -38,14 +32,25 @@ bool ShowsWithinTwoSeconds(int port, const std::string& target, const std::strin
     return false;
 }
 
+// A program folder with the site's templates and the demo questionnaire, and the service the
+// desktop program would make over it (not yet handed the database).
+class RealService : public ::testing::Test {
+protected:
+    RealService() {
+        testsupport::WriteTemplateStore(
+            paths.MiscDatabasePath(), testsupport::TestKey,
+            testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
+        core::AddDemoQuestionnaire(database.Db().Connection());
+    }
+
+    testsupport::TestDatabase database;
+    const core::ProgramPaths& paths = database.Folder().Paths();
+    console::TQuestionnaireService service{paths, testsupport::TestKey, database.Log()};
+};
+
 }  // namespace
 
-TEST(RealService, StartsServesAndStopsOverTheSharedDatabase) {
-    testsupport::TestDatabase database;
-    const auto& paths = database.Folder().Paths();
-    WriteSiteTemplates(paths);
-    core::AddDemoQuestionnaire(database.Db().Connection());
-    console::TQuestionnaireService service(paths, testsupport::TestKey, database.Log());
+TEST_F(RealService, StartsServesAndStopsOverTheSharedDatabase) {
     EXPECT_FALSE(service.Start()) << "no service before a database is handed over";
     service.Renew(database.Db());
     service.SetAddress("127.0.0.1", 0);
@@ -61,12 +66,7 @@ TEST(RealService, StartsServesAndStopsOverTheSharedDatabase) {
 
 // The publishing window and the console's activation write through the program's own database
 // object while its service runs: the web follows both without a restart.
-TEST(RealService, FollowsWhatTheProgramPublishesAndDeactivatesWhileRunning) {
-    testsupport::TestDatabase database;
-    const auto& paths = database.Folder().Paths();
-    WriteSiteTemplates(paths);
-    core::AddDemoQuestionnaire(database.Db().Connection());
-    console::TQuestionnaireService service(paths, testsupport::TestKey, database.Log());
+TEST_F(RealService, FollowsWhatTheProgramPublishesAndDeactivatesWhileRunning) {
     service.Renew(database.Db());
     service.SetAddress("127.0.0.1", 0);
     ASSERT_TRUE(service.Start()) << database.LogText();
