@@ -39,18 +39,21 @@ void TListActions::CreateQuestionnaire() {
 
 void TListActions::EditQuestionnaire(std::int64_t questionnaireId) {
     if (const auto saved = m_editors.questionnaire.EditQuestionnaire(questionnaireId)) {
+        m_service.ContentChanged();
         m_view.RefreshQuestionnaireRow(*saved);
     }
 }
 
 void TListActions::PublishQuestionnaire(std::int64_t questionnaireId, const std::string& title) {
     if (m_editors.publish.PublishQuestionnaire(questionnaireId, title)) {
+        m_service.ContentChanged();
         m_view.ReloadTopics(false);
     }
 }
 
 void TListActions::EditTopic(std::int64_t topicId) {
     if (const auto saved = m_editors.topic.EditTopic(topicId)) {
+        m_service.ContentChanged();
         m_view.RefreshTopicRow(*saved);
     }
 }
@@ -65,6 +68,7 @@ void TListActions::DeleteQuestionnaire(std::int64_t questionnaireId) {
     if (!deletion.DeleteQuestionnaire(questionnaireId)) {
         return;
     }
+    m_service.ContentChanged();
     ui::ProgressHider hider(m_progress);
     // Reloaded, not only the row removed: the held result would bring the deleted row back on the
     // next page change, and the count would be wrong.
@@ -89,6 +93,7 @@ void TListActions::DeleteTopic(std::int64_t topicId) {
     if (!deletion.DeleteTopic(topicId, questionnaireId)) {
         return;
     }
+    m_service.ContentChanged();
     ui::ProgressHider hider(m_progress);
     // Reloaded for the same reason as after a questionnaire deletion.
     m_view.ReloadTopics(true);

@@ -48,9 +48,14 @@ bool TQuestionnaireService::SetTopicActive(std::int64_t topicId, int active) {
     if (!m_web || !m_web->Engine().SetTopicActive(topicId, active)) {
         return false;
     }
-    // Our own change: the web shows it now rather than at the service's next check.
-    m_web->RefreshSoon();
+    ContentChanged();
     return true;
+}
+
+void TQuestionnaireService::ContentChanged() {
+    if (m_web) {
+        m_web->RefreshSoon();
+    }
 }
 
 int TQuestionnaireService::BoundPort() const {

@@ -31,6 +31,7 @@ public:
     std::string GuestNavigation() const override;
     std::string UserNavigation() const override;
     bool SetTopicActive(std::int64_t topicId, int active) override;
+    void ContentChanged() override;
     void Release() override;
     void Renew(core::TSqliteDB& db) override;
 

@@ -30,6 +30,9 @@ public:
     virtual std::string GuestNavigation() const = 0;
     virtual std::string UserNavigation() const = 0;
     virtual bool SetTopicActive(std::int64_t topicId, int active) = 0;
+    // The program itself saved, published or deleted what the web shows: a running service shows
+    // it now rather than at its next check for changes.
+    virtual void ContentChanged() = 0;
 
     // The page engine works on one database object: it is released before that object is closed
     // and made anew over the new one, so no page of old data stays cached.

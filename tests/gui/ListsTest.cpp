@@ -329,6 +329,7 @@ TEST_F(ConsoleFixture, EditorEntriesOpenTheirEditorsAndChangeNothingWithoutASave
     EXPECT_EQ(editors.calls[2].entry, "EditTopic");
     EXPECT_EQ(editors.calls[2].id, topic);
     EXPECT_EQ(Column(*Find<QTreeWidget>(&form, "lstTopics"), 5), std::vector<std::string>{"话题"});
+    EXPECT_EQ(service.contentChanges, 0) << "nothing saved, nothing for the web to show";
 }
 
 TEST_F(ConsoleFixture, SavedEditsAreReadBackIntoTheirRowsInPlace) {
@@ -346,6 +347,7 @@ TEST_F(ConsoleFixture, SavedEditsAreReadBackIntoTheirRowsInPlace) {
         return first + 1;
     });
     Find<QAction>(&form, "ac_EditQuestionnaire")->trigger();
+    EXPECT_EQ(service.contentChanges, 1) << "the running service shows the edit at once";
     EXPECT_EQ(Column(*lstQuestionnaire, 2), (std::vector<std::string>{"甲", "乙二"})) << "not reordered";
     EXPECT_EQ(Column(*lstQuestionnaire, 5), (std::vector<std::string>{"2013-01-06", "2013-03-05"}));
 
@@ -355,6 +357,7 @@ TEST_F(ConsoleFixture, SavedEditsAreReadBackIntoTheirRowsInPlace) {
         return topic;
     });
     Find<QAction>(&form, "ac_TopicEdit")->trigger();
+    EXPECT_EQ(service.contentChanges, 2);
     EXPECT_EQ(Column(*lstTopics, 5), std::vector<std::string>{"新话题"});
     EXPECT_EQ(Column(*lstTopics, 1), std::vector<std::string>{"是"});
     EXPECT_EQ(Column(*lstTopics, 2), std::vector<std::string>{"是"});
@@ -367,10 +370,12 @@ TEST_F(ConsoleFixture, ACreatedQuestionnaireAndAPublishedTopicReloadTheirLists) 
     editors.AnswerNext([&]() -> std::optional<std::int64_t> { return AddQuestionnaire("新问卷"); });
     Find<QAction>(&form, "ac_CreateQuestionnaire")->trigger();
     EXPECT_EQ(Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItemCount(), 2);
+    EXPECT_EQ(service.contentChanges, 0) << "a new questionnaire is on no topic yet";
     Find<QTreeWidget>(&form, "lstQuestionnaire")->topLevelItem(0)->setSelected(true);
     editors.AnswerNext([&]() -> std::optional<std::int64_t> { return AddTopic(1, "上线"); });
     Find<QAction>(&form, "ac_ToTopic")->trigger();
     EXPECT_EQ(Column(*Find<QTreeWidget>(&form, "lstTopics"), 5), std::vector<std::string>{"上线"});
+    EXPECT_EQ(service.contentChanges, 1);
 }
 
 TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {
@@ -396,11 +401,13 @@ TEST_F(ConsoleFixture, DeletingQuestionnaireOneRemovesItsAttachmentsOnly) {
     messages.AnswerNext(false);
     Find<QAction>(&form, "ac_DeleteQuestionnaire")->trigger();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 3) << "No keeps everything";
+    EXPECT_EQ(service.contentChanges, 0);
 
     messages.AnswerNext(true);
     Find<QAction>(&form, "ac_DeleteQuestionnaire")->trigger();
     EXPECT_EQ(messages.LastText(), "删除问卷将同时删除所有相关数据，是否继续？");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire WHERE QuestionnaireID = 1"), 0);
+    EXPECT_EQ(service.contentChanges, 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic"), 2) << "the trigger removes the questionnaire's topic";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachment WHERE FilePath LIKE '%\\_1\\_%' ESCAPE '\\'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachment"), 6);
@@ -437,6 +444,7 @@ TEST_F(ConsoleFixture, DeletingATopicRemovesItsOwnAttachments) {
     Find<QAction>(&form, "ac_TopicDelete")->trigger();
     EXPECT_EQ(messages.LastText(), "删除上线问卷将同时删除所有相关数据，是否继续？");
     EXPECT_EQ(Column(*lstTopics, 5), std::vector<std::string>{"留下"});
+    EXPECT_EQ(service.contentChanges, 1);
     EXPECT_FALSE(AttachmentFileExists("Topic", "Topic_3_" + std::to_string(removed) + "_x.jpg"));
     EXPECT_TRUE(AttachmentFileExists("Topic", "Topic_3_" + std::to_string(kept) + "_x.jpg"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachment"), 1);

@@ -78,6 +78,7 @@ TEST_F(RealService, FollowsWhatTheProgramPublishesAndDeactivatesWhileRunning) {
     topic.title = "课堂小测";
     const std::int64_t topicId = core::authoring::TTopicStore(database.Db().Connection(), attachments)
                                      .Publish(topic, "2030-01-01 00:00:00");
+    service.ContentChanged();  // as the console does when the publishing window saved
     const std::string address = "/Topic.htm?TopicID=" + std::to_string(topicId);
     const std::string field = "name=\"TopicID\" value=\"" + std::to_string(topicId) + "\"";
     EXPECT_TRUE(ShowsWithinTwoSeconds(port, address, field)) << database.LogText();

@@ -36,6 +36,7 @@ public:
         return db && db->ExecInTransaction("UPDATE Topic SET Active = ? WHERE TopicID = ?",
                                            {static_cast<std::int64_t>(activeValue), topicId});
     }
+    void ContentChanged() override { ++contentChanges; }
     void Release() override {
         ++releases;
         db = nullptr;
@@ -57,6 +58,7 @@ public:
     int stops = 0;
     int releases = 0;
     int renewals = 0;
+    int contentChanges = 0;
     core::TSqliteDB* db = nullptr;
 };
 
