@@ -40,7 +40,8 @@ std::string GiftUnescape(std::string_view text) {
                 ++i;
                 continue;
             }
-            if (next == '\\' || GiftSpecials.find(next) != std::string_view::npos) {
+            // "\%": an answer's text that begins with "%" rather than a weight.
+            if (next == '\\' || next == '%' || GiftSpecials.find(next) != std::string_view::npos) {
                 plain += next;
                 ++i;
                 continue;

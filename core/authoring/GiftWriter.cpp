@@ -31,6 +31,16 @@ std::string GiftEscape(std::string_view text) {
     return escaped;
 }
 
+// An answer that begins with "%" would read back as a weight ("%50%"): that "%" is escaped.
+std::string GiftEscapeAnswer(std::string_view text) {
+    std::string escaped = GiftEscape(text);
+    const std::size_t first = escaped.find_first_not_of(" \t");
+    if (first != std::string::npos && escaped[first] == '%') {
+        escaped.insert(first, 1, '\\');
+    }
+    return escaped;
+}
+
 // The grades other systems accept for an answer, in percent.
 constexpr double AcceptedGrades[] = {100,      90,       83.33333, 80,       75, 70, 66.66667,
                                      60,       50,       40,       33.33333, 30, 25, 20,
@@ -108,7 +118,7 @@ std::string GiftAnswers(const ordered_json& q) {
                 break;
             }
         }
-        block += "\n\t" + marker + GiftEscape(texts[i]);
+        block += "\n\t" + marker + GiftEscapeAnswer(texts[i]);
     }
     return block + "\n}";
 }

@@ -228,14 +228,17 @@ TEST_F(QuestionFileImportTest, GiftExportImportsBackAnEqualQuestionnaire) {
         "INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (1, '第一部分', '介绍<br>二');"
         "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
         "Title, Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES "
-        "(1, 1, 0, 1, 0, '单选 {题} #1: a=b ~c \\ d', '', '甲`乙`丙', 'B', 1, 1, 10, ''),"
-        "(1, 2, 1, 3, 0, '多选题', '可多选<br>二', 'A`B`C`D', 'A`C', 1, 2, 10, '3'),"
+        "(1, 1, 0, 1, 0, '单选 {题} #1: a=b ~c \\ d', '', '%甲`乙`丙', 'B', 1, 1, 10, ''),"
+        "(1, 2, 1, 3, 0, '多选题', '可多选<br>二', '%50 以上`B`C`D', 'A`C', 1, 2, 10, '3'),"
         "(1, 3, 1, 2, 0, '特殊题', '', '好`中`差`', '', 0, 3, 10, '10`5.5`0'),"
         "(1, 1, 0, 0, 0, '判断', '', '对`错', 'B', 0, 4, 2, ''),"
         "(1, 1, 1, 2, 0, '问答', '', '', '', 0, 5, 0, ''),"
         "(1, 1, 0, 0, 0, '说明文字', '', '', '', 0, 6, 0, '');");
     const std::string gift = ExportQuestionFile(m_file, "out.gift", 1);
     EXPECT_NE(gift.find("{F}"), std::string::npos);
+    // An answer that begins with "%" is not read back as a weight.
+    EXPECT_NE(gift.find("~\\%甲"), std::string::npos) << gift;
+    EXPECT_NE(gift.find("~%50%\\%50 以上"), std::string::npos) << gift;
     EXPECT_NE(gift.find("$CATEGORY: 小测//一"), std::string::npos);
     const TQuestionFileImport imported =
         ImportQuestionFile(m_file, "back.gift", gift, {}, "2025-01-01 00:00:00");
