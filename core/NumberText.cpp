@@ -66,51 +66,32 @@ bool IsNumber(std::string_view text) {
     return ScanNumber(text, parts);
 }
 
-namespace {
-
-enum class NumberReading { Read, NotANumber, OutOfRange };
-
-NumberReading ReadNumber(std::string_view text, double& value) {
+std::optional<double> ParseNumber(std::string_view text) {
     NumberParts parts;
     if (!ScanNumber(text, parts)) {
-        return NumberReading::NotANumber;
+        return std::nullopt;
     }
     if (!parts.hasMantissaDigits) {
         // "e5", "." and the like read as 0.
-        value = parts.negative ? -0.0 : 0.0;
-        return NumberReading::Read;
+        return parts.negative ? -0.0 : 0.0;
     }
+    double value = 0.0;
     const char* first = parts.body.data();
     const char* last = first + parts.body.size();
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) {
-        return NumberReading::OutOfRange;
-    }
-    value = parts.negative ? -value : value;
-    return NumberReading::Read;
-}
-
-}  // namespace
-
-double ReadNumberItem(std::string_view text) {
-    double value = 0.0;
-    switch (ReadNumber(text, value)) {
-        case NumberReading::Read:
-            return value;
-        case NumberReading::NotANumber:
-            throw std::invalid_argument("not a number: \"" + std::string(text) + "\"");
-        case NumberReading::OutOfRange:
-            throw std::invalid_argument("number out of range: \"" + std::string(text) + "\"");
-    }
-    throw std::logic_error("unknown number reading");
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-    double value = 0.0;
-    if (ReadNumber(text, value) != NumberReading::Read) {
         return std::nullopt;
     }
-    return value;
+    return parts.negative ? -value : value;
+}
+
+double ReadNumberItem(std::string_view text) {
+    if (const std::optional<double> value = ParseNumber(text)) {
+        return *value;
+    }
+    // Only a refused text is scanned again, to say which way it failed.
+    throw std::invalid_argument((IsNumber(text) ? "number out of range: \"" : "not a number: \"") +
+                                std::string(text) + "\"");
 }
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
