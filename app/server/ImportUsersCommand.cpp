@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/server/CommandExitCode.h"
 #include "app/server/SheetArgument.h"
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
@@ -13,9 +14,9 @@
 
 namespace app {
 
-namespace {
+using namespace command_exit;
 
-enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
+namespace {
 
 // A service may hold the write lock for a post or a cache build: wait for it rather than fail.
 constexpr int ImportBusyTimeoutMs = 60000;

@@ -4,15 +4,16 @@
 #include <optional>
 #include <ostream>
 
+#include "app/server/CommandExitCode.h"
 #include "app/server/SheetArgument.h"
 #include "core/SqliteConnection.h"
 #include "core/marking/MarkingSheet.h"
 
 namespace app {
 
-namespace {
+using namespace command_exit;
 
-enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
+namespace {
 
 // Marks are stored while a service may hold the write lock for a post: wait for it rather than fail.
 constexpr int MarkingBusyTimeoutMs = 60000;

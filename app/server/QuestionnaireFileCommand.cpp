@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/server/CommandDatabase.h"
+#include "app/server/CommandExitCode.h"
 #include "core/DateText.h"
 #include "core/PrivateFile.h"
 #include "core/authoring/QuestionInterchange.h"
@@ -11,9 +12,9 @@
 
 namespace app {
 
-namespace {
+using namespace command_exit;
 
-enum ExitCode { Success = 0, Refused = 1, BadInput = 2 };
+namespace {
 
 int RunExportQuestionnaire(const ServerOptions& options, const std::string& key) {
     CommandDatabase database(options.home, key);

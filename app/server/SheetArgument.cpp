@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/server/CommandExitCode.h"
 #include "core/sheet/WorkbookFile.h"
 
 namespace app {
@@ -10,14 +11,14 @@ namespace app {
 std::optional<core::Sheet> ReadSheetArgument(const std::string& file, std::ostream& err, int& status) {
     if (!std::filesystem::is_regular_file(file)) {
         err << "questionnaire-server: no such file \"" << file << "\"" << std::endl;
-        status = 2;
+        status = command_exit::BadInput;
         return std::nullopt;
     }
     try {
         return core::ReadWorkbook(file);
     } catch (const core::SheetError& error) {
         err << "questionnaire-server: " << error.what() << std::endl;
-        status = 1;
+        status = command_exit::Refused;
         return std::nullopt;
     }
 }

@@ -10,7 +10,7 @@
 namespace app {
 
 // The sheet of `file`, or nothing with one line on `err` and the command's exit status in `status`:
-// 2 when there is no such file, 1 when it is not a readable sheet.
+// BadInput when there is no such file, Refused when it is not a readable sheet (CommandExitCode.h).
 std::optional<core::Sheet> ReadSheetArgument(const std::string& file, std::ostream& err, int& status);
 
 }  // namespace app
