@@ -9,7 +9,7 @@ namespace console {
 
 namespace {
 
-constexpr const char* ExportFilter = "问卷文件 (*.json);;GIFT 题库 (*.gift)";
+constexpr const char* ExportFilter = "问卷文件 (*.json);;GIFT 题库 (*.gift);;Aiken 题库 (*.txt)";
 constexpr const char* ImportFilter =
     "问卷文件和题库 (*.json *.gift *.txt);;问卷文件 (*.json);;GIFT 题库 (*.gift);;Aiken 题库 (*.txt)";
 // A refused file may have many faults; the box shows the first ones.
@@ -32,18 +32,21 @@ bool TQuestionnaireFileActions::Export(std::int64_t questionnaireId, const std::
     if (!path || !m_database.IsOpen()) {
         return false;
     }
+    std::vector<std::string> leftOut;
     try {
         core::authoring::TAttachmentStore attachments(m_database.Db().Connection(), m_paths.WebFolder());
         core::authoring::TQuestionnaireFile questionnaireFile(m_database.Db().Connection(), attachments);
         const std::string document =
-            core::authoring::ExportQuestionFile(questionnaireFile, *path, questionnaireId);
+            core::authoring::ExportQuestionFile(questionnaireFile, *path, questionnaireId, leftOut);
         core::WritePrivateFile(*path, document);
     } catch (const std::exception& error) {
         m_database.Log().Log(error.what());
         m_messages.Tell(core::MessageKind::Warning, "问卷导出失败");
         return false;
     }
-    m_messages.Tell(core::MessageKind::Information, "问卷导出成功");
+    m_messages.Tell(
+        core::MessageKind::Information,
+        leftOut.empty() ? std::string("问卷导出成功") : WithLines("问卷导出成功，以下题目未导出：", leftOut));
     return true;
 }
 
@@ -79,8 +82,7 @@ std::int64_t TQuestionnaireFileActions::Import() {
     }
     m_view.ReloadQuestionnaires(false);
     if (!result.skipped.empty()) {
-        m_messages.Tell(core::MessageKind::Information,
-                        WithLines("问卷已导入，以下题目无法导入，已跳过：", result.skipped));
+        m_messages.Tell(core::MessageKind::Information, WithLines("问卷已导入，请注意：", result.skipped));
     }
     return result.questionnaireId;
 }

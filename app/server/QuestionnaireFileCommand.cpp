@@ -24,8 +24,10 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
     core::authoring::TAttachmentStore attachments(database.Db().Connection(), database.Paths().WebFolder());
     core::authoring::TQuestionnaireFile file(database.Db().Connection(), attachments);
     std::string document;
+    std::vector<std::string> leftOut;
     try {
-        document = core::authoring::ExportQuestionFile(file, options.output, *options.exportQuestionnaire);
+        document =
+            core::authoring::ExportQuestionFile(file, options.output, *options.exportQuestionnaire, leftOut);
     } catch (const std::invalid_argument& error) {
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return BadInput;
@@ -39,6 +41,9 @@ int RunExportQuestionnaire(const ServerOptions& options, const std::string& key)
     } catch (const core::PrivateFileError& error) {
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
         return BadInput;
+    }
+    for (const std::string& line : leftOut) {
+        std::cerr << options.output << ": " << line << std::endl;
     }
     std::cout << options.output << std::endl;
     return Success;

@@ -11,10 +11,10 @@ using namespace interchange;
 
 namespace {
 
-// "A. text" or "A) text": the option's index, -1 for any other line.
+// "A. text", "A) text" or, as other systems also read it, "A)text": the option's index, -1 for any
+// other line.
 int AikenOptionIndex(std::string_view line) {
-    if (line.size() < 3 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')') ||
-        (line[2] != ' ' && line[2] != '\t')) {
+    if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')')) {
         return -1;
     }
     return line[0] - 'A';
@@ -30,13 +30,15 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
     ordered_json questions = ordered_json::array();
     ordered_json question;
     std::size_t questionLine = 0;
+    std::size_t values = 0;
     auto fault = [&](std::size_t line, const std::string& message) {
         result.faults.push_back(LineFault(line, message));
     };
-    const std::vector<std::string> lines = SplitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string line = Trim(lines[i]);
-        const std::size_t number = i + 1;
+    TLineCursor lines(text);
+    std::string_view raw;
+    std::size_t number = 0;
+    while (lines.Next(raw, number)) {
+        const std::string line = Trim(raw);
         if (line.empty()) {
             continue;
         }
@@ -63,7 +65,10 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
             if (index != static_cast<int>(question["options"].size())) {
                 fault(number, "选项要按 A、B、C… 的顺序排列");
             }
-            const std::string option = Trim(line.substr(3));
+            const std::string option = Trim(line.substr(2));
+            if (option.empty()) {
+                fault(number, "选项不能为空");
+            }
             if (option.find(ListSeparator) != std::string::npos) {
                 fault(number, "选项不能含有字符 `");
             }
@@ -79,14 +84,19 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
                 fault(number, "答案「" + letter + "」不是选项的字母");
             }
             question["answer"] = letter;
-            questions.push_back(question);
+            values += ValuesOf(question);
+            if (values > MaxConvertedValues) {
+                result.faults.push_back(TooManyValuesFault(questionLine));
+                break;
+            }
+            questions.push_back(std::move(question));
             result.questionLines.push_back(questionLine);
             question = nullptr;
             continue;
         }
         fault(number, "这一行既不是选项（A. 或 A)）也不是 ANSWER: 行");
     }
-    if (!question.is_null()) {
+    if (!question.is_null() && result.faults.empty()) {
         fault(questionLine, "题目缺少 ANSWER: 行");
     }
     if (questions.empty() && result.faults.empty()) {

@@ -1,5 +1,7 @@
-// Reads GIFT: questions separated by blank lines, "//" comments, "::name::", "[format]", and the
-// answers between braces; each construct becomes the question of ours that holds it, or is left out.
+// Reads GIFT as the quiz systems that define it do: questions separated by blank lines, "//" comments,
+// "::name::", "[format]" tags, and the answers between braces; each construct becomes the question of
+// ours that holds it, or is left out with a line. Our own comment line before a question is applied
+// only while the question is as our export wrote it: an edited question is read from its text alone.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "core/ListText.h"
 #include "core/NumberText.h"
 #include "core/authoring/InterchangeText.h"
+#include "core/authoring/TextLimits.h"
 
 namespace core::authoring {
 
@@ -40,7 +43,7 @@ std::string GiftUnescape(std::string_view text) {
                 ++i;
                 continue;
             }
-            // "\%": an answer's text that begins with "%" rather than a weight.
+            // "\%": how our earlier exports wrote an answer that begins with "%".
             if (next == '\\' || next == '%' || GiftSpecials.find(next) != std::string_view::npos) {
                 plain += next;
                 ++i;
@@ -52,16 +55,26 @@ std::string GiftUnescape(std::string_view text) {
     return plain;
 }
 
-struct TGiftItem {
-    std::size_t line = 0;
-    std::string text;
-    std::vector<ordered_json> hints;  // our comments before the question
-};
+// Takes a leading "[html]", "[plain]", "[moodle]" or "[markdown]" off the text; true for "[html]".
+// Without a tag the text is left alone and fallback is the answer.
+bool TakeFormat(std::string& text, bool fallback) {
+    if (!text.starts_with("[")) {
+        return fallback;
+    }
+    const std::size_t close = text.find(']');
+    const std::string format = close == std::string::npos ? "" : LowerAscii(text.substr(1, close - 1));
+    if (format != "html" && format != "plain" && format != "moodle" && format != "markdown") {
+        return fallback;
+    }
+    text = Trim(std::string_view(text).substr(close + 1));
+    return format == "html";
+}
 
 struct TGiftChoice {
     bool right = false;  // written with "="
     std::optional<double> weight;
     std::string text;
+    bool html = false;
 };
 
 enum class GiftKind { Description, Essay, TrueFalse, Choice, Skipped };
@@ -75,19 +88,307 @@ struct TGiftQuestion {
     std::string skippedBecause;
 };
 
+// One question's text parsed; faults (without their line) are added to faults.
+class TGiftParser {
+public:
+    explicit TGiftParser(std::vector<std::string>& faults) : m_faults(faults) {}
+
+    TGiftQuestion Parse(std::string_view text) {
+        TGiftQuestion question;
+        std::string name;
+        std::string rest = Trim(text);
+        if (rest.starts_with("::")) {
+            // A name that is never closed is no name: the text is read as it stands.
+            const std::size_t end = FindUnescaped(rest, "::", 2);
+            if (end != std::string::npos) {
+                name = Trim(GiftUnescape(std::string_view(rest).substr(2, end - 2)));
+                rest = Trim(std::string_view(rest).substr(end + 2));
+            }
+        }
+        question.html = TakeFormat(rest, false);
+        const std::size_t open = FindUnescaped(rest, "{");
+        const std::string questionText = Trim(rest.substr(0, open));
+        question.title = questionText.empty() ? name : GiftUnescape(questionText);
+        if (questionText.empty()) {
+            question.html = false;
+        }
+        if (Trim(question.title).empty()) {
+            m_faults.push_back("题目没有文字");
+            return question;
+        }
+        if (open == std::string::npos) {
+            if (FindUnescaped(rest, "}") != std::string::npos) {
+                m_faults.push_back("有 } 而没有对应的 {");
+            }
+            question.kind = GiftKind::Description;
+            return question;
+        }
+        const std::size_t close = FindUnescaped(rest, "}", open + 1);
+        if (close == std::string::npos) {
+            m_faults.push_back("{ 没有对应的 }");
+            return question;
+        }
+        if (FindUnescaped(std::string_view(rest).substr(0, close), "{", open + 1) != std::string::npos) {
+            m_faults.push_back("答案中的 { 要写成 \\{");
+            return question;
+        }
+        if (!Trim(std::string_view(rest).substr(close + 1)).empty()) {
+            return Skip(question, "是填空题（答案写在句中），无法导入");
+        }
+        std::string answers = Trim(std::string_view(rest).substr(open + 1, close - open - 1));
+        // "####" opens the question's general feedback, which runs to the closing brace.
+        answers = Trim(answers.substr(0, FindUnescaped(answers, "####")));
+        ReadAnswers(answers, question);
+        return question;
+    }
+
+private:
+    static TGiftQuestion Skip(TGiftQuestion question, const std::string& why) {
+        question.kind = GiftKind::Skipped;
+        question.skippedBecause = why;
+        return question;
+    }
+
+    void ReadAnswers(const std::string& answers, TGiftQuestion& question) {
+        if (answers.empty()) {
+            question.kind = GiftKind::Essay;
+            return;
+        }
+        if (answers[0] == '#') {
+            question = Skip(question, "是数字题，无法导入");
+            return;
+        }
+        const std::string truth = LowerAscii(Trim(answers.substr(0, FindUnescaped(answers, "#"))));
+        if (truth == "t" || truth == "true" || truth == "f" || truth == "false") {
+            question.kind = GiftKind::TrueFalse;
+            question.truth = truth[0] == 't';
+            return;
+        }
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (answers[i] == '\\') {
+                ++i;
+            } else if (answers[i] == '=' || answers[i] == '~') {
+                starts.push_back(i);
+            }
+        }
+        if (starts.empty() || starts.front() != 0) {
+            m_faults.push_back("每个答案要以 = 或 ~ 开头");
+            return;
+        }
+        starts.push_back(answers.size());
+        std::vector<std::string_view> bodies;
+        for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+            bodies.push_back(std::string_view(answers).substr(starts[k] + 1, starts[k + 1] - starts[k] - 1));
+        }
+        // Matching pairs every answer with "->"; one "->" among other answers is only text.
+        if (std::all_of(bodies.begin(), bodies.end(), [](std::string_view body) {
+                return FindUnescaped(body, "->") != std::string::npos;
+            })) {
+            question = Skip(question, "是匹配题，无法导入");
+            return;
+        }
+        bool anyWrong = false;
+        for (std::size_t k = 0; k < bodies.size(); ++k) {
+            TGiftChoice choice;
+            choice.right = answers[starts[k]] == '=';
+            anyWrong = anyWrong || !choice.right;
+            if (!ReadChoice(bodies[k], question.html, choice)) {
+                return;
+            }
+            question.choices.push_back(choice);
+        }
+        if (!anyWrong) {
+            question = Skip(question, "是简答题（接受的答案文字），无法导入");
+            return;
+        }
+        if (question.choices.size() > MaxOptions) {
+            m_faults.push_back("选项多于 26 个（A 到 Z）");
+            return;
+        }
+        question.kind = GiftKind::Choice;
+    }
+
+    bool ReadChoice(std::string_view body, bool html, TGiftChoice& choice) {
+        std::string text = Trim(body);
+        if (text.starts_with("%")) {
+            const std::size_t end = text.find('%', 1);
+            const std::string inside = end == std::string::npos ? "" : text.substr(1, end - 1);
+            // Only a number between the signs is a weight; "%abc%x" is an answer's text, as other
+            // readers take it.
+            const bool numeric =
+                !inside.empty() && inside.find_first_not_of("+-.0123456789eE \t") == std::string::npos;
+            if (numeric) {
+                const std::optional<double> weight = ParseWeight(inside);
+                if (!weight) {
+                    m_faults.push_back("答案的分值 %…% 要是 -100 到 100 的数");
+                    return false;
+                }
+                choice.weight = weight;
+                text = Trim(std::string_view(text).substr(end + 1));
+            }
+        }
+        text = Trim(text.substr(0, FindUnescaped(text, "#")));
+        choice.html = TakeFormat(text, html);
+        choice.text = Trim(GiftUnescape(text));
+        if (choice.text.empty()) {
+            m_faults.push_back("选项不能为空");
+            return false;
+        }
+        return true;
+    }
+
+    static std::optional<double> ParseWeight(const std::string& text) {
+        const std::optional<double> weight = ParseNumber(Trim(text));
+        if (!weight || *weight < -100 || *weight > 100) {
+            return std::nullopt;
+        }
+        return weight;
+    }
+
+    std::vector<std::string>& m_faults;
+};
+
+double Rounded(double value) {
+    return std::round(value * 100000) / 100000;
+}
+
+std::string PercentList(const std::vector<double>& weights) {
+    std::string list;
+    for (double weight : weights) {
+        list += (list.empty() ? "" : "、") + FormatNumber(weight) + "%";
+    }
+    return list;
+}
+
+// A title longer than a title may be: its first MaxTitleChars characters, cut where no character
+// reference or tag is split, and the rest.
+std::pair<std::string, std::string> SplitTitle(const std::string& html) {
+    std::size_t cut = 0;
+    std::size_t characters = 0;
+    std::size_t lastSafe = 0;
+    bool inTag = false;
+    bool inReference = false;
+    while (cut < html.size() && characters < MaxTitleChars) {
+        const char c = html[cut];
+        inTag = c == '<' ? true : (c == '>' ? false : inTag);
+        inReference = c == '&' ? true : (c == ';' ? false : inReference);
+        cut += Utf8CharacterLength(std::string_view(html).substr(cut));
+        ++characters;
+        if (!inTag && !inReference) {
+            lastSafe = cut;
+        }
+    }
+    return {html.substr(0, lastSafe), html.substr(lastSafe)};
+}
+
+// Weights as the quiz systems grade them: "=" is 100 %, "~" without a weight 0 %. One right answer is
+// single choice; negative weights of the wrong ones, or partial weights beside one "=", give every
+// option a score of its own (special single choice); several positive weights are multiple choice
+// whose full answer is every positively weighted option.
+void AddChoices(const TGiftQuestion& question, ordered_json& q, std::vector<std::string>& notes) {
+    std::vector<double> weights;
+    std::size_t rights = 0;
+    for (const TGiftChoice& choice : question.choices) {
+        q["options"].push_back(choice.html ? choice.text : PlainToHtml(choice.text));
+        weights.push_back(choice.weight.value_or(choice.right ? 100.0 : 0.0));
+        rights += choice.right ? 1 : 0;
+    }
+    std::vector<std::size_t> positive;
+    bool anyNegative = false;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (weights[i] > 0) {
+            positive.push_back(i);
+        }
+        anyNegative = anyNegative || weights[i] < 0;
+    }
+    const bool oneFull = positive.size() == 1 && std::fabs(weights[positive[0]] - 100) < 1e-6;
+    if (positive.empty() || (oneFull && !anyNegative)) {
+        q["answer"] = positive.empty() ? "" : OptionLetter(static_cast<int>(positive[0]));
+        return;
+    }
+    const bool anyFull = std::any_of(positive.begin(), positive.end(),
+                                     [&](std::size_t i) { return weights[i] >= 100 - 1e-6; });
+    if (positive.size() >= 2 && (rights >= 2 || (rights == 0 && !anyFull))) {
+        TSArray letters;
+        std::vector<double> positiveWeights;
+        for (std::size_t i : positive) {
+            letters.push_back(OptionLetter(static_cast<int>(i)));
+            positiveWeights.push_back(weights[i]);
+        }
+        const double smallest = *std::min_element(positiveWeights.begin(), positiveWeights.end());
+        const double largest = *std::max_element(positiveWeights.begin(), positiveWeights.end());
+        q["type"] = QuestionTypeId(QuestionType::MultipleChoice);
+        q["answer"] = JoinChoiceLetters(letters);
+        q["subScore"] = Rounded(DefaultScore * smallest / 100);
+        if (largest - smallest > 1e-6) {
+            notes.push_back("答案的分值（" + PercentList(positiveWeights) +
+                            "）无法照样保存：按多选题导入，选全这些答案得满分，只选对一部分得 " +
+                            FormatNumber(Rounded(DefaultScore * smallest / 100)) + " 分");
+        }
+        return;
+    }
+    q["type"] = QuestionTypeId(QuestionType::SpecialSingleChoice);
+    q["subScore"] = ordered_json::array();
+    for (double weight : weights) {
+        q["subScore"].push_back(Rounded(DefaultScore * weight / 100));
+    }
+}
+
+ordered_json BuildQuestion(const TGiftQuestion& question, std::vector<std::string>& notes) {
+    ordered_json q;
+    q["part"] = 0;
+    q["sno"] = 1;
+    q["type"] = QuestionTypeId(QuestionType::SingleChoice);
+    const std::string title = question.html ? question.title : PlainToHtml(question.title);
+    q["title"] = title;
+    q["intro"] = "";
+    if (LongerThan(Trim(title), MaxTitleChars)) {
+        auto [head, tail] = SplitTitle(Trim(title));
+        q["title"] = head;
+        q["intro"] = tail;
+        notes.push_back("题目文字超过 " + std::to_string(MaxTitleChars) + " 个字符，其余部分放在题目说明中");
+    }
+    q["options"] = ordered_json::array();
+    q["answer"] = "";
+    q["score"] =
+        question.kind == GiftKind::Essay || question.kind == GiftKind::Description ? 0 : DefaultScore;
+    q["required"] = 0;
+    q["freeText"] = question.kind == GiftKind::Essay;
+    if (question.kind == GiftKind::TrueFalse) {
+        q["options"] = {"对", "错"};
+        q["answer"] = question.truth ? "A" : "B";
+    } else if (question.kind == GiftKind::Choice) {
+        AddChoices(question, q, notes);
+    }
+    return q;
+}
+
+bool IsHintKey(const std::string& key, const auto& keys) {
+    return std::any_of(std::begin(keys), std::end(keys), [&](const char* known) { return key == known; });
+}
+
+struct TGiftItem {
+    std::size_t line = 0;
+    std::string text;
+    std::vector<ordered_json> hints;  // our comments before the question
+};
+
 class TGiftReader {
 public:
     TGiftReader(const TInterchangeSettings& settings, TConvertedDocument& result)
         : m_settings(settings), m_result(result) {}
 
     void Read(std::string_view text) {
-        const std::vector<std::string> lines = SplitLines(text);
+        TLineCursor lines(text);
+        std::string_view raw;
+        std::size_t number = 0;
         TGiftItem item;
         std::vector<ordered_json> pendingHints;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::string trimmed = Trim(lines[i]);
+        while (!m_stopped && lines.Next(raw, number)) {
+            const std::string trimmed = Trim(raw);
             if (trimmed.starts_with("//")) {
-                ReadComment(trimmed, i + 1, item.text.empty() ? pendingHints : item.hints);
+                ReadComment(trimmed, number, item.text.empty() ? pendingHints : item.hints);
                 continue;
             }
             if (trimmed.empty()) {
@@ -95,21 +396,24 @@ public:
                 continue;
             }
             if (item.text.empty() && trimmed.starts_with("$CATEGORY:")) {
-                ReadCategory(trimmed.substr(10), i + 1);
+                ReadCategory(trimmed.substr(10), number);
                 continue;
             }
             if (item.text.empty()) {
-                item.line = i + 1;
+                item.line = number;
             } else {
                 item.text += '\n';
             }
-            item.text += lines[i];
+            item.text += raw;
         }
-        Finish(item, pendingHints);
+        if (!m_stopped) {
+            Finish(item, pendingHints);
+        }
     }
 
     ordered_json& Document() { return m_document; }
     const ordered_json& Header() const { return m_header; }
+    const std::string& Category() const { return m_category; }
 
 private:
     void ReadComment(const std::string& comment, std::size_t line, std::vector<ordered_json>& hints) {
@@ -142,13 +446,22 @@ private:
         std::string name = Trim(path);
         ReplaceAll(name, "//", "\x01");
         const std::size_t slash = name.rfind('/');
+        const bool root = slash != std::string::npos && name.starts_with("$") && name.find('/') == slash &&
+                          Trim(name.substr(slash + 1)) == "top";
         name = Trim(name.substr(slash == std::string::npos ? 0 : slash + 1));
         ReplaceAll(name, "\x01", "/");
-        if (name.empty() || name.starts_with("$")) {
+        if (name.empty() || name.starts_with("$") || root) {
             return;
         }
+        if (LongerThan(name, MaxCategoryNameChars)) {
+            const std::string shortened = FirstCharacters(name, MaxCategoryNameChars);
+            m_result.skipped.push_back(LineNote(line, "类别名「" + name + "」超过 " +
+                                                          std::to_string(MaxCategoryNameChars) +
+                                                          " 个字符，缩短为「" + shortened + "」"));
+            name = Trim(shortened);
+        }
         if (!m_category.empty() && m_category != name) {
-            m_result.skipped.push_back(LineText(line) + "：问卷只有一个类别，仍用「" + m_category + "」");
+            m_result.skipped.push_back(LineNote(line, "问卷只有一个类别，仍用「" + m_category + "」"));
             return;
         }
         m_category = name;
@@ -160,29 +473,38 @@ private:
         }
         item.hints.insert(item.hints.begin(), pendingHints.begin(), pendingHints.end());
         pendingHints.clear();
-        const TGiftQuestion question = Parse(item);
-        if (question.kind == GiftKind::Skipped) {
+        std::vector<std::string> faults;
+        const TGiftQuestion question = TGiftParser(faults).Parse(item.text);
+        for (const std::string& fault : faults) {
+            Fault(item.line, fault);
+        }
+        if (faults.empty() && question.kind == GiftKind::Skipped) {
             const std::string why = "题目「" + Shorten(question.title) + "」" + question.skippedBecause;
             if (m_settings.strict) {
-                m_result.faults.push_back(LineFault(item.line, why + "（严格模式下不导入）"));
+                Fault(item.line, why + "（严格模式下不导入）");
             } else {
-                m_result.skipped.push_back(LineText(item.line) + "：" + why + "，已跳过");
+                m_result.skipped.push_back(LineNote(item.line, why + "，已跳过"));
             }
-        } else if (question.kind != GiftKind::Skipped && m_faultCount == m_result.faults.size()) {
+        } else if (faults.empty() && m_faultCount == m_result.faults.size()) {
             Add(question, item);
         }
         m_faultCount = m_result.faults.size();
         item = TGiftItem();
     }
 
-    static std::string Shorten(const std::string& title) {
+    static std::string FirstCharacters(const std::string& text, std::size_t count) {
         std::string shown;
         std::size_t characters = 0;
-        for (std::size_t i = 0; i < title.size() && characters < 30; ++characters) {
-            const std::size_t length = Utf8CharacterLength(std::string_view(title).substr(i));
-            shown += title.substr(i, length);
+        for (std::size_t i = 0; i < text.size() && characters < count; ++characters) {
+            const std::size_t length = Utf8CharacterLength(std::string_view(text).substr(i));
+            shown += text.substr(i, length);
             i += length;
         }
+        return shown;
+    }
+
+    static std::string Shorten(const std::string& title) {
+        const std::string shown = FirstCharacters(title, 30);
         return shown.size() < title.size() ? shown + "…" : shown;
     }
 
@@ -190,173 +512,15 @@ private:
         m_result.faults.push_back(LineFault(line, message));
     }
 
-    TGiftQuestion Parse(const TGiftItem& item) {
-        TGiftQuestion question;
-        std::string_view text = item.text;
-        std::string name;
-        std::string rest = Trim(text);
-        if (rest.starts_with("::")) {
-            const std::size_t end = FindUnescaped(rest, "::", 2);
-            if (end == std::string::npos) {
-                Fault(item.line, "题目名称的 :: 没有结束");
-                return question;
-            }
-            name = Trim(GiftUnescape(std::string_view(rest).substr(2, end - 2)));
-            rest = Trim(std::string_view(rest).substr(end + 2));
-        }
-        if (rest.starts_with("[")) {
-            const std::size_t close = rest.find(']');
-            const std::string format =
-                close == std::string::npos ? "" : LowerAscii(rest.substr(1, close - 1));
-            if (format == "html" || format == "plain" || format == "moodle" || format == "markdown") {
-                question.html = format == "html";
-                rest = Trim(std::string_view(rest).substr(close + 1));
-            }
-        }
-        const std::size_t open = FindUnescaped(rest, "{");
-        const std::string questionText = Trim(rest.substr(0, open));
-        question.title = questionText.empty() ? name : GiftUnescape(questionText);
-        if (questionText.empty()) {
-            question.html = false;
-        }
-        if (Trim(question.title).empty()) {
-            Fault(item.line, "题目没有文字");
-            return question;
-        }
-        if (open == std::string::npos) {
-            if (FindUnescaped(rest, "}") != std::string::npos) {
-                Fault(item.line, "有 } 而没有对应的 {");
-            }
-            question.kind = GiftKind::Description;
-            return question;
-        }
-        const std::size_t close = FindUnescaped(rest, "}", open + 1);
-        if (close == std::string::npos) {
-            Fault(item.line, "{ 没有对应的 }");
-            return question;
-        }
-        if (FindUnescaped(std::string_view(rest).substr(0, close), "{", open + 1) != std::string::npos) {
-            Fault(item.line, "答案中的 { 要写成 \\{");
-            return question;
-        }
-        if (!Trim(std::string_view(rest).substr(close + 1)).empty()) {
-            return Skip(question, "是填空题（答案写在句中），无法导入");
-        }
-        ReadAnswers(Trim(std::string_view(rest).substr(open + 1, close - open - 1)), item.line, question);
-        return question;
-    }
-
-    static TGiftQuestion Skip(TGiftQuestion question, const std::string& why) {
-        question.kind = GiftKind::Skipped;
-        question.skippedBecause = why;
-        return question;
-    }
-
-    void ReadAnswers(const std::string& answers, std::size_t line, TGiftQuestion& question) {
-        if (answers.empty()) {
-            question.kind = GiftKind::Essay;
-            return;
-        }
-        if (answers[0] == '#') {
-            question = Skip(question, "是数字题，无法导入");
-            return;
-        }
-        const std::string truth = LowerAscii(Trim(answers.substr(0, FindUnescaped(answers, "#"))));
-        if (truth == "t" || truth == "true" || truth == "f" || truth == "false") {
-            question.kind = GiftKind::TrueFalse;
-            question.truth = truth[0] == 't';
-            return;
-        }
-        std::vector<std::size_t> starts;
-        for (std::size_t i = 0; i < answers.size(); ++i) {
-            if (answers[i] == '\\') {
-                ++i;
-            } else if (answers[i] == '=' || answers[i] == '~') {
-                starts.push_back(i);
-            }
-        }
-        if (starts.empty() || starts.front() != 0) {
-            Fault(line, "每个答案要以 = 或 ~ 开头");
-            return;
-        }
-        starts.push_back(answers.size());
-        bool anyWrong = false;
-        for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-            const std::string_view body =
-                std::string_view(answers).substr(starts[k] + 1, starts[k + 1] - starts[k] - 1);
-            if (FindUnescaped(body, "->") != std::string::npos) {
-                question = Skip(question, "是匹配题，无法导入");
-                return;
-            }
-            TGiftChoice choice;
-            choice.right = answers[starts[k]] == '=';
-            anyWrong = anyWrong || !choice.right;
-            if (!ReadChoice(body, line, choice)) {
-                return;
-            }
-            question.choices.push_back(choice);
-        }
-        if (!anyWrong) {
-            question = Skip(question, "是简答题（接受的答案文字），无法导入");
-            return;
-        }
-        if (question.choices.size() > MaxOptions) {
-            Fault(line, "选项多于 26 个（A 到 Z）");
-            return;
-        }
-        question.kind = GiftKind::Choice;
-    }
-
-    bool ReadChoice(std::string_view body, std::size_t line, TGiftChoice& choice) {
-        std::string text = Trim(body);
-        if (text.starts_with("%")) {
-            const std::size_t end = text.find('%', 1);
-            const std::optional<double> weight =
-                end == std::string::npos ? std::nullopt : ParseWeight(text.substr(1, end - 1));
-            if (!weight) {
-                Fault(line, "答案的分值 %…% 要是 -100 到 100 的数");
-                return false;
-            }
-            choice.weight = weight;
-            text = text.substr(end + 1);
-        }
-        choice.text = Trim(GiftUnescape(Trim(text.substr(0, FindUnescaped(text, "#")))));
-        return true;
-    }
-
-    static std::optional<double> ParseWeight(const std::string& text) {
-        const std::optional<double> weight = ParseNumber(Trim(text));
-        if (!weight || *weight < -100 || *weight > 100) {
-            return std::nullopt;
-        }
-        return weight;
-    }
-
-    std::string Html(const TGiftQuestion& question, const std::string& text) const {
-        return question.html ? text : PlainToHtml(text);
-    }
-
     void Add(const TGiftQuestion& question, const TGiftItem& item) {
-        ordered_json q;
-        q["part"] = 0;
+        std::vector<std::string> notes;
+        ordered_json q = BuildQuestion(question, notes);
         q["sno"] = m_document["questions"].size() + 1;
-        q["type"] = QuestionTypeId(QuestionType::SingleChoice);
-        q["title"] = Html(question, question.title);
-        q["intro"] = "";
-        q["options"] = ordered_json::array();
-        q["answer"] = "";
-        q["score"] =
-            question.kind == GiftKind::Essay || question.kind == GiftKind::Description ? 0 : DefaultScore;
-        q["required"] = 0;
-        q["freeText"] = question.kind == GiftKind::Essay;
-        if (question.kind == GiftKind::TrueFalse) {
-            q["options"] = {"对", "错"};
-            q["answer"] = question.truth ? "A" : "B";
-        } else if (question.kind == GiftKind::Choice) {
-            AddChoices(question, q);
+        if (!item.hints.empty()) {
+            ApplyQuestionHint(item.hints.back(), QuestionDigest(item.text), q, notes);
         }
-        for (const ordered_json& hint : item.hints) {
-            ApplyQuestionHint(hint, q);
+        for (const std::string& note : notes) {
+            m_result.skipped.push_back(LineNote(item.line, note));
         }
         for (const auto& option : q["options"]) {
             if (option.is_string() && option.get<std::string>().find(ListSeparator) != std::string::npos) {
@@ -364,56 +528,39 @@ private:
                 return;
             }
         }
-        m_document["questions"].push_back(q);
+        m_values += ValuesOf(q);
+        if (m_values > MaxConvertedValues) {
+            m_result.faults.push_back(TooManyValuesFault(item.line));
+            m_stopped = true;
+            return;
+        }
+        m_document["questions"].push_back(std::move(q));
         m_result.questionLines.push_back(item.line);
     }
 
-    // One "=" is single choice; equal positive weights on two or more answers are multiple choice with
-    // a partial score; any other weights give every option a score of its own (special single choice).
-    void AddChoices(const TGiftQuestion& question, ordered_json& q) const {
-        std::vector<double> weights;
-        for (const TGiftChoice& choice : question.choices) {
-            q["options"].push_back(Html(question, choice.text));
-            weights.push_back(choice.weight.value_or(choice.right ? 100.0 : 0.0));
-        }
-        std::vector<std::size_t> positive;
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            if (weights[i] > 0) {
-                positive.push_back(i);
+    // Our comment applies whole while the question is as our export wrote it; after an edit only what
+    // the text cannot say (number, part, intro, required, free-text box) is taken from it.
+    static void ApplyQuestionHint(const ordered_json& hint, const std::string& digest, ordered_json& q,
+                                  std::vector<std::string>& notes) {
+        const auto written = hint.find(DigestKey);
+        const bool untouched = written != hint.end() && written->is_string() && *written == digest;
+        bool ignored = false;
+        for (const auto& item : hint.items()) {
+            if (IsHintKey(item.key(), PlacementHintKeys) ||
+                (untouched && IsHintKey(item.key(), QuestionHintKeys))) {
+                if (item.value().is_null()) {
+                    q.erase(item.key());  // what the text gives and the question did not have
+                } else {
+                    q[item.key()] = item.value();
+                }
+            } else if (IsHintKey(item.key(), QuestionHintKeys)) {
+                ignored = true;
             }
         }
-        const bool equal = std::all_of(positive.begin(), positive.end(), [&](std::size_t i) {
-            return std::fabs(weights[i] - weights[positive.front()]) < 1e-6;
-        });
-        if (positive.empty() || (positive.size() == 1 && std::fabs(weights[positive[0]] - 100) < 1e-6)) {
-            q["answer"] = positive.empty() ? "" : OptionLetter(static_cast<int>(positive[0]));
-        } else if (positive.size() >= 2 && equal) {
-            TSArray letters;
-            for (std::size_t i : positive) {
-                letters.push_back(OptionLetter(static_cast<int>(i)));
-            }
-            q["type"] = QuestionTypeId(QuestionType::MultipleChoice);
-            q["answer"] = JoinChoiceLetters(letters);
-            q["subScore"] = Rounded(DefaultScore * weights[positive.front()] / 100);
-        } else {
-            q["type"] = QuestionTypeId(QuestionType::SpecialSingleChoice);
-            q["subScore"] = ordered_json::array();
-            for (double weight : weights) {
-                q["subScore"].push_back(Rounded(DefaultScore * weight / 100));
-            }
+        if (!untouched && (ignored || written != hint.end())) {
+            notes.push_back("题目已在文件中修改，按文件中的答案导入");
         }
-    }
-
-    static double Rounded(double value) { return std::round(value * 100000) / 100000; }
-
-    static void ApplyQuestionHint(const ordered_json& hint, ordered_json& q) {
-        for (const char* key :
-             {"part", "sno", "type", "intro", "answer", "score", "subScore", "required", "freeText"}) {
-            if (hint.contains(key)) {
-                q[key] = hint[key];
-            }
-        }
-        if (!HasSubScore(KindOf(TypeOf(q)).scoring) && !hint.contains("subScore")) {
+        if (!HasSubScore(KindOf(TypeOf(q)).scoring)) {
             q.erase("subScore");
         }
     }
@@ -424,12 +571,25 @@ private:
     ordered_json m_header = ordered_json::object();
     std::string m_category;
     std::size_t m_faultCount = 0;
-
-public:
-    const std::string& Category() const { return m_category; }
+    std::size_t m_values = 0;
+    bool m_stopped = false;
 };
 
 }  // namespace
+
+namespace interchange {
+
+ordered_json ReadGiftQuestionAlone(std::string_view text) {
+    std::vector<std::string> faults;
+    const TGiftQuestion question = TGiftParser(faults).Parse(text);
+    if (!faults.empty() || question.kind == GiftKind::Skipped) {
+        return nullptr;
+    }
+    std::vector<std::string> notes;
+    return BuildQuestion(question, notes);
+}
+
+}  // namespace interchange
 
 TConvertedDocument ReadGift(std::string_view text, const TInterchangeSettings& settings) {
     TConvertedDocument result;
@@ -443,7 +603,7 @@ TConvertedDocument ReadGift(std::string_view text, const TInterchangeSettings& s
     }
     if (result.faults.empty()) {
         result.document =
-            Document(reader.Document()["questions"], reader.Header(), reader.Category(), settings);
+            Document(std::move(reader.Document()["questions"]), reader.Header(), reader.Category(), settings);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/AsciiText.h"
 #include "core/Encodings.h"
@@ -31,14 +32,13 @@ std::string GiftEscape(std::string_view text) {
     return escaped;
 }
 
-// An answer that begins with "%" would read back as a weight ("%50%"): that "%" is escaped.
-std::string GiftEscapeAnswer(std::string_view text) {
-    std::string escaped = GiftEscape(text);
-    const std::size_t first = escaped.find_first_not_of(" \t");
-    if (first != std::string::npos && escaped[first] == '%') {
-        escaped.insert(first, 1, '\\');
-    }
-    return escaped;
+// An option's text as every reader takes it whole: "->" would make the question a matching one (its
+// HTML form shows the same), a leading "[" a format tag (so the option gets its own "[html]" first).
+// A leading "%" needs a weight before it, which the caller writes.
+std::string GiftOptionText(std::string_view option) {
+    std::string text = GiftEscape(option);
+    ReplaceAll(text, "->", "-&gt;");
+    return text.starts_with("[") ? "[html]" + text : text;
 }
 
 // The grades other systems accept for an answer, in percent.
@@ -71,56 +71,119 @@ std::string TextOf(const ordered_json& object, const char* key) {
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::string GiftAnswers(const ordered_json& q) {
-    const Scoring scoring = KindOf(TypeOf(q)).scoring;
-    const std::string answer = TextOf(q, "answer");
-    std::vector<std::string> texts;
+TSArray OptionsOf(const ordered_json& q) {
+    TSArray texts;
     if (q.contains("options") && q["options"].is_array()) {
         for (const auto& option : q["options"]) {
             texts.push_back(option.is_string() ? option.get<std::string>() : std::string());
         }
     }
+    return texts;
+}
+
+// One answer line: "=" for the right answer of a single choice, "~%w%" for a weighted one, "~" for
+// a wrong one. Readers take no weight after "=" alike, so a right answer whose text begins with "%"
+// is written "~%100%".
+std::string AnswerLine(bool right, std::optional<double> percent, const std::string& option) {
+    const std::string text = GiftOptionText(Trim(option));
+    if (text.starts_with("%")) {
+        percent = right ? 100.0 : percent.value_or(0);
+        right = false;
+    }
+    return "\n\t" + std::string(right ? "=" : "~") + (percent ? Grade(*percent) : "") + text;
+}
+
+// The weights of a question whose every option scores its own number, in percent of the best one.
+std::vector<double> PerOptionPercents(const ordered_json& q, std::size_t optionCount, std::size_t& best) {
+    const ordered_json scores =
+        q.contains("subScore") && q["subScore"].is_array() ? q["subScore"] : ordered_json::array();
+    std::vector<double> values;
+    for (std::size_t i = 0; i < optionCount; ++i) {
+        values.push_back(i < scores.size() ? NumberOf(scores[i]) : 0);
+    }
+    best = optionCount;
+    double top = 0;
+    for (std::size_t i = 0; i < optionCount; ++i) {
+        if (values[i] > top) {
+            top = values[i];
+            best = i;
+        }
+    }
+    const double base =
+        top > 0 ? top : (q.contains("score") && NumberOf(q["score"]) > 0 ? NumberOf(q["score"]) : 1);
+    std::vector<double> percents;
+    for (double value : values) {
+        percents.push_back(std::clamp(100 * value / base, -100.0, 100.0));
+    }
+    return percents;
+}
+
+std::string GiftAnswers(const ordered_json& q) {
+    const Scoring scoring = KindOf(TypeOf(q)).scoring;
+    const std::string answer = TextOf(q, "answer");
+    const TSArray texts = OptionsOf(q);
     if (texts.empty()) {
         return q.contains("freeText") && q["freeText"] == true ? " {}" : "";
     }
-    if (scoring == Scoring::Answer && texts == std::vector<std::string>{"对", "错"} &&
-        (answer == "A" || answer == "B")) {
+    if (scoring == Scoring::Answer && texts == TSArray{"对", "错"} && (answer == "A" || answer == "B")) {
         return answer == "A" ? " {T}" : " {F}";
     }
     const TSArray right = ReadChoiceLetters(answer);
     auto isRight = [&](std::size_t i) {
         return std::find(right.begin(), right.end(), OptionLetter(static_cast<int>(i))) != right.end();
     };
-    std::string block = " {";
+    std::size_t best = texts.size();
+    const std::vector<double> percents =
+        scoring == Scoring::PerOption ? PerOptionPercents(q, texts.size(), best) : std::vector<double>();
+    std::string block;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        std::string marker;
+        // An empty option cannot be written (a bare "~" refuses the file in other readers); our comment
+        // line carries the options whole.
+        if (Trim(texts[i]).empty()) {
+            continue;
+        }
         switch (scoring) {
             case Scoring::None:
             case Scoring::Answer:
-                marker = isRight(i) ? "=" : "~";
+                block += AnswerLine(isRight(i), std::nullopt, texts[i]);
                 break;
             case Scoring::AnswerWithPartial:
-                marker =
-                    isRight(i)
-                        ? "~" + Grade(100.0 / static_cast<double>(std::max<std::size_t>(right.size(), 1)))
-                        : "~%-100%";
+                block += AnswerLine(
+                    false,
+                    isRight(i) ? 100.0 / static_cast<double>(std::max<std::size_t>(right.size(), 1)) : -100.0,
+                    texts[i]);
                 break;
-            case Scoring::PerOption: {
-                const ordered_json scores = q.contains("subScore") && q["subScore"].is_array()
-                                                ? q["subScore"]
-                                                : ordered_json::array();
-                double top = q.contains("score") ? NumberOf(q["score"]) : 0;
-                for (const auto& score : scores) {
-                    top = std::max(top, NumberOf(score));
-                }
-                const double score = i < scores.size() ? NumberOf(scores[i]) : 0;
-                marker = "~" + Grade(top > 0 ? 100 * score / top : 0);
+            case Scoring::PerOption:
+                block += i == best ? AnswerLine(true, std::nullopt, texts[i])
+                                   : AnswerLine(
+                                         false,
+                                         percents[i] == 0 ? std::nullopt : std::optional<double>(percents[i]),
+                                         texts[i]);
                 break;
-            }
         }
-        block += "\n\t" + marker + GiftEscapeAnswer(texts[i]);
     }
-    return block + "\n}";
+    return block.empty() ? "" : " {" + block + "\n}";
+}
+
+// Our comment line: what the question as written does not say, and the digest of that writing.
+ordered_json QuestionHintOf(const ordered_json& q, std::size_t position, const std::string& visible) {
+    ordered_json alone = ReadGiftQuestionAlone(visible);
+    if (alone.is_null()) {
+        alone = ordered_json::object();
+    }
+    alone["sno"] = position;
+    ordered_json hint;
+    for (const char* key : QuestionHintKeys) {
+        const auto stored = q.find(key);
+        const auto read = alone.find(key);
+        if (stored != q.end() && (read == alone.end() || *read != *stored)) {
+            hint[key] = *stored;
+        } else if (stored == q.end() && read != alone.end()) {
+            hint[key] = nullptr;  // the reader would add it
+        }
+    }
+    hint[std::string(DigestKey)] = QuestionDigest(visible);
+    return hint;
 }
 
 }  // namespace
@@ -140,21 +203,27 @@ std::string WriteGift(std::string_view documentText) {
             header[key] = document[key];
         }
     }
+    // What the questions add up to now: our import keeps the total while they still do.
+    double questionScores = 0;
+    std::size_t questionCount = 0;
+    if (document.contains("questions") && document["questions"].is_array()) {
+        for (const auto& q : document["questions"]) {
+            questionScores += q.contains("score") ? NumberOf(q["score"]) : 0;
+            ++questionCount;
+        }
+    }
+    header["questionScores"] = questionScores;
+    header["questionCount"] = questionCount;
     gift += std::string(HintPrefix) + std::string(QuestionnaireHint) + header.dump() + "\n\n";
     if (!document.contains("questions") || !document["questions"].is_array()) {
         return gift;
     }
+    std::size_t position = 0;
     for (const auto& q : document["questions"]) {
-        ordered_json hint;
-        for (const char* key :
-             {"part", "sno", "type", "intro", "answer", "score", "subScore", "required", "freeText"}) {
-            if (q.contains(key)) {
-                hint[key] = q[key];
-            }
-        }
-        gift += std::string(HintPrefix) + std::string(QuestionHint) + hint.dump() + "\n";
-        gift += "::Q" + std::to_string(IntegerOf(q, "sno", 0)) + ":: [html]" +
-                GiftEscape(TextOf(q, "title")) + GiftAnswers(q) + "\n\n";
+        const std::string visible = "::Q" + std::to_string(IntegerOf(q, "sno", 0)) + ":: [html]" +
+                                    GiftEscape(TextOf(q, "title")) + GiftAnswers(q);
+        gift += std::string(HintPrefix) + std::string(QuestionHint) +
+                QuestionHintOf(q, ++position, visible).dump() + "\n" + visible + "\n\n";
     }
     return gift;
 }

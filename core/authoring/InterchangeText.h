@@ -30,13 +30,47 @@ std::string LineText(std::size_t line);
 // A fault placed at a line, or at the whole file; our readers speak the window's words on both doors.
 TFileFault LineFault(std::size_t line, const std::string& message);
 TFileFault FileFault(const std::string& message);
-// Lines split at CR LF, LF or CR.
-std::vector<std::string> SplitLines(std::string_view text);
 // The kind a document's question names by its "type"; without a whole number there it is single
 // choice, as the readers make every question first.
 QuestionType TypeOf(const ordered_json& question);
-// Plain text as HTML: markup escaped, line breaks as "<br>".
+// Plain text as HTML: the markup characters & < > escaped, line breaks as "<br>". Quotes and
+// apostrophes stay as typed, as the editors store them.
 std::string PlainToHtml(std::string_view text);
+// Lines of a text, each a view into it, split at CR LF, LF or CR, read one at a time so that a large
+// file is never copied line by line.
+class TLineCursor {
+public:
+    explicit TLineCursor(std::string_view text) : m_text(text) {}
+    // False at the end; else the next line and its number (from 1).
+    bool Next(std::string_view& line, std::size_t& number);
+
+private:
+    std::string_view m_text;
+    std::size_t m_position = 0;
+    std::size_t m_number = 0;
+};
+// A short digest of a question as written in the file, lines compared without their trailing blanks,
+// so that our import sees whether a question was edited since our export wrote it.
+std::string QuestionDigest(std::string_view text);
+// The question a GIFT text gives by itself, without our comment lines: what another system reads and
+// what our reader makes of an edited question. Null when the text is no question we can hold.
+ordered_json ReadGiftQuestionAlone(std::string_view text);
+// What a converted questionnaire may hold, counted as the readers add questions, so that a large
+// file is stopped while it is read rather than after its whole document was built.
+inline constexpr std::size_t MaxConvertedValues = MaxQuestionnaireFileValues;
+// The values a question adds to the document: its object, its keys and its lists' items.
+std::size_t ValuesOf(const ordered_json& question);
+// The fault of a file whose questionnaire would hold more than MaxConvertedValues values.
+TFileFault TooManyValuesFault(std::size_t line);
+// "第 12 行：message": a warning line, in the same words and colon as a fault's.
+std::string LineNote(std::size_t line, const std::string& message);
+// The keys of a question our comment line may carry, and those of them that stand when the visible
+// question was edited after the export (they say nothing about the answer or the scores).
+inline constexpr const char* QuestionHintKeys[] = {"part",     "sno",      "type",    "title",
+                                                   "intro",    "options",  "answer",  "score",
+                                                   "subScore", "required", "freeText"};
+inline constexpr const char* PlacementHintKeys[] = {"part", "sno", "intro", "required", "freeText"};
+inline constexpr std::string_view DigestKey = "digest";
 // Deepest nesting of [ and { outside strings, so that a comment is refused before the parser sees it.
 std::size_t JsonDepth(std::string_view text);
 // False, with the fault added, when the text is not UTF-8 or holds a NUL (which would cut a stored

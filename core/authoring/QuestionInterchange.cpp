@@ -27,6 +27,30 @@ QuestionFileFormat FormatOfQuestionFile(std::string_view path) {
     return QuestionFileFormat::Json;
 }
 
+QuestionFileFormat FormatOfQuestionText(std::string_view text, QuestionFileFormat byEnding) {
+    bool named = false;
+    bool braces = false;
+    bool aiken = false;
+    TLineCursor lines(text);
+    std::string_view raw;
+    std::size_t number = 0;
+    while (!named && lines.Next(raw, number)) {
+        const std::string line = Trim(raw);
+        if (line.starts_with("//")) {
+            continue;
+        }
+        aiken = aiken || line.starts_with("ANSWER:");
+        named = named || line.starts_with("::") || line.starts_with("$CATEGORY:");
+        braces = braces || line.find('{') != std::string::npos;
+    }
+    // A question text of an Aiken file may hold braces; its "ANSWER:" lines decide unless the file
+    // names questions or categories as GIFT does.
+    if (named || (braces && !aiken)) {
+        return QuestionFileFormat::Gift;
+    }
+    return aiken ? QuestionFileFormat::Aiken : byEnding;
+}
+
 bool DecodeTextFile(std::string_view bytes, std::string& text) {
     return TextFileToUtf8(bytes, text) == TextFileDecoding::Decoded;
 }
@@ -50,7 +74,7 @@ TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_vie
                                        std::string_view bytes, TInterchangeSettings settings,
                                        const std::string& now) {
     TQuestionFileImport imported;
-    const QuestionFileFormat format = FormatOfQuestionFile(path);
+    QuestionFileFormat format = FormatOfQuestionFile(path);
     TConvertedDocument converted;
     if (format == QuestionFileFormat::Json) {
         converted.document.assign(bytes);
@@ -63,10 +87,17 @@ TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_vie
         if (settings.fallbackTitle.empty()) {
             settings.fallbackTitle = std::filesystem::path(std::string(path)).stem().string();
         }
+        format = FormatOfQuestionText(text, format);
         converted = format == QuestionFileFormat::Gift ? ReadGift(text, settings) : ReadAiken(text, settings);
         imported.skipped = converted.skipped;
         if (!converted.faults.empty()) {
             imported.faults = converted.faults;
+            return imported;
+        }
+        if (converted.document.size() > MaxQuestionnaireFileBytes) {
+            imported.faults.push_back(FileFault("转换成的问卷超过 " +
+                                                std::to_string(MaxQuestionnaireFileBytes / (1024 * 1024)) +
+                                                " MB（问卷文件最多这么大），请把题目分成几个文件导入"));
             return imported;
         }
     }
@@ -78,10 +109,18 @@ TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_vie
     return imported;
 }
 
-std::string ExportQuestionFile(TQuestionnaireFile& file, std::string_view path,
-                               std::int64_t questionnaireId) {
+std::string ExportQuestionFile(TQuestionnaireFile& file, std::string_view path, std::int64_t questionnaireId,
+                               std::vector<std::string>& leftOut) {
     const std::string document = file.Export(questionnaireId);
-    return FormatOfQuestionFile(path) == QuestionFileFormat::Gift ? WriteGift(document) : document;
+    switch (FormatOfQuestionFile(path)) {
+        case QuestionFileFormat::Gift:
+            return WriteGift(document);
+        case QuestionFileFormat::Aiken:
+            return WriteAiken(document, leftOut);
+        case QuestionFileFormat::Json:
+            break;
+    }
+    return document;
 }
 
 }  // namespace core::authoring

@@ -17,6 +17,10 @@ enum class QuestionFileFormat { Json, Gift, Aiken };
 
 // By the file's ending: ".gift" GIFT, ".txt" Aiken, anything else our JSON document.
 QuestionFileFormat FormatOfQuestionFile(std::string_view path);
+// A GIFT or Aiken file by what it holds, whichever its ending (other systems name their GIFT files
+// ".txt"): "::" names or "$CATEGORY:" lines are GIFT, and so are braces without "ANSWER:" lines;
+// "ANSWER:" lines otherwise are Aiken; a text with neither keeps the format of its ending.
+QuestionFileFormat FormatOfQuestionText(std::string_view text, QuestionFileFormat byEnding);
 
 struct TInterchangeSettings {
     std::string title;          // given by the user; wins over every other title
@@ -41,6 +45,9 @@ TConvertedDocument ReadAiken(std::string_view text, const TInterchangeSettings& 
 // parts, required answers, free-text boxes, exact scores) travels in one comment line per question, which
 // other systems skip and ReadGift reads back, so that export and import give an equal questionnaire.
 std::string WriteGift(std::string_view document);
+// Aiken of a questionnaire document: its single choice questions; each other question is left out with
+// one line in leftOut.
+std::string WriteAiken(std::string_view document, std::vector<std::string>& leftOut);
 
 struct TQuestionFileImport {
     std::int64_t questionnaireId = 0;  // 0 when nothing was imported
@@ -53,8 +60,10 @@ struct TQuestionFileImport {
 TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_view path,
                                        std::string_view bytes, TInterchangeSettings settings,
                                        const std::string& now);
-// The document of one questionnaire in the format the file name says (GIFT for ".gift", else JSON).
-std::string ExportQuestionFile(TQuestionnaireFile& file, std::string_view path, std::int64_t questionnaireId);
+// The document of one questionnaire in the format the file name says (GIFT for ".gift", Aiken for
+// ".txt", else JSON); the questions a format cannot hold are named in leftOut.
+std::string ExportQuestionFile(TQuestionnaireFile& file, std::string_view path, std::int64_t questionnaireId,
+                               std::vector<std::string>& leftOut);
 
 // A fault placed at "questions[3].answer" is placed at "第 12 行 questions[3].answer" when question 3 starts
 // on line 12.

@@ -432,6 +432,10 @@ private:
             if (text.find(ListSeparator) != std::string::npos) {
                 Fault(optionPlace, "must not contain the character `", "不能含有字符 `");
             }
+            // An empty option shows an empty line to choose and is written by no other format.
+            if (Trim(text).empty()) {
+                Fault(optionPlace, "must not be empty", "不能为空");
+            }
             options.push_back(BreaksToHtml(text));
         }
         return options;
@@ -563,6 +567,13 @@ TFileQuestionnaire ReadDocument(std::string_view text, std::vector<TFileFault>& 
     return file;
 }
 
+// "68.3": a size in megabytes, to one decimal rounded up, so that a file over the limit never reads as
+// the limit itself.
+std::string MegabytesText(std::uintmax_t bytes) {
+    const std::uintmax_t tenths = (bytes * 10 + 1024 * 1024 - 1) / (1024 * 1024);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 std::int64_t FindOrCreateCategory(TSqliteConnection& connection, const std::string& name) {
     if (name.empty()) {
         // As the editor does when a questionnaire's category is gone: the first category of the tree.
@@ -593,14 +604,19 @@ std::string ReadQuestionnaireFileText(const std::string& path) {
             "cannot read \"" + path + "\": " + (error ? error.message() : "not a file"),
             "无法读取文件“" + path + "”");
     }
+    // The size decides before a byte is read, whatever the file holds.
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > MaxQuestionnaireFileBytes) {
-        const std::string megabytes = std::to_string(MaxQuestionnaireFileBytes / (1024 * 1024));
-        throw QuestionnaireFileError(
-            error ? "cannot read \"" + path + "\": " + error.message()
-                  : "\"" + path + "\" is larger than " + megabytes +
-                        " MB, the most a questionnaire file may be",
-            error ? "无法读取文件“" + path + "”" : "文件“" + path + "”超过 " + megabytes + " MB");
+    if (error) {
+        throw QuestionnaireFileError("cannot read \"" + path + "\": " + error.message(),
+                                     "无法读取文件“" + path + "”");
+    }
+    if (size > MaxQuestionnaireFileBytes) {
+        const std::string limit = std::to_string(MaxQuestionnaireFileBytes / (1024 * 1024));
+        const std::string megabytes = MegabytesText(size);
+        throw QuestionnaireFileError("\"" + path + "\" is " + megabytes + " MB, larger than the " + limit +
+                                         " MB a questionnaire, GIFT or Aiken file may be",
+                                     "文件“" + path + "”有 " + megabytes + " MB，超过 " + limit +
+                                         " MB（问卷、GIFT 和 Aiken 文件最多这么大）");
     }
     std::ifstream file(path, std::ios::binary);
     std::string text(static_cast<std::size_t>(size), '\0');
@@ -654,7 +670,12 @@ std::string TQuestionnaireFile::Export(std::int64_t questionnaireId) {
         question["type"] = QuestionTypeId(type);
         question["title"] = q.Title;
         question["intro"] = q.Intro;
-        question["options"] = ReadOptions(q.Content);
+        // A trailing list separator holds no option (an empty one, which the import refuses).
+        TSArray options = ReadOptions(q.Content);
+        if (!options.empty() && Trim(options.back()).empty()) {
+            options.pop_back();
+        }
+        question["options"] = options;
         TSArray letters = ReadList(q.Answer);
         question["answer"] = JoinChoiceLetters(letters);
         question["score"] = q.Score;

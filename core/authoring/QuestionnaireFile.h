@@ -32,7 +32,8 @@ struct TFileFault {
     std::string english;  // the command line's words
     std::string chinese;  // the window's words
 
-    std::string Text() const { return place + ": " + english; }
+    // The readers of GIFT and Aiken speak Chinese on both doors: their lines take the Chinese colon.
+    std::string Text() const { return english == chinese ? ChineseText() : place + ": " + english; }
     std::string ChineseText() const { return place + "：" + chinese; }
 };
 

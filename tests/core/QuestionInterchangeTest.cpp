@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/Gbk.h"
+#include "core/NumberText.h"
 #include "core/authoring/QuestionInterchange.h"
 #include "core/authoring/QuestionnaireFile.h"
+#include "core/authoring/TextLimits.h"
 #include "tests/support/TestDatabase.h"
 
 namespace {
@@ -144,7 +147,8 @@ TEST(GiftRead, FaultsNameTheirLine) {
         {"a？{=x ~y}\n\nb？{~%200%x ~y}\n", "第 3 行"},
         {"a？{=x ~y}\n\nb？{~%1e999%x ~y}\n", "第 3 行"},
         {"a？{=x ~y}\n\nb？{~%1e-400%x =y}\n", "第 3 行"},
-        {"::未结束\n标题{=x ~y}", "第 1 行"},
+        {"a？{=x ~y}\n\nb？{=x ~}", "第 3 行：选项不能为空"},
+        {"a？{=x ~y}\n\nb？{=x ~#只有反馈}", "第 3 行：选项不能为空"},
         {"{=x ~y}", "第 1 行"},
         {"a？{=x {~y}}", "第 1 行"},
         {"a？{=x`y ~z}", "第 1 行"},
@@ -172,6 +176,7 @@ TEST(AikenRead, QuestionsWithTheirAnswerAndFaultsWithTheirLine) {
     EXPECT_EQ(q["type"], 1);
 
     const std::pair<const char*, const char*> faults[] = {
+        {"一？\nA. x\nB. \nANSWER: A\n", "第 3 行：选项不能为空"},
         {"一？\nA. x\nB. y\nANSWER: C\n", "第 4 行"},
         {"一？\nA. x\nB. y\nANSWER: A\n\n二？\nA. x\nC. y\nANSWER: A\n", "第 8 行"},
         {"一？\nA. x\nB. y\n", "第 1 行"},
@@ -184,6 +189,118 @@ TEST(AikenRead, QuestionsWithTheirAnswerAndFaultsWithTheirLine) {
         ASSERT_FALSE(converted.faults.empty());
         EXPECT_NE(converted.faults[0].ChineseText().find(place), std::string::npos)
             << converted.faults[0].ChineseText();
+    }
+}
+
+std::string Fixture(const std::string& name) {
+    std::ifstream file(std::string(QN_SOURCE_DIR) + "/tests/core/fixtures/interchange/" + name,
+                       std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << name;
+    return text.str();
+}
+
+// "type answer subScore options": a question in one line, to compare a file's questions at a glance.
+std::string Summary(const json& q) {
+    std::string options;
+    for (const auto& option : q.value("options", json::array())) {
+        options += (options.empty() ? "" : "/") + option.get<std::string>();
+    }
+    std::string scores = "-";
+    if (q.contains("subScore")) {
+        scores.clear();
+        for (const json& score : q["subScore"].is_array() ? q["subScore"] : json::array({q["subScore"]})) {
+            scores += (scores.empty() ? "" : ",") + core::FormatNumber(score.get<double>());
+        }
+        scores = q["subScore"].is_array() ? "[" + scores + "]" : scores;
+    }
+    return std::to_string(q.value("type", 0)) + " " + q.value("answer", "") + " " + scores + " " + options +
+           (q.value("freeText", false) ? " 框" : "");
+}
+
+struct CorpusCase {
+    const char* file;
+    std::vector<std::string> questions;  // Summary of each
+    std::vector<std::string> lines;      // a text each warning or skipped line holds, in order
+    std::string fault;                   // the one fault, when the file is refused
+};
+
+TEST(InterchangeCorpus, EachFileImportsAsOtherQuizSystemsReadIt) {
+    const CorpusCase cases[] = {
+        {"documentation.gift",
+         {"1 A - 曹雪芹/罗贯中/施耐庵", "1 A - 中国/日本/印度", "1 A - 对/错", "1 B - 对/错",
+          "2 A,B 0.5 二/三/四/六", "3  [1,0.5,0] 上海/北京/广州", "1  -  框", "1  -  框", "1  - ",
+          "1 A - 是~的/不#是", "1 A - 甲/<b>乙</b>", "1 A - 对/错"},
+         {"第 16 行：题目「一加一等于几？」是简答题", "第 18 行", "第 20 行", "第 26 行", "第 28 行"},
+         ""},
+        {"arrow-in-answer.gift", {"1 A - a-&gt;b/a&lt;-b"}, {}, ""},
+        {"long-category.gift",
+         {"1 A - 是/否"},
+         {"第 1 行：类别名「Default for New Features」超过 20 个字符，缩短为「Default for New Feat」"},
+         ""},
+        {"long-text.gift", {"1 A - 对/错"}, {"第 1 行：题目文字超过 500 个字符"}, ""},
+        {"format-tags.gift", {"1 A - blue/<i>red</i>/green"}, {}, ""},
+        {"weights.gift",
+         {"3  [1,0.5,-1] 满意/一般/不满意", "3  [1,-0.25] 是/不是", "2 A,B 0.25 苹果/香蕉/土豆",
+          "2 A,B 0.125 二/四/三", "1 B - %abc%不是分值/x"},
+         {"第 5 行：答案的分值（25%、75%）无法照样保存", "第 7 行：答案的分值（12.5%、87.5%）"},
+         ""},
+        {"empty-option.gift", {}, {}, "第 3 行：选项不能为空"},
+        {"moodle-export.txt", {"1 A - 北京/上海"}, {}, ""},
+        {"aiken-no-blank.txt", {"1 B - Incorrect/Correct/Also incorrect"}, {}, ""},
+        {"unclosed-name.gift", {"1 A - x/y"}, {}, ""},
+    };
+    for (const CorpusCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = Fixture(c.file);
+        const QuestionFileFormat format = FormatOfQuestionText(text, FormatOfQuestionFile(c.file));
+        TInterchangeSettings settings;
+        settings.fallbackTitle = "题库";
+        const TConvertedDocument converted =
+            format == QuestionFileFormat::Gift ? ReadGift(text, settings) : ReadAiken(text, settings);
+        if (!c.fault.empty()) {
+            ASSERT_EQ(converted.faults.size(), 1u);
+            EXPECT_EQ(converted.faults[0].Text(), c.fault);
+            continue;
+        }
+        ASSERT_TRUE(converted.faults.empty()) << converted.faults[0].Text();
+        std::vector<std::string> questions;
+        const json document = json::parse(converted.document);
+        for (const json& q : document["questions"]) {
+            questions.push_back(Summary(q));
+        }
+        EXPECT_EQ(questions, c.questions);
+        ASSERT_EQ(converted.skipped.size(), c.lines.size()) << testing::PrintToString(converted.skipped);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(converted.skipped[i].rfind(c.lines[i], 0), 0u) << converted.skipped[i];
+        }
+        EXPECT_TRUE(CheckQuestionnaireDocument(converted.document).empty());
+    }
+}
+
+TEST(InterchangeCorpus, LongTextContinuesInTheIntroAndApostrophesStayAsTyped) {
+    const json q = OnlyQuestion(ReadGift(Fixture("long-text.gift"), {}));
+    const std::string title = q["title"];
+    const std::string intro = q["intro"];
+    EXPECT_EQ(CharacterCount(title), 500u);
+    EXPECT_TRUE(title.starts_with("这道题的文字很长：it's the teacher's text, don't escape it."));
+    EXPECT_TRUE(intro.ends_with("Tom's end？"));
+    const json document = json::parse(ReadGift(Fixture("documentation.gift"), {}).document);
+    EXPECT_EQ(document["category"], "格式说明");
+    EXPECT_EQ(document["score"], 9);  // the graded questions, a point each
+}
+
+TEST(InterchangeFormat, TheContentDecidesBetweenGiftAndAiken) {
+    const std::pair<const char*, QuestionFileFormat> cases[] = {
+        {"::a:: b{=x ~y}", QuestionFileFormat::Gift},
+        {"// x\nb？{\n=x\n~y\n}", QuestionFileFormat::Gift},
+        {"$CATEGORY: a\n", QuestionFileFormat::Gift},
+        {"b？\nA. x\nB. y\nANSWER: A\n", QuestionFileFormat::Aiken},
+        {"plain words\n", QuestionFileFormat::Json},
+    };
+    for (const auto& [text, format] : cases) {
+        EXPECT_EQ(FormatOfQuestionText(text, QuestionFileFormat::Json), format) << text;
     }
 }
 
@@ -218,32 +335,58 @@ protected:
     testsupport::TestDatabase m_database;
     TAttachmentStore m_attachments{m_database.Db().Connection(), m_database.Folder().Paths().WebFolder()};
     TQuestionnaireFile m_file{m_database.Db().Connection(), m_attachments};
+
+    void InsertSample() {
+        Connection().ExecuteScript(
+            "INSERT INTO Category (ParentID, Name) VALUES (1, '小测/一');"
+            "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES "
+            "(3, "
+            "'样卷', '说明<br>两行', '答案', 100, '2024-01-01 00:00:00');"
+            "INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (1, '第一部分', '介绍<br>二');"
+            "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+            "Title, Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES "
+            "(1, 1, 0, 1, 0, '单选 {题} #1: a=b ~c \\ d', '', '%甲`乙`[丙]', 'B', 1, 1, 10, ''),"
+            "(1, 2, 1, 3, 0, '多选题', '可多选<br>二', '%50 以上`B`C`D', 'A`C', 1, 2, 10, '3'),"
+            "(1, 3, 1, 2, 0, '特殊题', '', '好`中`%差', '', 0, 3, 10, '10`5.5`-2'),"
+            "(1, 1, 0, 0, 0, '判断', '', '对`错', 'B', 0, 4, 2, ''),"
+            "(1, 1, 1, 2, 0, '问答', '', '', '', 0, 5, 0, ''),"
+            "(1, 1, 0, 0, 0, '说明文字', '', '', '', 0, 6, 0, ''),"
+            "(1, 1, 0, 0, 0, '箭头', '', 'a->b`c', 'A', 0, 7, 1, '');");
+    }
+
+    std::string Export(const char* path) {
+        std::vector<std::string> leftOut;
+        std::string text = ExportQuestionFile(m_file, path, 1, leftOut);
+        m_leftOut = leftOut;
+        return text;
+    }
+
+    // The answers of the stored questions, in page order: "type answer subScore".
+    std::string Answers(std::int64_t id) {
+        return Connection().GetTableString(
+            "SELECT group_concat(QuestionTypeID || ' ' || Answer || ' ' || SubScore || ' ' || Content, ';') "
+            "FROM "
+            "(SELECT * FROM Question WHERE QuestionnaireID = ? ORDER BY MNO, SNO);",
+            {id});
+    }
+
+    std::vector<std::string> m_leftOut;
 };
 
 TEST_F(QuestionFileImportTest, GiftExportImportsBackAnEqualQuestionnaire) {
-    Connection().ExecuteScript(
-        "INSERT INTO Category (ParentID, Name) VALUES (1, '小测/一');"
-        "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES (3, "
-        "'样卷', '说明<br>两行', '答案', 30, '2024-01-01 00:00:00');"
-        "INSERT INTO QuestionPart (QuestionnaireID, Title, Intro) VALUES (1, '第一部分', '介绍<br>二');"
-        "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
-        "Title, Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES "
-        "(1, 1, 0, 1, 0, '单选 {题} #1: a=b ~c \\ d', '', '%甲`乙`丙', 'B', 1, 1, 10, ''),"
-        "(1, 2, 1, 3, 0, '多选题', '可多选<br>二', '%50 以上`B`C`D', 'A`C', 1, 2, 10, '3'),"
-        "(1, 3, 1, 2, 0, '特殊题', '', '好`中`差`', '', 0, 3, 10, '10`5.5`0'),"
-        "(1, 1, 0, 0, 0, '判断', '', '对`错', 'B', 0, 4, 2, ''),"
-        "(1, 1, 1, 2, 0, '问答', '', '', '', 0, 5, 0, ''),"
-        "(1, 1, 0, 0, 0, '说明文字', '', '', '', 0, 6, 0, '');");
-    const std::string gift = ExportQuestionFile(m_file, "out.gift", 1);
+    InsertSample();
+    const std::string gift = Export("out.gift");
     EXPECT_NE(gift.find("{F}"), std::string::npos);
-    // An answer that begins with "%" is not read back as a weight.
-    EXPECT_NE(gift.find("~\\%甲"), std::string::npos) << gift;
-    EXPECT_NE(gift.find("~%50%\\%50 以上"), std::string::npos) << gift;
+    // Texts that other readers would take for a weight or a format tag, written so that they read them whole.
+    EXPECT_NE(gift.find("~%0%%甲"), std::string::npos) << gift;
+    EXPECT_NE(gift.find("~[html][丙]"), std::string::npos) << gift;
+    EXPECT_NE(gift.find("~%50%%50 以上"), std::string::npos) << gift;
+    EXPECT_NE(gift.find("=a-&gt;b"), std::string::npos) << gift;
     EXPECT_NE(gift.find("$CATEGORY: 小测//一"), std::string::npos);
     const TQuestionFileImport imported =
         ImportQuestionFile(m_file, "back.gift", gift, {}, "2025-01-01 00:00:00");
     ASSERT_TRUE(imported.faults.empty()) << imported.faults[0].Text();
-    EXPECT_TRUE(imported.skipped.empty());
+    EXPECT_TRUE(imported.skipped.empty()) << imported.skipped[0];
     ASSERT_NE(imported.questionnaireId, 0);
     EXPECT_EQ(Columns(imported.questionnaireId), Columns(1));
 
@@ -258,17 +401,86 @@ TEST_F(QuestionFileImportTest, GiftExportImportsBackAnEqualQuestionnaire) {
     const TConvertedDocument other = ReadGift(plain, {});
     ASSERT_TRUE(other.faults.empty());
     const json questions = json::parse(other.document)["questions"];
-    ASSERT_EQ(questions.size(), 6u);
-    // In page order: the questions without a part first.
-    EXPECT_EQ(questions[0]["type"], 3);
-    EXPECT_EQ(questions[0]["subScore"], json({1, 0.6, 0, 0}));  // 5.5 of 10 is no grade others take
-    EXPECT_EQ(questions[1]["options"], json({"对", "错"}));
-    EXPECT_EQ(questions[1]["answer"], "B");
-    EXPECT_EQ(questions[2]["freeText"], true);
-    EXPECT_EQ(questions[3]["options"], json::array());
-    EXPECT_EQ(questions[4]["answer"], "B");
-    EXPECT_EQ(questions[5]["type"], 2);
-    EXPECT_EQ(questions[5]["answer"], "A,C");
+    ASSERT_EQ(questions.size(), 7u);
+    // In page order: the questions without a part first. The best option of a special single choice is the
+    // one "=" answer; 5.5 of 10 is no grade others take.
+    EXPECT_EQ(Summary(questions[0]), "3  [1,0.6,-0.2] 好/中/%差");
+    EXPECT_EQ(Summary(questions[1]), "1 B - 对/错");
+    EXPECT_EQ(Summary(questions[2]), "1  -  框");
+    EXPECT_EQ(Summary(questions[3]), "1  - ");
+    EXPECT_EQ(Summary(questions[4]), "1 A - a-&gt;b/c");
+    EXPECT_EQ(Summary(questions[5]), "1 B - %甲/乙/[丙]");
+    EXPECT_EQ(Summary(questions[6]), "2 A,C 0.5 %50 以上/B/C/D");
+}
+
+TEST_F(QuestionFileImportTest, AQuestionEditedInTheFileIsReadFromItsText) {
+    InsertSample();
+    std::string gift = Export("out.gift");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = gift.find(from);
+        ASSERT_NE(at, std::string::npos) << from << gift;
+        gift.replace(at, from.size(), to);
+    };
+    // The right answer moved from 乙 to [丙]; the special single choice cut to two options, its second
+    // weight changed; the true-false question deleted.
+    replace("\t=乙\n\t~[html][丙]", "\t~乙\n\t=[html][丙]");
+    replace("\t~%60%中\n\t~%-20%%差", "\t~%25%中");
+    const std::size_t judged = gift.find("::Q4::");
+    gift.erase(gift.rfind("// questionnaire-server question", judged),
+               gift.find("\n\n", judged) + 2 - gift.rfind("// questionnaire-server question", judged));
+    const TQuestionFileImport imported =
+        ImportQuestionFile(m_file, "edited.gift", gift, {}, "2025-01-01 00:00:00");
+    ASSERT_TRUE(imported.faults.empty()) << imported.faults[0].Text();
+    ASSERT_EQ(imported.skipped.size(), 2u);
+    for (const std::string& line : imported.skipped) {
+        EXPECT_TRUE(line.ends_with("行：题目已在文件中修改，按文件中的答案导入")) << line;
+        EXPECT_TRUE(line.starts_with("第 ")) << line;
+    }
+    // Number, part and required state still come from our comment; the answers and scores from the text.
+    EXPECT_EQ(Answers(imported.questionnaireId),
+              "3  1`0.25 好`中;1   ;1   ;1 A  a->b`c;1 C  %甲`乙`[丙];2 A`C 3 %50 以上`B`C`D");
+    EXPECT_EQ(Connection().GetTableString(
+                  "SELECT group_concat(Required || ':' || (MNO <> 0), ',') FROM (SELECT * FROM Question "
+                  "WHERE QuestionnaireID = ? ORDER BY SNO);",
+                  {imported.questionnaireId}),
+              "1:1,3:1,2:0,2:0,0:0,0:0");  // a point each for the edited ones, so the total is their sum
+    EXPECT_EQ(Connection().GetTableString("SELECT Score FROM Questionnaire WHERE QuestionnaireID = ?;",
+                                          {imported.questionnaireId}),
+              "13");
+}
+
+TEST_F(QuestionFileImportTest, AikenExportHoldsTheSingleChoiceQuestionsAndReadsBack) {
+    InsertSample();
+    const std::string aiken = Export("out.txt");
+    EXPECT_EQ(aiken,
+              "判断\nA. 对\nB. 错\nANSWER: B\n\n箭头\nA. a->b\nB. c\nANSWER: A\n\n"
+              "单选 {题} #1: a=b ~c \\ d\nA. %甲\nB. 乙\nC. [丙]\nANSWER: B\n\n");
+    ASSERT_EQ(m_leftOut.size(), 4u);
+    EXPECT_EQ(m_leftOut[0], "第 3 题「特殊题」不是单选题，Aiken 只有单选题，未导出");
+    const TQuestionFileImport imported =
+        ImportQuestionFile(m_file, "back.txt", aiken, {}, "2025-01-01 00:00:00");
+    ASSERT_TRUE(imported.faults.empty()) << imported.faults[0].Text();
+    EXPECT_EQ(Answers(imported.questionnaireId), "1 B  对`错;1 A  a-&gt;b`c;1 B  %甲`乙`[丙]");
+}
+
+TEST_F(QuestionFileImportTest, AnEmptyOptionIsRefusedInOurJsonToo) {
+    const std::string document =
+        R"({"format":1,"title":"t","questions":[{"part":0,"sno":1,"type":1,"title":"q","options":["a"," "],"answer":"A","score":1,"required":0}]})";
+    const TImportResult result = m_file.Import(document, "2025-01-01 00:00:00");
+    ASSERT_EQ(result.faults.size(), 1u) << result.faults[0].Text();
+    EXPECT_EQ(result.faults[0].Text(), "questions[0].options[1]: must not be empty");
+
+    // A trailing list separator, as the editor may store it, is no option and is not exported.
+    Connection().ExecuteScript(
+        "INSERT INTO Questionnaire (CategoryID, Title, Content, Evaluation, Score, CreateDate) VALUES (1, "
+        "'t', '', "
+        "'', 0, '2024-01-01 00:00:00');"
+        "INSERT INTO Question (QuestionnaireID, QuestionTypeID, SpecialAnswer, Required, MaxChoiceCount, "
+        "Title, "
+        "Intro, Content, Answer, MNO, SNO, Score, SubScore) VALUES (1, 1, 0, 0, 0, 'q', '', 'a`b`', 'A', 0, "
+        "1, 1, "
+        "'');");
+    EXPECT_EQ(json::parse(m_file.Export(1))["questions"][0]["options"], json({"a", "b"}));
 }
 
 TEST_F(QuestionFileImportTest, FaultsOfTheStoredChecksNameTheLineOfTheirQuestion) {

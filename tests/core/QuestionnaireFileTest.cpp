@@ -26,7 +26,7 @@ const char* const SampleRows =
     "Content, Answer, MNO, SNO, Score, SubScore) VALUES "
     "(1, 1, 0, 1, 0, '单选题', '', '甲`乙`丙', 'B', 1, 1, 10, ''),"
     "(1, 2, 1, 3, 0, '多选题', '可多选<br>二', 'A`B`C`D', 'A`C', 1, 2, 10, '5'),"
-    "(1, 3, 1, 2, 0, '特殊题', '', '好`中`差`', '', 0, 3, 10, '10`5.5`0'),"
+    "(1, 3, 1, 2, 0, '特殊题', '', '好`中`差', '', 0, 3, 10, '10`5.5`0'),"
     "(1, 1, 0, 0, 0, '无选项', '', '', '', 0, 4, 0, '');";
 
 std::string Repeat(const std::string& text, int times) {
@@ -88,7 +88,7 @@ TEST_F(QuestionnaireFileTest, ExportThenImportStoresEqualColumns) {
     // In the order of the questionnaire page: questions without a part first, then by number.
     const json& questions = parsed["questions"];
     EXPECT_EQ(questions[0]["subScore"], json({10, 5.5, 0}));
-    EXPECT_EQ(questions[0]["options"].size(), 4u);
+    EXPECT_EQ(questions[0]["options"].size(), 3u);
     EXPECT_EQ(questions[0]["part"], 0);
     EXPECT_EQ(questions[3]["answer"], "A,C");
     EXPECT_EQ(questions[3]["subScore"], 5);
@@ -251,7 +251,7 @@ TEST_F(QuestionnaireFileTest, AFileTooLargeOrNoFileAtAllIsRefusedUnread) {
     const struct {
         std::string path;
         const char* english;
-    } cases[] = {{folder + "big.json", "is larger than 64 MB"},
+    } cases[] = {{folder + "big.json", "is 64.1 MB, larger than the 64 MB"},
                  {folder + "loop-a.json", "cannot read"},
                  {folder + std::string(300, 'x') + ".json", "cannot read"},
                  {folder + "folder.json", "cannot read"},
