@@ -82,11 +82,12 @@ TSArray OptionsOf(const ordered_json& q) {
 }
 
 // One answer line: "=" for the right answer of a single choice, "~%w%" for a weighted one, "~" for
-// a wrong one. Readers take no weight after "=" alike, so a right answer whose text begins with "%"
-// is written "~%100%".
-std::string AnswerLine(bool right, std::optional<double> percent, const std::string& option) {
+// a wrong one. Readers take no weight after "=" alike, so a right answer whose text begins with "%",
+// or that stands alone, is written "~%100%".
+std::string AnswerLine(bool right, std::optional<double> percent, const std::string& option, bool alone) {
     const std::string text = GiftOptionText(Trim(option));
-    if (text.starts_with("%")) {
+    // A lone "=" answer is a short-answer question to every reader.
+    if (text.starts_with("%") || (right && alone)) {
         percent = right ? 100.0 : percent.value_or(0);
         right = false;
     }
@@ -135,6 +136,8 @@ std::string GiftAnswers(const ordered_json& q) {
     std::size_t best = texts.size();
     const std::vector<double> percents =
         scoring == Scoring::PerOption ? PerOptionPercents(q, texts.size(), best) : std::vector<double>();
+    const bool alone = std::count_if(texts.begin(), texts.end(),
+                                     [](const std::string& text) { return !Trim(text).empty(); }) == 1;
     std::string block;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         // An empty option cannot be written (a bare "~" refuses the file in other readers); our comment
@@ -145,20 +148,20 @@ std::string GiftAnswers(const ordered_json& q) {
         switch (scoring) {
             case Scoring::None:
             case Scoring::Answer:
-                block += AnswerLine(isRight(i), std::nullopt, texts[i]);
+                block += AnswerLine(isRight(i), std::nullopt, texts[i], alone);
                 break;
             case Scoring::AnswerWithPartial:
                 block += AnswerLine(
                     false,
                     isRight(i) ? 100.0 / static_cast<double>(std::max<std::size_t>(right.size(), 1)) : -100.0,
-                    texts[i]);
+                    texts[i], alone);
                 break;
             case Scoring::PerOption:
-                block += i == best ? AnswerLine(true, std::nullopt, texts[i])
+                block += i == best ? AnswerLine(true, std::nullopt, texts[i], alone)
                                    : AnswerLine(
                                          false,
                                          percents[i] == 0 ? std::nullopt : std::optional<double>(percents[i]),
-                                         texts[i]);
+                                         texts[i], alone);
                 break;
         }
     }
