@@ -105,6 +105,10 @@ TQuestionFileImport ImportQuestionFile(TQuestionnaireFile& file, std::string_vie
     imported.questionnaireId = result.questionnaireId;
     for (const TFileFault& fault : result.faults) {
         imported.faults.push_back(WithLineOfQuestion(fault, converted.questionLines));
+        // A GIFT or Aiken file's faults are all in Chinese, at their line, whichever check found them.
+        if (format != QuestionFileFormat::Json) {
+            imported.faults.back().english = imported.faults.back().chinese;
+        }
     }
     return imported;
 }

@@ -490,6 +490,8 @@ TEST_F(QuestionFileImportTest, FaultsOfTheStoredChecksNameTheLineOfTheirQuestion
         ImportQuestionFile(m_file, "q.gift", gift, {}, "2025-01-01 00:00:00");
     ASSERT_EQ(imported.faults.size(), 1u);
     EXPECT_EQ(imported.faults[0].place, "第 4 行 questions[1].required");
+    EXPECT_TRUE(imported.faults[0].Text().starts_with("第 4 行 questions[1].required："))
+        << imported.faults[0].Text();
     EXPECT_EQ(imported.questionnaireId, 0);
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM Questionnaire;"), 0);
 }
