@@ -89,6 +89,18 @@ TEST_F(QuestionnaireCommandTest, GiftAndAikenInAndOut) {
         Connection().GetTableString("SELECT n.Title || q.Answer FROM Questionnaire n JOIN Question q USING "
                                     "(QuestionnaireID) WHERE QuestionnaireID = 4;"),
         "小测B");
+
+    // ".txt" is Aiken on export, with a line for each question it cannot hold; on import the content
+    // decides, so a GIFT file named ".txt" (as other systems name their exports) is read as GIFT.
+    ASSERT_EQ(Run({"--export-questionnaire", "3", "--output", Path("out.txt")}), 0) << m_err;
+    EXPECT_EQ(m_database.Folder().ReadFile("out.txt"), "一？\nA. a\nB. b\nANSWER: A\n\n");
+    ASSERT_EQ(Run({"--export-questionnaire", "1", "--output", Path("demo.txt")}), 0) << m_err;
+    EXPECT_NE(m_err.find("Aiken 只有单选题，未导出"), std::string::npos) << m_err;
+    m_database.Folder().WriteFile("moodle.txt", "::Q1:: 一？{=a ~b}\n");
+    ASSERT_EQ(Run({"--import-questionnaire", Path("moodle.txt")}), 0) << m_err;
+    m_database.Folder().WriteFile("bad.gift", "一？{=a ~b}\n\n二？{=a ~}\n");
+    EXPECT_EQ(Run({"--import-questionnaire", Path("bad.gift")}), 1);
+    EXPECT_NE(m_err.find("bad.gift: 第 3 行：选项不能为空"), std::string::npos) << m_err;
 }
 
 TEST_F(QuestionnaireCommandTest, AFailedPublishSaysSoAndStoresNothing) {
