@@ -557,8 +557,11 @@ private:
                 ignored = true;
             }
         }
-        if (!untouched && (ignored || written != hint.end())) {
+        if (!untouched && written != hint.end()) {
             notes.push_back("题目已在文件中修改，按文件中的答案导入");
+        } else if (ignored) {
+            // A comment of an earlier export, without a digest: whether the question was edited is unknown.
+            notes.push_back("注释来自较早的导出，无法确认题目未被修改，按文件中的答案导入");
         }
         if (!HasSubScore(KindOf(TypeOf(q)).scoring)) {
             q.erase("subScore");

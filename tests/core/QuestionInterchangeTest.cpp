@@ -449,6 +449,17 @@ TEST_F(QuestionFileImportTest, AQuestionEditedInTheFileIsReadFromItsText) {
               "13");
 }
 
+TEST(GiftRead, AnEarlierExportsCommentWithoutDigestKeepsOnlyThePlacement) {
+    const TConvertedDocument converted = ReadGift(
+        "// questionnaire-server question {\"sno\":7,\"answer\":\"B\",\"score\":10}\n一？{=a ~b}\n", {});
+    const json q = OnlyQuestion(converted);
+    EXPECT_EQ(q["sno"], 7);
+    EXPECT_EQ(q["answer"], "A");
+    EXPECT_EQ(q["score"], 1);
+    ASSERT_EQ(converted.skipped.size(), 1u);
+    EXPECT_EQ(converted.skipped[0], "第 2 行：注释来自较早的导出，无法确认题目未被修改，按文件中的答案导入");
+}
+
 TEST_F(QuestionFileImportTest, AikenExportHoldsTheSingleChoiceQuestionsAndReadsBack) {
     InsertSample();
     const std::string aiken = Export("out.txt");
@@ -489,6 +500,7 @@ TEST_F(QuestionFileImportTest, FaultsOfTheStoredChecksNameTheLineOfTheirQuestion
     const TQuestionFileImport imported =
         ImportQuestionFile(m_file, "q.gift", gift, {}, "2025-01-01 00:00:00");
     ASSERT_EQ(imported.faults.size(), 1u);
+    EXPECT_TRUE(imported.skipped.empty());
     EXPECT_EQ(imported.faults[0].place, "第 4 行 questions[1].required");
     EXPECT_TRUE(imported.faults[0].Text().starts_with("第 4 行 questions[1].required："))
         << imported.faults[0].Text();
