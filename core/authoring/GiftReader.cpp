@@ -550,6 +550,10 @@ private:
                 (untouched && IsHintKey(item.key(), QuestionHintKeys))) {
                 if (item.value().is_null()) {
                     q.erase(item.key());  // what the text gives and the question did not have
+                } else if (item.key() == "intro" && !untouched && !q["intro"].get<std::string>().empty()) {
+                    // An edited text too long for a title already continues in the intro.
+                    const std::string noted = item.value().is_string() ? item.value().get<std::string>() : "";
+                    q["intro"] = q["intro"].get<std::string>() + (noted.empty() ? "" : "<br>" + noted);
                 } else {
                     q[item.key()] = item.value();
                 }

@@ -460,6 +460,18 @@ TEST(GiftRead, AnEarlierExportsCommentWithoutDigestKeepsOnlyThePlacement) {
     EXPECT_EQ(converted.skipped[0], "第 2 行：注释来自较早的导出，无法确认题目未被修改，按文件中的答案导入");
 }
 
+TEST(GiftRead, AnEditedTextTooLongForATitleContinuesBeforeTheNotedIntro) {
+    std::string title;
+    for (int i = 0; i < 60; ++i) {
+        title += "一二三四五六七八九十";
+    }
+    const json q = OnlyQuestion(ReadGift(
+        "// questionnaire-server question {\"intro\":\"说明\",\"digest\":\"0\"}\n" + title + "{=a ~b}\n",
+        {}));
+    EXPECT_EQ(q["title"], title.substr(0, 1500));
+    EXPECT_EQ(q["intro"], title.substr(1500) + "<br>说明");
+}
+
 TEST_F(QuestionFileImportTest, AikenExportHoldsTheSingleChoiceQuestionsAndReadsBack) {
     InsertSample();
     const std::string aiken = Export("out.txt");
