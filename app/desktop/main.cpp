@@ -8,6 +8,9 @@
 #include "app/desktop/DesktopArguments.h"
 #include "app/desktop/FrmMain.h"
 #include "core/DatabaseKey.h"
+#include "core/LogFile.h"
+#include "core/ProgramFolderCheck.h"
+#include "core/ProgramVersion.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessageBox.h"
 #include "ui/QtModalRunner.h"
@@ -16,14 +19,38 @@
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 
+namespace {
+
+// Every refusal to start is said three ways: in a message box for the person at the screen, on
+// standard error for a terminal or a script, and in the folder's log when there is one to write to.
+int RefuseToStart(ui::TQtMessageBox& messages, const core::ProgramPaths* logFolder,
+                  const std::string& english, const std::string& chinese, int status) {
+    std::cerr << "questionnaire: " << english << std::endl;
+    if (logFolder != nullptr) {
+        core::TLogFile(logFolder->LogFolder()).Log(english);
+    }
+    messages.Tell(core::MessageKind::Error, chinese);
+    return status;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     app::TDesktopArguments arguments;
     try {
         arguments = app::ParseDesktopArguments(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& error) {
-        std::cerr << "questionnaire: " << error.what()
-                  << "\nUsage: questionnaire [--home DIR] [--screenshot FILE] [-author|-mail]\n";
+        std::cerr << "questionnaire: " << error.what() << "\n\n" << app::DesktopUsage();
         return 2;
+    }
+    // Answered before Qt starts, so they work without a display.
+    if (arguments.help) {
+        std::cout << app::DesktopUsage();
+        return 0;
+    }
+    if (arguments.version) {
+        std::cout << "questionnaire " << core::ProgramVersion() << "\n";
+        return 0;
     }
     ui::PreferChineseDates();
     QApplication application(argc, argv);
@@ -37,27 +64,41 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     const core::ProgramPaths paths(arguments.home);
+    ui::TQtMessageBox messages;
+    if (const core::FolderProblem problem = core::CheckProgramFolder(paths);
+        problem != core::FolderProblem::None) {
+        // A missing folder gets no log: writing one would create the folder.
+        return RefuseToStart(messages, problem == core::FolderProblem::Missing ? nullptr : &paths,
+                             core::FolderProblemText(problem, paths),
+                             core::FolderProblemTextZh(problem, paths), 2);
+    }
     // Before any window: a second copy only hands the focus to the first.
     ui::TSingleInstance instance(paths.ProgramFolder(), paths.LockFilePath());
     if (!instance.Acquire()) {
-        return instance.HandedOver() ? 0 : 3;
+        if (instance.HandedOver()) {
+            return 0;
+        }
+        // The lock is held by a program without the hand-over channel: the service.
+        return RefuseToStart(messages, &paths,
+                             "another questionnaire program (the service) runs on " + paths.ProgramFolder() +
+                                 "; stop it to administer the folder here",
+                             "另一个问卷程序（问卷服务）正在使用程序文件夹 " + paths.ProgramFolder() +
+                                 "，请先停止它再用本程序管理该文件夹。",
+                             3);
     }
 
-    ui::TQtMessageBox messages;
     core::TDatabaseKeyChoice key;
     try {
         key = core::ChooseDatabaseKey(core::ConfiguredKeyFile(paths));
     } catch (const std::runtime_error& error) {
-        std::cerr << "questionnaire: " << error.what() << "\n";
-        messages.Tell(core::MessageKind::Error, error.what());
-        return 1;
+        return RefuseToStart(messages, &paths, error.what(), error.what(), 1);
     }
     ui::TQtProgressDialog progress;
     ui::TQtFileDialogs files;
     ui::TQtModalRunner modal;
     ui::TQtSheetEditor sheets(files, messages, modal);
-    app::TMainOptions options{paths, key.key, arguments.rest, {messages, progress, files, modal, sheets},
-                              {},    {},      key.builtIn};
+    app::TMainOptions options{paths, key.key, arguments.rest, {messages, progress, files, modal, sheets}, {},
+                              {},    key};
     app::TfrmMain window(std::move(options));
     messages.SetParent(&window);
     progress.SetParent(&window);

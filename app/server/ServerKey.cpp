@@ -1,5 +1,9 @@
 #include "app/server/ServerKey.h"
 
+#include <filesystem>
+
+#include "core/SqliteConnection.h"
+
 namespace app {
 
 core::TDatabaseKeyChoice ChooseServerKey(const ServerOptions& options, const core::ProgramPaths& paths) {
@@ -7,6 +11,22 @@ core::TDatabaseKeyChoice ChooseServerKey(const ServerOptions& options, const cor
         return core::ChooseDatabaseKey(*options.databaseKeyFile);
     }
     return core::ChooseDatabaseKey(core::ConfiguredKeyFile(paths));
+}
+
+bool ServerKeyOpensDatabase(const core::ProgramPaths& paths, const core::TDatabaseKeyChoice& key,
+                            std::ostream& err) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(paths.DatabasePath(), error)) {
+        return true;
+    }
+    try {
+        core::TSqliteConnection probe(paths.DatabasePath(), core::DefaultBusyTimeoutMs, key.key);
+    } catch (const core::SqliteKeyError&) {
+        err << "questionnaire-server: " << core::WrongKeyMessage(key, paths.DatabasePath()) << std::endl;
+        return false;
+    } catch (const std::exception&) {
+    }
+    return true;
 }
 
 }  // namespace app

@@ -64,7 +64,7 @@ protected:
                                       return fake;
                                   },
                                   {"192.168.1.5", "10.0.0.2"},
-                                  false};
+                                  {}};
         auto window = std::make_unique<app::TfrmMain>(std::move(options));
         return window;
     }
