@@ -236,7 +236,7 @@ std::string ServerUsage() {
         "a failed publish, copy or key change; nothing was changed); 2 bad input (a bad option or value,\n"
         "no such file, no database, a wrong key, no right to the folder, any unforeseen error); 3 the\n"
         "folder is in use by another program (the service, the desktop program). The service ends with 3\n"
-        "on a folder in use and 1 when it cannot start.\n";
+        "on a folder in use, 2 on a bad option or a wrong key, and 1 when it cannot start.\n";
     return usage;
 }
 
