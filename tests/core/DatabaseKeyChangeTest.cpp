@@ -147,7 +147,12 @@ TEST_F(DatabaseKeyChange, TheKeyFileConfigIniNamesIsReplacedNeverWrittenThroughA
     ::chmod((folder().Folder() + "old.key").c_str(), 0600);
     folder().WriteFile("elsewhere", "not a key file");
     std::filesystem::create_symlink(folder().Folder() + "elsewhere", folder().Folder() + "link.key");
-    core::ConfigStore(Paths().ConfigPath()).SetGlobalValue("DatabaseKeyFile", "link.key");
+    core::ConfigStore(Paths().ConfigPath()).SetGlobalValue("DatabaseKeyFile", "old.key");
+    core::ConfigStore(Paths().ConfigPath()).SetGlobalValue("databasekeyfile", "link.key");
+    EXPECT_EQ(folder().ReadFile("Config.ini"),
+              "; the demo folder\r\n[Global]\r\nIP=127.0.0.1\r\nPort=8080\r\ndatabasekeyfile=link.key\r\n\r\n"
+              "[Other]\r\nA=1\r\n")
+        << "the value replaced where it stood, the rest kept";
 
     EXPECT_EQ(core::ChangeDatabaseKey(Paths(), TestKey, NewKey), folder().Folder() + "link.key");
     EXPECT_EQ(folder().ReadFile("elsewhere"), "not a key file");
