@@ -64,6 +64,8 @@ int RunChangeKey(const ServerOptions& options, const core::ProgramPaths& paths,
             << "; stop it before changing the key" << std::endl;
         return InUse;
     }
+    // Both files are read twice and written once: about 7 s for a 200 MB database.
+    err << "re-encrypting the database files under the new key" << std::endl;
     try {
         const std::string keyFile = core::ChangeDatabaseKey(paths, oldKey.key, newKey);
         out << "数据库密钥已更换。The database key is now read from " << keyFile << std::endl;
