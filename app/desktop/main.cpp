@@ -7,9 +7,8 @@
 
 #include "app/desktop/DesktopArguments.h"
 #include "app/desktop/FrmMain.h"
+#include "app/desktop/StartRefusal.h"
 #include "core/DatabaseKey.h"
-#include "core/LogFile.h"
-#include "core/ProgramFolderCheck.h"
 #include "core/ProgramVersion.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessageBox.h"
@@ -18,22 +17,6 @@
 #include "ui/QtSheetEditor.h"
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
-
-namespace {
-
-// Every refusal to start is said three ways: in a message box for the person at the screen, on
-// standard error for a terminal or a script, and in the folder's log when there is one to write to.
-int RefuseToStart(ui::TQtMessageBox& messages, const core::ProgramPaths* logFolder,
-                  const std::string& english, const std::string& chinese, int status) {
-    std::cerr << "questionnaire: " << english << std::endl;
-    if (logFolder != nullptr) {
-        core::TLogFile(logFolder->LogFolder()).Log(english);
-    }
-    messages.Tell(core::MessageKind::Error, chinese);
-    return status;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     app::TDesktopArguments arguments;
@@ -65,33 +48,20 @@ int main(int argc, char** argv) {
 
     const core::ProgramPaths paths(arguments.home);
     ui::TQtMessageBox messages;
-    if (const core::FolderProblem problem = core::CheckProgramFolder(paths);
-        problem != core::FolderProblem::None) {
-        // A missing folder gets no log: writing one would create the folder.
-        return RefuseToStart(messages, problem == core::FolderProblem::Missing ? nullptr : &paths,
-                             core::FolderProblemText(problem, paths),
-                             core::FolderProblemTextZh(problem, paths), 2);
+    if (const auto refusal = app::FolderRefusal(paths)) {
+        return app::Refuse(*refusal, paths, messages, std::cerr);
     }
     // Before any window: a second copy only hands the focus to the first.
     ui::TSingleInstance instance(paths.ProgramFolder(), paths.LockFilePath());
     if (!instance.Acquire()) {
-        if (instance.HandedOver()) {
-            return 0;
-        }
-        // The lock is held by a program without the hand-over channel: the service.
-        return RefuseToStart(messages, &paths,
-                             "another questionnaire program (the service) runs on " + paths.ProgramFolder() +
-                                 "; stop it to administer the folder here",
-                             "另一个问卷程序（问卷服务）正在使用程序文件夹 " + paths.ProgramFolder() +
-                                 "，请先停止它再用本程序管理该文件夹。",
-                             3);
+        return instance.HandedOver() ? 0 : app::Refuse(app::FolderInUse(paths), paths, messages, std::cerr);
     }
 
     core::TDatabaseKeyChoice key;
     try {
         key = core::ChooseDatabaseKey(core::ConfiguredKeyFile(paths));
     } catch (const std::runtime_error& error) {
-        return RefuseToStart(messages, &paths, error.what(), error.what(), 1);
+        return app::Refuse(app::KeyRefusal(error.what()), paths, messages, std::cerr);
     }
     ui::TQtProgressDialog progress;
     ui::TQtFileDialogs files;
