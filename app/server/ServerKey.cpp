@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/LogFile.h"
 #include "core/SqliteConnection.h"
 
 namespace app {
@@ -22,7 +23,9 @@ bool ServerKeyOpensDatabase(const core::ProgramPaths& paths, const core::TDataba
     try {
         core::TSqliteConnection probe(paths.DatabasePath(), core::DefaultBusyTimeoutMs, key.key);
     } catch (const core::SqliteKeyError&) {
-        err << "questionnaire-server: " << core::WrongKeyMessage(key, paths.DatabasePath()) << std::endl;
+        const std::string message = core::WrongKeyMessage(key, paths.DatabasePath());
+        err << "questionnaire-server: " << message << std::endl;
+        core::TLogFile(paths.LogFolder()).Log(message);
         return false;
     } catch (const std::exception&) {
     }

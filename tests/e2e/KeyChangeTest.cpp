@@ -82,4 +82,9 @@ TEST(KeyChangeTest, AServedFolderChangesItsKeyAndServesItsAnswersAgain) {
     EXPECT_EQ(status, 2) << refused;
     EXPECT_NE(refused.find("wrong database key (or a damaged file)"), std::string::npos) << refused;
     EXPECT_NE(refused.find("the key file \"" + wrongKeyFile + "\""), std::string::npos) << refused;
+    std::string log;
+    for (const auto& day : std::filesystem::directory_iterator(folder.Folder() + "Log")) {
+        log += e2e::ReadFileText(day.path().string());
+    }
+    EXPECT_NE(log.find("wrong database key (or a damaged file)"), std::string::npos) << "logged too";
 }
