@@ -9,6 +9,7 @@
 
 #include "console/FrmAddressQr.h"
 #include "console/QrImage.h"
+#include "core/PhoneAddress.h"
 
 namespace console {
 
@@ -24,6 +25,7 @@ TAddressQrPanel::TAddressQrPanel(QWidget* parent) : QWidget(parent) {
     m_lblAddress->setObjectName("lblAddress");
     m_lblAddress->setAlignment(Qt::AlignCenter);
     m_lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblAddress->setWordWrap(true);
 
     m_btnFullScreen = new QToolButton(this);
     m_btnFullScreen->setObjectName("btnFullScreen");
@@ -45,10 +47,15 @@ TAddressQrPanel::TAddressQrPanel(QWidget* parent) : QWidget(parent) {
 void TAddressQrPanel::ShowAddress(const std::string& url) {
     m_url = url;
     m_matrix.reset();
-    if (!url.empty()) {
+    const std::string host = core::UrlHost(url);
+    const bool loopback = !url.empty() && core::IsLoopbackHost(host);
+    if (!url.empty() && !loopback) {
         m_matrix = core::EncodeQr(url);
     }
-    if (m_matrix) {
+    if (loopback) {
+        m_imgQr->clear();
+        m_lblAddress->setText(QString::fromStdString(core::LoopbackQrRefusalZh(host)));
+    } else if (m_matrix) {
         m_imgQr->setPixmap(QPixmap::fromImage(DrawQr(*m_matrix, ModulePixelsFor(*m_matrix, CodeSide))));
         m_lblAddress->setText(QString::fromStdString(url));
     } else {

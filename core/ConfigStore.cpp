@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -110,6 +111,47 @@ void ConfigStore::Write(const ServiceConfig& config) const {
     }
     // Written aside and renamed, so a crash never leaves half a settings file; private, since it
     // names the key file.
+    WritePrivateFile(m_path, out.str());
+}
+
+void ConfigStore::SetGlobalValue(const std::string& key, const std::string& value) const {
+    std::vector<std::string> lines = ReadLines(m_path);
+    const std::string setting = key + "=" + value;
+    std::optional<std::size_t> globalEnd;  // one past the last line of the section
+    bool inGlobal = false;
+    bool replaced = false;
+    for (std::size_t i = 0; i < lines.size() && !replaced; ++i) {
+        std::string section;
+        if (IsSectionLine(lines[i], &section)) {
+            inGlobal = EqualsNoCase(section, GlobalSection) && !globalEnd;
+            if (inGlobal) {
+                globalEnd = lines.size();
+            } else if (globalEnd && *globalEnd == lines.size()) {
+                globalEnd = i;
+            }
+            continue;
+        }
+        const auto equals = lines[i].find('=');
+        if (inGlobal && equals != std::string::npos && EqualsNoCase(Trim(lines[i].substr(0, equals)), key)) {
+            lines[i] = setting;
+            replaced = true;
+        }
+    }
+    if (!replaced && !globalEnd) {
+        lines.push_back("[" + std::string(GlobalSection) + "]");
+        lines.push_back(setting);
+    } else if (!replaced) {
+        // After the section's last value, before the blank lines that end it.
+        std::size_t at = *globalEnd;
+        while (at > 0 && Trim(lines[at - 1]).empty()) {
+            --at;
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), setting);
+    }
+    std::ostringstream out;
+    for (const std::string& line : lines) {
+        out << line << "\r\n";
+    }
     WritePrivateFile(m_path, out.str());
 }
 

@@ -29,6 +29,9 @@ public:
     // Rewrites the section "Global", keeping other sections and keys of the file, as a private file
     // (0600) that replaces the old one whole. Throws std::runtime_error when it cannot be written.
     void Write(const ServiceConfig& config) const;
+    // Sets one value of the section "Global" (adding the section when missing), keeping every other
+    // line of the file as it is (comments too), as a private file (0600) that replaces the old one.
+    void SetGlobalValue(const std::string& key, const std::string& value) const;
 
 private:
     std::string m_path;

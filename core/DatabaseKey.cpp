@@ -63,7 +63,7 @@ std::string DatabaseKey() {
 
 TDatabaseKeyChoice ChooseDatabaseKey(const std::string& keyFile) {
     if (!keyFile.empty()) {
-        return {ReadKeyFile(keyFile), false};
+        return {ReadKeyFile(keyFile), false, keyFile};
     }
     const char* fromEnvironment = std::getenv(DatabaseKeyVariable);
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
@@ -80,13 +80,45 @@ std::string ConfiguredKeyFile(const ProgramPaths& paths) {
     return paths.ProgramFolder() + keyFile;
 }
 
-std::string BuiltInKeyWarning() {
-    return std::string(
-               "WARNING: the database is encrypted with the built-in key, which anyone with this "
-               "program can recover. Set the environment variable ") +
-           DatabaseKeyVariable +
-           " or name a key file (mode 0600) with DatabaseKeyFile in Config.ini or --db-key-file, before "
-           "the database is created.";
+std::string KeySource(const TDatabaseKeyChoice& choice) {
+    if (!choice.keyFile.empty()) {
+        return "the key file \"" + choice.keyFile + "\"";
+    }
+    return choice.builtIn ? std::string("the built-in key")
+                          : std::string("the environment variable ") + DatabaseKeyVariable;
+}
+
+std::string KeySourceZh(const TDatabaseKeyChoice& choice) {
+    if (!choice.keyFile.empty()) {
+        return "密钥文件 \"" + choice.keyFile + "\"";
+    }
+    return choice.builtIn ? std::string("程序内置的密钥") : std::string("环境变量 ") + DatabaseKeyVariable;
+}
+
+std::string WrongKeyMessage(const TDatabaseKeyChoice& choice, const std::string& path) {
+    return "wrong database key (or a damaged file): \"" + path + "\" does not open with " + KeySource(choice);
+}
+
+std::string WrongKeyMessageZh(const TDatabaseKeyChoice& choice, const std::string& path) {
+    return "数据库密钥不对（或文件已损坏）：\"" + path + "\" 无法用" + KeySourceZh(choice) + "打开。";
+}
+
+std::string ChangeKeyCommand(const ProgramPaths& paths) {
+    return "od -An -tx1 -N32 /dev/urandom | tr -d ' \\n' | '" + ProgramPaths::ExecutableFolder() +
+           "questionnaire-server' --home '" + paths.ProgramFolder() + "' --change-key";
+}
+
+std::string BuiltInKeyWarning(const ProgramPaths& paths) {
+    return "WARNING: the database is encrypted with the built-in key, which anyone with this program can "
+           "recover. Give this folder a random key of its own (with no program running on it): " +
+           ChangeKeyCommand(paths);
+}
+
+std::string BuiltInKeyWarningZh(const ProgramPaths& paths) {
+    return "数据库使用程序内置的密钥加密，任何拥有本程序的人都能解开。请在没有程序使用该文件夹时，用下面的命"
+           "令"
+           "为它换上随机的密钥：\n" +
+           ChangeKeyCommand(paths);
 }
 
 }  // namespace core

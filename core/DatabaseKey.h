@@ -16,7 +16,17 @@ struct TDatabaseKeyChoice {
     std::string key;
     // The built-in key: anyone with the program can recover it, so the files are not protected.
     bool builtIn = false;
+    // The key file it was read from; empty for the environment variable and the built-in key.
+    std::string keyFile{};
 };
+
+// Where the key came from, for messages: "the key file \"F\"", "the environment variable ...",
+// "the built-in key"; KeySourceZh says the same in Chinese.
+std::string KeySource(const TDatabaseKeyChoice& choice);
+std::string KeySourceZh(const TDatabaseKeyChoice& choice);
+// The message for a database file that the chosen key does not open (SqliteKeyError).
+std::string WrongKeyMessage(const TDatabaseKeyChoice& choice, const std::string& path);
+std::string WrongKeyMessageZh(const TDatabaseKeyChoice& choice, const std::string& path);
 
 // The environment variable, else the built-in key.
 std::string DatabaseKey();
@@ -27,8 +37,12 @@ TDatabaseKeyChoice ChooseDatabaseKey(const std::string& keyFile);
 // The key file named by "DatabaseKeyFile" in the folder's Config.ini, relative to the program
 // folder unless absolute; empty when none is named.
 std::string ConfiguredKeyFile(const ProgramPaths& paths);
-// The warning both programs give at start while the built-in key is in use.
-std::string BuiltInKeyWarning();
+// The warning both programs give at start while the built-in key is in use; it names the command that
+// moves the folder to a key of its own.
+std::string BuiltInKeyWarning(const ProgramPaths& paths);
+std::string BuiltInKeyWarningZh(const ProgramPaths& paths);
+// The one command that gives the folder a random key of its own.
+std::string ChangeKeyCommand(const ProgramPaths& paths);
 // The built-in default, deciphered.
 std::string DefaultDatabaseKey();
 // Texts of the program kept enciphered (the default key, the product name) use this pass phrase.

@@ -87,6 +87,11 @@ std::tm ParseDateTime(std::string_view text) {
     return time;
 }
 
+bool InScheduleRange(const std::tm& time) {
+    // Four digits hold no year past 9999.
+    return time.tm_year + 1900 >= 1970 && time.tm_year + 1900 <= 9999;
+}
+
 std::string FormatDateTime(const std::tm& time) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900,

@@ -58,7 +58,8 @@ std::optional<ServiceAddress> ReadServiceAddress(const std::string& path) {
     }
     const auto port = ParseInteger(text.substr(space + 1));
     const std::string ip = text.substr(0, space);
-    if (!port || *port < 1 || *port > 65535 || !IsValidIPv4(ip)) {
+    // 0.0.0.0 is what a service listening on all addresses writes; IsValidIPv4 takes only one address.
+    if (!port || *port < 1 || *port > 65535 || (!IsValidIPv4(ip) && ip != "0.0.0.0")) {
         return std::nullopt;
     }
     return ServiceAddress{ip, static_cast<int>(*port)};

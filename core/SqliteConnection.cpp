@@ -203,10 +203,15 @@ void TSqliteConnection::Open(const std::string& key) {
             // (a damaged file reads "malformed" there, while without the key every encrypted
             // file reads "not a database").
             const std::string keyedError = sqlite3_errmsg(m_db);
+            const bool notADatabase = (sqlite3_errcode(m_db) & 0xff) == SQLITE_NOTADB;
             Close();
             openFile();
             if (!readable()) {
-                throw openFailure(keyedError);
+                const SqliteError failure = openFailure(keyedError);
+                if (notADatabase) {
+                    throw SqliteKeyError(failure.what());
+                }
+                throw failure;
             }
             try {
                 ReplaceWithExport(key);

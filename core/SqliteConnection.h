@@ -29,6 +29,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is encrypted under another key (or is not a database at all: SQLCipher cannot tell the
+// two apart).
+class SqliteKeyError : public SqliteError {
+public:
+    using SqliteError::SqliteError;
+};
+
 // A bound parameter: NULL, integer, floating number or UTF-8 text.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;

@@ -148,6 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::tm again = core::ParseDateTime(formatted);
         CHECK(core::FormatDateTime(again) == formatted, text);
         CHECK(again.tm_wday == time.tm_wday && again.tm_yday == time.tm_yday, text);
+        // A schedule holds exactly the stored times from the first to the last it allows.
+        CHECK(core::InScheduleRange(time) ==
+                  (formatted >= core::FirstScheduleTime && formatted <= core::LastScheduleTime),
+              text);
     } catch (const std::invalid_argument&) {
     }
 

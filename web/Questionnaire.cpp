@@ -56,10 +56,11 @@ std::time_t ScheduleTime(const std::string& text, bool isEnd) {
     }
     try {
         std::tm parts = core::ParseDateTime(trimmed);
-        parts.tm_isdst = -1;
-        const std::time_t time = std::mktime(&parts);
-        if (time != static_cast<std::time_t>(-1) && time > 0) {
-            return time;
+        if (core::InScheduleRange(parts)) {
+            parts.tm_isdst = -1;
+            const std::time_t time = std::mktime(&parts);
+            // The first moments east of Greenwich lie before the epoch, and 0 means "no limit" here.
+            return time > 0 ? time : 1;
         }
     } catch (const std::exception&) {
     }

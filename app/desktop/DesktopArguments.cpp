@@ -18,6 +18,10 @@ TDesktopArguments ParseDesktopArguments(const std::vector<std::string>& argument
                 throw std::invalid_argument("--screenshot needs a file name");
             }
             parsed.screenshot = arguments[++i];
+        } else if (argument == "--help" || argument == "-h") {
+            parsed.help = true;
+        } else if (argument == "--version") {
+            parsed.version = true;
         } else if (argument.rfind("--home=", 0) == 0) {
             parsed.home = argument.substr(7);
         } else {
@@ -28,6 +32,22 @@ TDesktopArguments ParseDesktopArguments(const std::vector<std::string>& argument
         parsed.home += '/';
     }
     return parsed;
+}
+
+std::string DesktopUsage() {
+    return "Usage: questionnaire [--home DIR] [--screenshot FILE] [-author|-mail]\n"
+           "The administrator's desktop program of a questionnaire program folder (needs a display).\n"
+           "\n"
+           "  --home DIR          program folder (default: the folder of this program; installed:\n"
+           "                      /var/lib/questionnaire-server)\n"
+           "  --screenshot FILE   save a picture of the main window once shown (PNG), then end\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n"
+           "\n"
+           "Exit status: 0 closed normally (or handed over to the copy already running on the folder);\n"
+           "1 the database or its key could not be used; 2 a bad option, no such folder or no right to\n"
+           "it; 3 another program (the service) holds the folder. Each refusal is said in a message\n"
+           "box, on standard error and, where the folder allows, in its log.\n";
 }
 
 }  // namespace app

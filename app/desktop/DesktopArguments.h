@@ -10,10 +10,14 @@ namespace app {
 struct TDesktopArguments {
     std::string home;        // empty: the folder of the program file
     std::string screenshot;  // "--screenshot FILE": save a picture of the window once shown, then end
+    bool help = false;       // "--help": the usage text, without a display
+    bool version = false;    // "--version"
     std::vector<std::string> rest;
 };
 
 // Throws std::invalid_argument for "--home" without a folder.
 TDesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments);
+
+std::string DesktopUsage();
 
 }  // namespace app

@@ -22,6 +22,7 @@
 #include "core/DatabaseFileCheck.h"
 #include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
+#include "core/SqliteConnection.h"
 #include "core/VersionLabel.h"
 #include "marking/FrmMarkByHand.h"
 #include "stats/FrmStats.h"
@@ -100,12 +101,10 @@ bool TfrmMain::Initialize() {
     ui::TAdminPromptAdapter prompt(m_options.services.messages, m_options.services.progress);
     m_log = std::make_unique<core::TLogFile>(paths.LogFolder());
     m_log->CleanUp();
-    if (m_options.builtInKey) {
-        m_log->Log(core::BuiltInKeyWarning());
-        std::cerr << core::BuiltInKeyWarning() << std::endl;
-        prompt.Tell(core::MessageKind::Warning,
-                    "数据库使用程序内置的密钥加密，任何拥有本程序的人都能解开。请设置环境变量 "
-                    "QUESTIONNAIRE_DB_KEY，或在 Config.ini 中用 DatabaseKeyFile 指定密钥文件（权限 600）。");
+    if (m_options.key.builtIn) {
+        m_log->Log(core::BuiltInKeyWarning(paths));
+        std::cerr << core::BuiltInKeyWarning(paths) << std::endl;
+        prompt.Tell(core::MessageKind::Warning, core::BuiltInKeyWarningZh(paths));
     }
     paths.MakeDatabaseFolderPrivate();
     const core::DatabaseLocation location{paths.DatabasePath(), paths.DatabaseBackupPath(),
@@ -118,6 +117,11 @@ bool TfrmMain::Initialize() {
     m_database = std::make_unique<core::TDatabaseHost>(location, *m_log);
     try {
         m_database->Open();
+    } catch (const core::SqliteKeyError& error) {
+        m_log->Log(error.what());
+        std::cerr << "questionnaire: " << core::WrongKeyMessage(m_options.key, location.path) << std::endl;
+        prompt.Tell(core::MessageKind::Error, core::WrongKeyMessageZh(m_options.key, location.path));
+        return false;
     } catch (const std::exception& error) {
         m_log->Log(error.what());
         prompt.Tell(core::MessageKind::Error,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/ServiceController.h"
+#include "core/DatabaseKey.h"
 #include "core/LogFile.h"
 #include "core/ProgramPaths.h"
 #include "ui/UiServices.h"
@@ -24,8 +25,9 @@ struct TMainOptions {
     std::function<std::unique_ptr<console::IServiceController>(core::TLogFile&)> makeService;
     // The addresses the console offers; empty for the machine's IPv4 addresses.
     std::vector<std::string> addresses;
-    // The database key is the built-in one: the start warns about it.
-    bool builtInKey = false;
+    // Where the database key came from: the start warns about the built-in one, and a key that does
+    // not open the database is named in the message.
+    core::TDatabaseKeyChoice key{};
 };
 
 }  // namespace app

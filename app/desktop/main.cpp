@@ -7,7 +7,9 @@
 
 #include "app/desktop/DesktopArguments.h"
 #include "app/desktop/FrmMain.h"
+#include "app/desktop/StartRefusal.h"
 #include "core/DatabaseKey.h"
+#include "core/ProgramVersion.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessageBox.h"
 #include "ui/QtModalRunner.h"
@@ -21,9 +23,17 @@ int main(int argc, char** argv) {
     try {
         arguments = app::ParseDesktopArguments(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& error) {
-        std::cerr << "questionnaire: " << error.what()
-                  << "\nUsage: questionnaire [--home DIR] [--screenshot FILE] [-author|-mail]\n";
+        std::cerr << "questionnaire: " << error.what() << "\n\n" << app::DesktopUsage();
         return 2;
+    }
+    // Answered before Qt starts, so they work without a display.
+    if (arguments.help) {
+        std::cout << app::DesktopUsage();
+        return 0;
+    }
+    if (arguments.version) {
+        std::cout << "questionnaire " << core::ProgramVersion() << "\n";
+        return 0;
     }
     ui::PreferChineseDates();
     QApplication application(argc, argv);
@@ -37,27 +47,28 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     const core::ProgramPaths paths(arguments.home);
+    ui::TQtMessageBox messages;
+    if (const auto refusal = app::FolderRefusal(paths)) {
+        return app::Refuse(*refusal, paths, messages, std::cerr);
+    }
     // Before any window: a second copy only hands the focus to the first.
     ui::TSingleInstance instance(paths.ProgramFolder(), paths.LockFilePath());
     if (!instance.Acquire()) {
-        return instance.HandedOver() ? 0 : 3;
+        return instance.HandedOver() ? 0 : app::Refuse(app::FolderInUse(paths), paths, messages, std::cerr);
     }
 
-    ui::TQtMessageBox messages;
     core::TDatabaseKeyChoice key;
     try {
         key = core::ChooseDatabaseKey(core::ConfiguredKeyFile(paths));
     } catch (const std::runtime_error& error) {
-        std::cerr << "questionnaire: " << error.what() << "\n";
-        messages.Tell(core::MessageKind::Error, error.what());
-        return 1;
+        return app::Refuse(app::KeyRefusal(error.what()), paths, messages, std::cerr);
     }
     ui::TQtProgressDialog progress;
     ui::TQtFileDialogs files;
     ui::TQtModalRunner modal;
     ui::TQtSheetEditor sheets(files, messages, modal);
-    app::TMainOptions options{paths, key.key, arguments.rest, {messages, progress, files, modal, sheets},
-                              {},    {},      key.builtIn};
+    app::TMainOptions options{paths, key.key, arguments.rest, {messages, progress, files, modal, sheets}, {},
+                              {},    key};
     app::TfrmMain window(std::move(options));
     messages.SetParent(&window);
     progress.SetParent(&window);

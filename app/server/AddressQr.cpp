@@ -1,5 +1,6 @@
 #include "app/server/AddressQr.h"
 
+#include "core/PhoneAddress.h"
 #include "core/QrCode.h"
 #include "core/ServiceAddress.h"
 
@@ -7,7 +8,11 @@ namespace app {
 
 std::string AddressQrText(const std::string& listenIp, int port, bool https,
                           const std::vector<std::string>& machineAddresses) {
-    const std::string url = core::ServiceUrl(core::ReachableAddress(listenIp, machineAddresses), port, https);
+    const std::string host = core::ReachableAddress(listenIp, machineAddresses);
+    if (core::IsLoopbackHost(host)) {
+        return core::LoopbackQrRefusal(host) + "\n";
+    }
+    const std::string url = core::ServiceUrl(host, port, https);
     return "Scan to open " + url + "\n" + core::QrHalfBlocks(core::EncodeQr(url));
 }
 

@@ -19,7 +19,7 @@ namespace {
 int RunExportQuestionnaire(const ServerOptions& options, const std::string& key) {
     CommandDatabase database(options.home, key);
     if (!database.Open()) {
-        return Refused;
+        return BadInput;
     }
     core::authoring::TAttachmentStore attachments(database.Db().Connection(), database.Paths().WebFolder());
     core::authoring::TQuestionnaireFile file(database.Db().Connection(), attachments);
@@ -59,7 +59,7 @@ int RunImportQuestionnaire(const ServerOptions& options, const std::string& key)
     }
     CommandDatabase database(options.home, key);
     if (!database.Open()) {
-        return Refused;
+        return BadInput;
     }
     core::authoring::TAttachmentStore attachments(database.Db().Connection(), database.Paths().WebFolder());
     core::authoring::TQuestionnaireFile file(database.Db().Connection(), attachments);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/server/CommandExitCode.h"
 #include "core/ConfigStore.h"
 #include "core/InstanceLock.h"
 #include "core/NumberText.h"
@@ -17,7 +18,7 @@ namespace app {
 
 namespace {
 
-enum ExitCode { Success = 0, Failure = 1, BadInput = 2 };
+using namespace command_exit;
 
 // A report waits this long for a service that is storing a post to release the file.
 constexpr int ReportBusyTimeoutMs = 10000;
@@ -77,7 +78,7 @@ int RunReportCommand(const ServerOptions& options, const core::ProgramPaths& pat
     }
     if (!std::filesystem::exists(paths.DatabasePath())) {
         err << "questionnaire-server: no database at " << paths.DatabasePath() << std::endl;
-        return Failure;
+        return BadInput;
     }
     try {
         core::TSqliteConnection connection(paths.DatabasePath(), ReportBusyTimeoutMs, key);

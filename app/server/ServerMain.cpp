@@ -6,6 +6,8 @@
 
 #include "app/server/AddressQr.h"
 #include "app/server/BackupCommand.h"
+#include "app/server/ChangeKeyCommand.h"
+#include "app/server/CommandExitCode.h"
 #include "app/server/CommandGuard.h"
 #include "app/server/ConsolePrompt.h"
 #include "app/server/ImportUsersCommand.h"
@@ -21,20 +23,27 @@
 #include "core/DemoQuestionnaire.h"
 #include "core/InstanceLock.h"
 #include "core/LogFile.h"
+#include "core/ProgramFolderCheck.h"
 #include "core/ProgramPaths.h"
+#include "core/ProgramVersion.h"
 #include "core/ServiceAddress.h"
 #include "web/WebService.h"
 
 namespace {
 
-enum ExitCode { Success = 0, Failure = 1, BadUsage = 2, AlreadyRunning = 3 };
+enum ExitCode {
+    Success = app::command_exit::Success,
+    Failure = app::command_exit::Refused,
+    BadUsage = app::command_exit::BadInput,
+    AlreadyRunning = app::command_exit::InUse
+};
 
 int CreateFreshDatabase(const core::DatabaseLocation& location, app::ConsolePrompt& prompt,
                         core::TLogFile& log) {
     if (std::filesystem::exists(location.path)) {
         std::cerr << "A database already exists at " << location.path << "; nothing was changed."
                   << std::endl;
-        return Failure;
+        return BadUsage;
     }
     if (!core::CreateDatabase(location, prompt, log)) {
         return Failure;
@@ -131,16 +140,32 @@ int Main(int argc, char** argv) {
         std::cout << app::ServerUsage();
         return Success;
     }
+    if (options.version) {
+        std::cout << "questionnaire-server " << core::ProgramVersion() << std::endl;
+        return Success;
+    }
     const core::ProgramPaths paths(options.home);
+    // Before the key: an unreadable Config.ini would otherwise look like a folder on the built-in key.
+    if (const core::FolderProblem problem = core::CheckProgramFolder(paths);
+        problem == core::FolderProblem::NoRight) {
+        std::cerr << "questionnaire-server: " << core::FolderProblemText(problem, paths) << std::endl;
+        return BadUsage;
+    }
     core::TDatabaseKeyChoice key;
     try {
         key = app::ChooseServerKey(options, paths);
     } catch (const std::runtime_error& error) {
         std::cerr << "questionnaire-server: " << error.what() << std::endl;
-        return Failure;
+        return BadUsage;
     }
-    if (key.builtIn) {
-        std::cerr << core::BuiltInKeyWarning() << std::endl;
+    if (key.builtIn && !options.changeKey) {
+        std::cerr << core::BuiltInKeyWarning(paths) << std::endl;
+    }
+    if (!app::ServerKeyOpensDatabase(paths, key, std::cerr)) {
+        return BadUsage;
+    }
+    if (options.changeKey) {
+        return app::RunChangeKey(options, paths, key, std::cin, std::cout, std::cerr);
     }
     if (options.importMarksFile) {
         return app::RunImportMarks(options, paths, key.key, std::cout, std::cerr);
@@ -168,7 +193,7 @@ int Main(int argc, char** argv) {
     core::TLogFile log(paths.LogFolder());
     log.CleanUp();
     if (key.builtIn) {
-        log.Log(core::BuiltInKeyWarning());
+        log.Log(core::BuiltInKeyWarning(paths));
     }
     paths.MakeDatabaseFolderPrivate();
     app::ConsolePrompt prompt(log, options.upgrade);

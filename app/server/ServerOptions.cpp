@@ -132,8 +132,14 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.tlsKey = value();
         } else if (argument == "--backup") {
             options.backupFile = value();
+        } else if (argument == "--change-key") {
+            options.changeKey = true;
+        } else if (argument == "--new-key-file") {
+            options.newKeyFile = value();
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else {
             throw std::invalid_argument("unknown option \"" + argument + "\"");
         }
@@ -150,6 +156,15 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
         (options.report || options.importUsersFile || options.exportQuestionnaire ||
          !options.importQuestionnaire.empty() || options.publish || options.createDatabase || options.demo)) {
         throw std::invalid_argument("--backup runs alone");
+    }
+    if (options.newKeyFile && !options.changeKey) {
+        throw std::invalid_argument("--new-key-file belongs to --change-key");
+    }
+    if (options.changeKey &&
+        (options.report || options.importUsersFile || options.exportQuestionnaire ||
+         options.importMarksFile || !options.importQuestionnaire.empty() || options.publish ||
+         options.backupFile || options.createDatabase || options.demo || options.qr)) {
+        throw std::invalid_argument("--change-key runs alone");
     }
     return options;
 }
@@ -175,6 +190,7 @@ std::string ServerUsage() {
         "  --tls-cert FILE     serve HTTPS with this PEM certificate (overrides Config.ini)\n"
         "  --tls-key FILE      the certificate's PEM private key (overrides Config.ini)\n"
         "  --help              show this text\n"
+        "  --version           show the version\n"
         "\n";
     usage +=
         "Reports (read beside a running service; the file's ending, .csv or .xlsx, chooses the format):\n";
@@ -207,9 +223,20 @@ std::string ServerUsage() {
         "                      TIME \"yyyy-mm-dd hh:nn:ss\": the topic opens / closes on the web then\n"
         "Backup (consistent while a service runs on the same folder):\n"
         "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600)\n"
+        "Key (with no other program on the folder):\n"
+        "  --change-key [--new-key-file FILE]\n"
+        "                      re-encrypt Questionnaire.db and Misc.db with the new key read from\n"
+        "                      FILE (mode 0600) or the standard input, and write it to the key file\n"
+        "                      Config.ini names (else db.key in the folder, which Config.ini then names)\n"
         "\n"
         "The database key comes from the key file when one is named, else from the environment variable\n"
-        "QUESTIONNAIRE_DB_KEY when it is set, else it is the built-in key, which protects nothing.\n";
+        "QUESTIONNAIRE_DB_KEY when it is set, else it is the built-in key, which protects nothing.\n"
+        "\n"
+        "Exit status of every command that runs once: 0 done; 1 the content was refused (a faulty file,\n"
+        "a failed publish, copy or key change; nothing was changed); 2 bad input (a bad option or value,\n"
+        "no such file, no database, a wrong key, no right to the folder, any unforeseen error); 3 the\n"
+        "folder is in use by another program (the service, the desktop program). The service ends with 3\n"
+        "on a folder in use, 2 on a bad option or a wrong key, and 1 when it cannot start.\n";
     return usage;
 }
 

@@ -20,6 +20,7 @@ struct ServerOptions {
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
     bool help = false;
+    bool version = false;  // --version: the programs' version
 
     // Respondents' own accounts: --allow-registration / --no-registration; unset, Config.ini's
     // "Registration" decides (off unless set).
@@ -56,6 +57,11 @@ struct ServerOptions {
 
     // --backup FILE: a copy of the database, beside a running service.
     std::optional<std::string> backupFile;
+
+    // --change-key [--new-key-file FILE]: both database files move to the new key (FILE, else the
+    // standard input), with no other program on the folder.
+    bool changeKey = false;
+    std::optional<std::string> newKeyFile;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

@@ -36,34 +36,58 @@ SqlValue ScheduleValue(const std::string& date) {
     return trimmed.empty() ? SqlValue{} : SqlValue{trimmed};
 }
 
+enum class ScheduleReading { Read, Unreadable, OutOfRange };
+
 // The moment of "yyyy-mm-dd[ hh:nn:ss]" in local time, and the text in the stored form.
-std::optional<std::time_t> ScheduleMoment(std::string& text) {
+ScheduleReading ScheduleMoment(std::string& text, std::time_t& moment) {
     text = Trim(text);
+    moment = 0;
     if (text.empty()) {
-        return std::time_t{0};
+        return ScheduleReading::Read;
     }
+    std::tm parts{};
     try {
-        std::tm parts = ParseDateTime(text);
-        text = FormatDateTime(parts);
-        parts.tm_isdst = -1;
-        return std::mktime(&parts);
+        parts = ParseDateTime(text);
     } catch (const std::exception&) {
-        return std::nullopt;
+        return ScheduleReading::Unreadable;
     }
+    if (!InScheduleRange(parts)) {
+        return ScheduleReading::OutOfRange;
+    }
+    text = FormatDateTime(parts);
+    parts.tm_isdst = -1;
+    moment = std::mktime(&parts);
+    // 1970-01-01 00:00:00 east of Greenwich is before the epoch; it still counts as a limit.
+    moment = moment > 0 ? moment : 1;
+    return ScheduleReading::Read;
+}
+
+std::optional<std::string> ScheduleRefusal(const char* which, const std::string& text,
+                                           ScheduleReading reading) {
+    switch (reading) {
+        case ScheduleReading::Read:
+            return std::nullopt;
+        case ScheduleReading::Unreadable:
+            return std::string(which) + "“" + text + "”不是有效的时间（yyyy-mm-dd hh:nn:ss）";
+        case ScheduleReading::OutOfRange:
+            return std::string(which) + "“" + text + "”不在 " + FirstScheduleTime + " 到 " +
+                   LastScheduleTime + " 之间";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> CheckSchedule(std::string& startDate, std::string& endDate) {
-    const auto start = ScheduleMoment(startDate);
-    if (!start) {
-        return "开始时间“" + startDate + "”不是有效的时间（yyyy-mm-dd hh:nn:ss）";
+    std::time_t start = 0;
+    if (auto refused = ScheduleRefusal("开始时间", startDate, ScheduleMoment(startDate, start))) {
+        return refused;
     }
-    const auto end = ScheduleMoment(endDate);
-    if (!end) {
-        return "结束时间“" + endDate + "”不是有效的时间（yyyy-mm-dd hh:nn:ss）";
+    std::time_t end = 0;
+    if (auto refused = ScheduleRefusal("结束时间", endDate, ScheduleMoment(endDate, end))) {
+        return refused;
     }
-    if (*start != 0 && *end != 0 && *end <= *start) {
+    if (start != 0 && end != 0 && end <= start) {
         return std::string("结束时间必须晚于开始时间");
     }
     return std::nullopt;

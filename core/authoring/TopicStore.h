@@ -29,8 +29,9 @@ struct TTopicRecord {
 };
 
 // An opening and closing time as typed: blanks trimmed, a date alone taken as its midnight. The
-// message (Chinese, for the windows and the command line) when one is not a date and time or
-// the end is not after the start; nothing when both are fine.
+// message (Chinese, for the windows and the command line) when one is not a date and time, lies
+// outside FirstScheduleTime..LastScheduleTime (core/DateText.h), or the end is not after the start;
+// nothing when both are fine.
 std::optional<std::string> CheckSchedule(std::string& startDate, std::string& endDate);
 
 // Files the publishing window inserted before the topic existed (topic id "0").

@@ -57,6 +57,18 @@ TEST_F(ConsoleFixture, TheQrCodeCarriesTheAddressAndPortOfTheBoxes) {
     EXPECT_EQ(panel->Address(), "http://192.168.1.5:81/");
 }
 
+TEST_F(ConsoleFixture, TheLoopbackAddressGetsNoCodeButTheReasonAndWhatToChoose) {
+    auto& form = Console({"10.0.0.2", 8080, "Default", false, "", "", ""});
+    auto* panel = form.findChild<console::TAddressQrPanel*>("pnlAddressQr");
+    ASSERT_NE(panel, nullptr);
+    Find<QComboBox>(&form, "selIP")->setEditText("127.0.0.1");
+    EXPECT_TRUE(Scan(*Find<QLabel>(panel, "imgQr"), folder.Folder()).empty());
+    EXPECT_FALSE(Find<QToolButton>(panel, "btnFullScreen")->isEnabled());
+    const std::string said = Find<QLabel>(panel, "lblAddress")->text().toStdString();
+    EXPECT_EQ(said.rfind("手机无法访问 127.0.0.1", 0), 0u) << said;
+    EXPECT_NE(said.find("局域网地址"), std::string::npos) << said;
+}
+
 TEST_F(ConsoleFixture, TheFullScreenCodeScansAndEscapeClosesIt) {
     auto& form = Console({"192.168.1.5", 8080, "Default", false, "", "", ""});
     auto* panel = form.findChild<console::TAddressQrPanel*>("pnlAddressQr");

@@ -53,9 +53,10 @@ protected:
         return {folder.Paths().DatabasePath(), folder.Paths().DatabaseBackupPath(), testsupport::TestKey};
     }
 
-    std::unique_ptr<app::TfrmMain> Start(std::vector<std::string> arguments = {}) {
+    std::unique_ptr<app::TfrmMain> Start(std::vector<std::string> arguments = {},
+                                         core::TDatabaseKeyChoice key = {testsupport::TestKey}) {
         app::TMainOptions options{folder.Paths(),
-                                  testsupport::TestKey,
+                                  key.key,
                                   std::move(arguments),
                                   {messages, progress, files, modal, sheets},
                                   [this](core::TLogFile&) {
@@ -64,7 +65,7 @@ protected:
                                       return fake;
                                   },
                                   {"192.168.1.5", "10.0.0.2"},
-                                  false};
+                                  key};
         auto window = std::make_unique<app::TfrmMain>(std::move(options));
         return window;
     }
@@ -83,6 +84,14 @@ protected:
     ui::testing::TFakeSheetEditor sheets;
     guitest::TFakeService* service = nullptr;
 };
+
+TEST_F(MainWindow, AKeyThatDoesNotOpenTheDatabaseIsNamedWithWhereItCameFrom) {
+    const std::string keyFile = folder.Folder() + "wrong.key";
+    auto window = Start({}, {"not-the-test-key", false, keyFile});
+    EXPECT_FALSE(window->Initialize());
+    EXPECT_EQ(messages.LastText(), "数据库密钥不对（或文件已损坏）：\"" + folder.Paths().DatabasePath() +
+                                       "\" 无法用密钥文件 \"" + keyFile + "\"打开。");
+}
 
 TEST_F(MainWindow, FirstShowingOpensTheConsoleWithItsCaption) {
     auto window = Start({"-author"});

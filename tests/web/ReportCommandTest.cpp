@@ -135,6 +135,9 @@ TEST_F(ReportCommandTest, ServerSheetNamesTheAddressTheRunningServiceListensOn) 
     core::InstanceLock running(Paths().LockFilePath());
     ASSERT_TRUE(running.TryAcquire());
     EXPECT_EQ(serviceLine(), "服务器【127.0.0.1:18231】运行中");
+    // IP= empty, the installed default: the service listens on all addresses and says so.
+    core::WriteServiceAddress(Paths().ServiceAddressPath(), {"0.0.0.0", 18232});
+    EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:18232】运行中");
     core::RemoveServiceAddress(Paths().ServiceAddressPath());
     EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:8080】已关闭") << "a desktop program with its service stopped";
 }

@@ -47,3 +47,23 @@ TEST(ServerOptions, ReadsTheMarkingOptionsWhereTheyBelong) {
         EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.back();
     }
 }
+
+TEST(ServerOptions, TheKeyChangeRunsAloneAndTakesItsNewKeyFile) {
+    const auto change =
+        app::ParseServerOptions({"--change-key", "--new-key-file", "new.key", "--db-key-file", "old"});
+    EXPECT_TRUE(change.changeKey);
+    EXPECT_EQ(change.newKeyFile, "new.key");
+    EXPECT_FALSE(app::ParseServerOptions({"--change-key"}).newKeyFile.has_value()) << "the standard input";
+    EXPECT_TRUE(app::ParseServerOptions({"--version"}).version);
+    const std::vector<std::vector<std::string>> bad = {
+        {"--new-key-file", "new.key"},
+        {"--change-key", "--new-key-file"},
+        {"--change-key", "--demo"},
+        {"--change-key", "--qr"},
+        {"--change-key", "--backup", "b.bak"},
+        {"--change-key", "--report", "server", "--output", "s.csv"},
+    };
+    for (const auto& arguments : bad) {
+        EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.back();
+    }
+}
