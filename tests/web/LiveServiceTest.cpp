@@ -22,9 +22,10 @@ using testsupport::Utf8;
 
 class LiveServiceTest : public testsupport::WebServiceFixture {
 protected:
-    // Another writer of the file, as a second program would be.
+    // Another writer of the file, as a second program would be. It waits as long as a real one would
+    // behind the service's posts: a throw here would leave the client threads running unjoined.
     void Write(const std::string& sql) {
-        core::TSqliteConnection writer(database.Location().path, 1000, testsupport::TestKey);
+        core::TSqliteConnection writer(database.Location().path, 10000, testsupport::TestKey);
         writer.Execute(sql);
     }
     // Polls the page until it contains text; false after two seconds.
