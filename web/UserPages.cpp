@@ -85,6 +85,15 @@ std::string MarksSection(core::TSqliteDB& db, std::int64_t joinUserId) {
            core::HtmlEscape(evaluation->FieldAsString(1)) + "</b></font><br>" + lines;
 }
 
+// The name as typed, cut short; never the password.
+std::string LoggedName(const std::string& userName) {
+    std::size_t cut = std::min(userName.size(), MaxLoggedNameBytes);
+    while (cut < userName.size() && (static_cast<unsigned char>(userName[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return userName.substr(0, cut);
+}
+
 }  // namespace
 
 void LogoutSession(SessionHandle& session) {
@@ -144,6 +153,8 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
     }
     // Checked before the password, so a refused try tells nothing and costs no hashing.
     if (const std::time_t wait = m_throttle.WaitBefore(userName, request.PeerIp()); wait > 0) {
+        m_engine.Log().Log("Login throttled for user name \"" + LoggedName(userName) + "\" from " +
+                           request.PeerIp() + ": " + std::to_string(wait) + " s to wait");
         return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。");
     }
     auto user = m_engine.Database().Query(
@@ -152,27 +163,21 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
     if (!user || user->RowCount() == 0) {
         // The same effort and the same answer as a wrong password: a name's existence is not told.
         core::VerifyAgainstDummyHash(password);
-        LoginFailed(userName, request.PeerIp());
+        LoginFailed(userName, request.PeerIp(), false);
         return LoginForm(WrongLogin);
     }
     if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
-        LoginFailed(userName, request.PeerIp());
+        LoginFailed(userName, request.PeerIp(), true);
         return LoginForm(WrongLogin);
     }
-    m_throttle.Succeeded(userName);
+    m_throttle.Succeeded(userName, request.PeerIp());
     return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),
                          user->FieldAsString("Permission"));
 }
 
-void TUserPages::LoginFailed(const std::string& userName, const std::string& address) {
-    m_throttle.Failed(userName, address);
-    // The name as typed, cut short; never the password.
-    std::size_t cut = std::min(userName.size(), MaxLoggedNameBytes);
-    while (cut < userName.size() && (static_cast<unsigned char>(userName[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    const std::string shownName = userName.substr(0, cut);
-    m_engine.Log().Log("Failed login for user name \"" + shownName + "\" from " + address);
+void TUserPages::LoginFailed(const std::string& userName, const std::string& address, bool isAccount) {
+    m_throttle.Failed(userName, address, isAccount);
+    m_engine.Log().Log("Failed login for user name \"" + LoggedName(userName) + "\" from " + address);
 }
 
 TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64_t userId,

@@ -62,7 +62,7 @@ private:
                                   const std::string& userName, const std::string& userType);
     std::string RegisterError(const HttpRequest& request);
     static bool NameIsTaken(core::TSqliteConnection& connection, const std::string& userName);
-    void LoginFailed(const std::string& userName, const std::string& address);
+    void LoginFailed(const std::string& userName, const std::string& address, bool isAccount);
     TUserPageResult LoginForm(const std::string& hint) const;
     TUserPageResult RegisterForm(const std::string& hint) const;
 

@@ -141,14 +141,16 @@ TEST_F(WebAttackTest, PasswordGuessingIsSlowedThenLockedOutAndLogged) {
     clock.Advance(60);
     EXPECT_EQ(login("张三", "secret1").status, 302);
 
-    // One address guessing many names is slowed down too, for every name.
+    // Others behind the same address failing many times (a classroom) hold nobody else up.
     for (int i = 0; i < 20; ++i) {
         login("name" + std::to_string(i), "wrong-guess");
+        login("name" + std::to_string(i), "wrong-guess");
     }
-    EXPECT_NE(Utf8(login("张三", "secret1")).find(tooMany), std::string::npos);
+    EXPECT_EQ(login("张三", "secret1").status, 302);
 
     const std::string log = database.LogText();
     EXPECT_NE(log.find("Failed login for user name \"张三\" from 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Login throttled for user name \"张三\" from 127.0.0.1"), std::string::npos) << log;
     EXPECT_NE(log.find("\"name19\""), std::string::npos);
     EXPECT_EQ(log.find("wrong-guess"), std::string::npos);
 }
