@@ -167,8 +167,7 @@ TEST_F(ServiceDefenceTest, ATricklingRequestHeadIsClosedAtItsDeadline) {
     options.limits.idleTimeoutSeconds = 30;
     Start();
     HttpTestClient slow(port, 5000);
-    // A head begun and then stalled (a connection that sends nothing at all stays with the kernel
-    // until its first byte and takes no place here).
+    // A head begun and then stalled.
     HttpTestClient idle(port, 5000);
     idle.SendRaw("G");
     const std::string head = "GET /Topics.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,20 @@ namespace web {
 namespace {
 
 constexpr const char* ServerName = "墨禾问卷在线服务器";
+
+// libmicrohttpd parses the query into records of the connection's small memory pool right after
+// this callback; a query of a few hundred pairs exhausts the pool, and the connection then hangs
+// without an answer until a deadline ends it. The query is decoded from the copy taken here, with
+// its own limit and a proper refusal, so the library is given an empty one: the callback gets the
+// library's own buffer of the request line, where the query follows the "?".
+void SkipLibraryQueryParsing(const char* uri) {
+    if (uri == nullptr) {
+        return;
+    }
+    if (char* query = const_cast<char*>(std::strchr(uri, '?'))) {
+        query[1] = '\0';
+    }
+}
 
 }  // namespace
 
@@ -104,7 +119,9 @@ void* HttpServer::Impl::LogUri(void* cls, const char* uri, MHD_Connection* conne
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
         auto* watched = info ? static_cast<ConnectionWatch::Connection*>(info->socket_context) : nullptr;
-        return new RequestContext(uri ? uri : "", watched);
+        auto* context = new RequestContext(uri ? uri : "", watched);
+        SkipLibraryQueryParsing(uri);
+        return context;
     } catch (...) {
         static_cast<Impl*>(cls)->Report("out of memory for a request");
         return nullptr;
@@ -202,7 +219,8 @@ MHD_Result HttpServer::Impl::Dispatch(RequestContext& context, MHD_Connection* c
     try {
         request = AssembleRequest(context, connection, method, limits, *sessions);
     } catch (const TooManyParametersError&) {
-        return Refuse(context, connection, 413);
+        // The query was counted with the head; this is the form's.
+        return Refuse(context, connection, 400);
     } catch (const RequestDecodeError&) {
         return Refuse(context, connection, 400);
     }

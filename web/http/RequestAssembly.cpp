@@ -1,5 +1,7 @@
 #include "web/http/RequestAssembly.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 
 #include "web/http/ListenSocket.h"
@@ -21,6 +23,44 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, size_t keySi
     return MHD_YES;
 }
 
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// RFC 9112, 6.3: a request with both Transfer-Encoding and Content-Length, or with Content-Length
+// values that differ or are not a number, may be read as two requests by one server and as one by
+// another in front of it (request smuggling); it is refused and its connection closed.
+bool IsAmbiguouslyFramed(const std::vector<std::pair<std::string, std::string>>& headers) {
+    bool transferEncoding = false;
+    std::optional<std::string_view> length;
+    for (const auto& [name, value] : headers) {
+        if (SameName(name, "Transfer-Encoding")) {
+            transferEncoding = true;
+        } else if (SameName(name, "Content-Length")) {
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+                (length && *length != value)) {
+                return true;
+            }
+            length = value;
+        }
+    }
+    return transferEncoding && length.has_value();
+}
+
+// The pairs a query would give: its non-empty pieces between "&".
+std::size_t QueryPairCount(std::string_view query) {
+    std::size_t count = 0;
+    for (std::size_t start = 0; start <= query.size();) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos) {
+            end = query.size();
+        }
+        count += end > start ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
+}
+
 }  // namespace
 
 std::optional<int> RefusalOfHead(RequestContext& context, MHD_Connection* connection, std::string_view method,
@@ -39,6 +79,12 @@ std::optional<int> RefusalOfHead(RequestContext& context, MHD_Connection* connec
     }
     if (total > limits.maxHeaderBytes) {
         return 431;
+    }
+    if (IsAmbiguouslyFramed(context.headers)) {
+        return 400;
+    }
+    if (QueryPairCount(SplitTarget(context.target).query) > limits.maxParameters) {
+        return 414;
     }
     const char* contentLength = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
     if (contentLength != nullptr && std::strtoull(contentLength, nullptr, 10) > limits.maxBodyBytes) {

@@ -38,8 +38,9 @@ struct RequestContext {
     HttpResponse response;
 };
 
-// The status the request is refused with once its head is in (405, 414, 431, 413 for a declared
-// body too big), or nothing; collects the headers into the context.
+// The status the request is refused with once its head is in (405; 414 for a target too long or
+// with too many query parameters; 431; 400 for a body framed two ways or two lengths; 413 for a
+// declared body too big), or nothing; collects the headers into the context.
 std::optional<int> RefusalOfHead(RequestContext& context, MHD_Connection* connection, std::string_view method,
                                  std::string_view version, const HttpServerLimits& limits);
 
