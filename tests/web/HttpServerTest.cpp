@@ -139,6 +139,29 @@ TEST_F(HttpServerTest, ResponseCarriesServerNameTypeAndHeadersOnAKeptConnection)
     }
 }
 
+TEST_F(HttpServerTest, EveryAnswerForbidsFramingAndSniffingAndKeepsTheReferrerHome) {
+    Start();
+    m_handler.answer = [](const HttpRequest& request) {
+        if (request.Document() == "/own") {
+            HttpResponse response = HttpResponse::Html("x");
+            response.AddHeader("X-Frame-Options", "SAMEORIGIN");
+            return response;
+        }
+        return request.Document() == "/r" ? HttpResponse::Redirect("/") : HttpResponse::Html("page");
+    };
+    HttpTestClient client(m_port);
+    const HttpTestResponse refused = HttpTestClient::Get(m_port, "/%zz");
+    for (const HttpTestResponse& response :
+         {client.Request("GET", "/"), client.Request("GET", "/r"), refused}) {
+        EXPECT_EQ(response.Header("X-Frame-Options"), "DENY") << response.status;
+        EXPECT_EQ(response.Header("Content-Security-Policy"), "frame-ancestors 'none'") << response.status;
+        EXPECT_EQ(response.Header("Referrer-Policy"), "same-origin") << response.status;
+        EXPECT_EQ(response.Header("X-Content-Type-Options"), "nosniff") << response.status;
+        EXPECT_FALSE(response.HasHeader("Strict-Transport-Security")) << "only over HTTPS";
+    }
+    EXPECT_EQ(client.Request("GET", "/own").Header("X-Frame-Options"), "SAMEORIGIN");
+}
+
 TEST_F(HttpServerTest, HeadIsAnsweredLikeGetWithoutBody) {
     Start();
     m_handler.answer = [](const HttpRequest& request) {

@@ -265,9 +265,11 @@ TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) 
     const std::string base = "curl -k -s -i --max-time 10 https://127.0.0.1:" + std::to_string(port);
     const std::string list = CommandOutput(base + "/Topics.htm");
     EXPECT_EQ(list.rfind("HTTP/1.1 200", 0), 0u) << list.substr(0, 200);
+    EXPECT_NE(list.find("Strict-Transport-Security: max-age=31536000\r\n"), std::string::npos) << list;
     const std::string asked = CommandOutput(base + "/Topic-1.htm");
     EXPECT_NE(asked.find("QNRETURN=Topic-1.htm; Path=/; HttpOnly; SameSite=Lax; Secure"), std::string::npos)
         << asked;
+    EXPECT_NE(asked.find("Strict-Transport-Security: max-age=31536000\r\n"), std::string::npos) << asked;
     const std::string login =
         CommandOutput(base + "/Login.htm -H 'Origin: https://127.0.0.1:" + std::to_string(port) +
                       "' --data 'UserName=zhang&Password=secret1'");

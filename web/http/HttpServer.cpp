@@ -41,6 +41,26 @@ void SkipLibraryQueryParsing(const char* uri) {
     }
 }
 
+// Every answer, pages, files and refusals alike: no other site may frame our pages (a questionnaire
+// in a hidden frame can be answered by clicks the respondent never meant), addresses of our pages
+// are not passed to other sites, no type is guessed from the bytes, and over HTTPS the browser is
+// told to use nothing else for a year. A header the handler set itself is kept.
+void AddProtectionHeaders(HttpResponse& response, bool https) {
+    std::pair<const char*, const char*> headers[] = {
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Content-Security-Policy", "frame-ancestors 'none'"},
+        {"Referrer-Policy", "same-origin"},
+        {"Strict-Transport-Security", "max-age=31536000"},
+    };
+    for (const auto& [name, value] : headers) {
+        const bool hstsOverHttp = std::string_view(name) == "Strict-Transport-Security" && !https;
+        if (!hstsOverHttp && response.Header(name).empty()) {
+            response.AddHeader(name, value);
+        }
+    }
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -280,6 +300,7 @@ HttpResponse HttpServer::Impl::Run(const HttpRequest& request) {
 }
 
 MHD_Result HttpServer::Impl::Queue(MHD_Connection* connection, HttpResponse response) {
+    AddProtectionHeaders(response, https);
     MHD_Response* mhdResponse = MakeMhdResponse(response, serverName, copiedBytesInFlight);
     if (mhdResponse == nullptr) {
         Report("cannot create an HTTP response");
