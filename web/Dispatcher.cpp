@@ -288,15 +288,14 @@ HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
 
 std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& request, const std::string& n,
                                                           const TSiteSnapshot& snapshot) const {
-    SessionHandle& session = request.Session();
+    // A wrong address is not found, like any other; it says nothing about the visitor, whose session
+    // stays as it was (a stale bookmark must not log anyone out).
     if (!core::IsNumber(n)) {
-        LogoutSession(session);
-        return HttpResponse::Redirect("/");
+        return SendUtf8Page(request, NotFoundPage(request.Document()));
     }
     const std::int64_t index = ToInteger(n);
     if (index < 0 || index >= static_cast<std::int64_t>(snapshot.TopicPages.size())) {
-        LogoutSession(session);
-        return HttpResponse::Redirect("/");
+        return SendUtf8Page(request, NotFoundPage(request.Document()));
     }
     return CheckLogin(request, snapshot.Topics[static_cast<size_t>(index)]);
 }

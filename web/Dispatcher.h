@@ -63,7 +63,8 @@ private:
     HttpResponse RefusePost(const HttpRequest& request, const std::string& message) const;
     HttpResponse ServeFile(const HttpRequest& request) const;
     std::optional<HttpResponse> ServeUserPage(const HttpRequest& request, const std::string& path) const;
-    // A redirect when topic n may not be shown to this request, nothing when it may.
+    // The not-found page when there is no topic n, a login redirect when it may not be shown to this
+    // request, nothing when it may.
     std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n,
                                                  const TSiteSnapshot& snapshot) const;
     // A login redirect when this topic may not be shown to this request, nothing when it may.

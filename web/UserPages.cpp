@@ -24,6 +24,9 @@ constexpr const char* ContentPlaceholder = "#内容#";
 constexpr const char* UserInfoPlaceholder = "#用户信息#";
 
 constexpr const char* WrongLogin = "用户名或密码错误。";
+constexpr const char* LogoutForm =
+    "<form method=\"post\" action=\"Logout.htm\"><p>要退出当前登录的账号吗？</p>"
+    "<p><button type=\"submit\" name=\"btnLogout\">退出登录</button></p></form>";
 constexpr std::size_t MaxLoggedNameBytes = 64;
 
 std::string Fill(const TCachedPage& page, std::string_view placeholder, std::string_view value) {
@@ -201,7 +204,15 @@ TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64
     return TUserPageResult::Redirect(returnTo.empty() ? "/" : returnTo, forget);
 }
 
+// Logging out changes the session, so it takes a POST (which the dispatcher has checked to come
+// from our own pages): a link or a picture on another site must not log a respondent out. The
+// address itself, opened by a link or typed, shows the button that sends that POST.
 TUserPageResult TUserPages::Logout(const HttpRequest& request) {
+    if (request.Method() != "POST") {
+        return TUserPageResult::Page(TQuestionnaire::FillTemplate(
+            m_engine.Template("Result.htm"),
+            {{"#标题#", "退出登录"}, {"#子标题#", "退出登录"}, {"#内容#", LogoutForm}}));
+    }
     LogoutSession(request.Session());
     return TUserPageResult::Redirect("/");
 }

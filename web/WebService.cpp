@@ -17,12 +17,15 @@ namespace web {
 
 namespace {
 
-// The user pages are reached from the navigation: a guest may log in, a user sees his data or leaves.
+// The user pages are reached from the navigation: a guest may log in, a user sees his data or leaves
+// (by a POST: logging out by a link could be done by any page elsewhere).
 // Styled inline: the links stand on the navigation bar's dark background in every template.
 constexpr const char* GuestLinks = " <a href=\"Login.htm\" style=\"color:#fff;margin-left:8px\">登录</a>";
 constexpr const char* UserLinks =
     " <a href=\"UserInfo.htm\" style=\"color:#fff;margin-left:8px\">我的信息</a>"
-    " <a href=\"Logout.htm\" style=\"color:#fff;margin-left:8px\">退出</a>";
+    " <form method=\"post\" action=\"Logout.htm\" style=\"display:inline;margin:0\"><button type=\"submit\" "
+    "style=\"color:#fff;background:none;border:0;padding:0;margin-left:8px;font:inherit;cursor:pointer;"
+    "text-decoration:underline\">退出</button></form>";
 
 // A file named relative to the program folder (or absolute), read whole.
 std::string ReadPemFile(const core::ProgramPaths& paths, const std::string& name) {

@@ -104,7 +104,9 @@ TEST_F(ServiceDefenceTest, GuestsKeepTheGuestNavigation) {
     EXPECT_TRUE(ShowsGuestNavigation(Get("/Topic-0.htm", "IDHTTPSESSIONID=" + bare->Id())));
     const std::string user = LogIn();
     EXPECT_FALSE(ShowsGuestNavigation(Get("/Topics.htm", user)));
-    Get("/Logout.htm", user);
+    EXPECT_FALSE(ShowsGuestNavigation(Get("/Logout.htm", user))) << "asking is not logging out";
+    HttpTestClient::Post(port, "/Logout.htm", "", "application/x-www-form-urlencoded",
+                         "Cookie: " + user + "\r\n");
     EXPECT_TRUE(ShowsGuestNavigation(Get("/Topics.htm", user)));
 }
 

@@ -94,7 +94,7 @@ TEST_F(WebAttackTest, OversizedPostsAreNotStoredAsSent) {
     for (int i = 0; i < 20000; ++i) {
         manyValues += "&QuestionID-3=A";
     }
-    EXPECT_EQ(Post("/PostQuestionnaire", manyValues).status, 413);
+    EXPECT_EQ(Post("/PostQuestionnaire", manyValues).status, 400);
     // Question 3 has four options; question 2 takes one letter per value.
     for (const std::string& refused :
          {topic + "&QuestionID-3=A&QuestionID-3=B&QuestionID-3=C&QuestionID-3=D"

@@ -69,11 +69,14 @@ TEST_F(WebServiceTest, TopicPagesByIndexAndRefusedIndexes) {
     EXPECT_EQ(third.status, 200);
     EXPECT_NE(Utf8(third).find("name=\"TopicID\" value=\"10\""), std::string::npos);
     EXPECT_NE(Utf8(third).find("PostQuestionnaire"), std::string::npos);
+    // A wrong index is a page not found, and a logged-in visitor stays logged in.
+    const std::string cookie = LogIn();
     for (const char* target : {"/topic-.htm", "/topic-x.htm", "/topic--1.htm", "/topic-12.htm"}) {
-        const auto refused = Get(target);
-        EXPECT_EQ(refused.status, 302) << target;
-        EXPECT_EQ(refused.Header("Location"), "/") << target;
+        const auto refused = Get(target, cookie);
+        EXPECT_NE(Utf8(refused).find("未找到文件"), std::string::npos) << target;
+        EXPECT_FALSE(refused.HasHeader("Location")) << target;
     }
+    EXPECT_EQ(Get("/Topic-1.htm", cookie).status, 200);
 }
 
 TEST_F(WebServiceTest, VerifiedTopicAsksForLoginAndOpensAfterIt) {
@@ -202,7 +205,19 @@ TEST_F(WebServiceTest, UserPagesShowOnlyTheUsersOwnAnswers) {
     EXPECT_NE(Utf8(own).find("您的得分"), std::string::npos);
     const auto foreign = Get("/UserAnswerInfo.htm?JoinUserID=2", cookie);
     EXPECT_EQ(Utf8(foreign).find("您的得分"), std::string::npos);
-    const auto loggedOut = Get("/Logout.htm", cookie);
+}
+
+TEST_F(WebServiceTest, LogoutTakesAPostFromOurOwnPages) {
+    const std::string cookie = LogIn();
+    // A link, a picture or a prefetch only shows the button.
+    const auto asked = Get("/Logout.htm", cookie);
+    EXPECT_EQ(asked.status, 200);
+    EXPECT_NE(Utf8(asked).find("<form method=\"post\" action=\"Logout.htm\">"), std::string::npos);
+    EXPECT_NE(Utf8(asked).find("退出登录</button>"), std::string::npos);
+    EXPECT_EQ(Post("/Logout.htm", "", cookie, "Origin: http://evil.example\r\n").status, 403);
+    EXPECT_EQ(Get("/Topic-1.htm", cookie).status, 200) << "still logged in";
+
+    const auto loggedOut = Post("/Logout.htm", "", cookie, "Origin: http://127.0.0.1\r\n");
     EXPECT_EQ(loggedOut.Header("Location"), "/");
     EXPECT_EQ(Get("/Topic-1.htm", cookie).Header("Location"), "Login.htm");
 }
