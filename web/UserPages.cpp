@@ -112,8 +112,11 @@ void LogoutSession(SessionHandle& session) {
 }
 
 TUserPages::TUserPages(TQuestionnaire& engine, bool allowRegistration, TLoginThrottleOptions throttle,
-                       core::Clock clock)
-    : m_engine(engine), m_allowRegistration(allowRegistration), m_throttle(throttle, std::move(clock)) {}
+                       core::Clock clock, unsigned registrationsPerHour)
+    : m_engine(engine),
+      m_allowRegistration(allowRegistration),
+      m_throttle(throttle, clock),
+      m_registrations(registrationsPerHour, clock) {}
 
 std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, const std::string& path) {
     if (path == "login.htm") {
@@ -232,12 +235,21 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
     if (core::Utf8CharacterCount(password) < MinPasswordLength) {
         return std::string(core::PasswordTooShort);
     }
+    if (core::Utf8CharacterCount(password) > core::MaxPasswordLength) {
+        return "密码不能超过 " + std::to_string(core::MaxPasswordLength) + " 个字符。";
+    }
     if (password != request.Parameter("Password2")) {
         return "两次输入的密码不一致。";
     }
     const std::string sex = request.Parameter("Sex");
     if (!sex.empty() && sex != "男" && sex != "女") {
         return "性别只能是“男”或“女”。";
+    }
+    for (const char* field : {"Name", "Nickname", "Unit", "EMail", "Phone"}) {
+        if (const std::string fault = core::UserFieldLengthFault(field, request.Parameter(field));
+            !fault.empty()) {
+            return fault + "。";
+        }
     }
     return {};
 }
@@ -265,6 +277,28 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
     if (const std::string error = RegisterError(request); !error.empty()) {
         return RegisterForm(error);
     }
+    if (!m_registrations.TryTake(request.PeerIp())) {
+        m_engine.Log().Log("Registration refused for " + request.PeerIp() + ": " +
+                           std::to_string(m_registrations.PerHour()) + " accounts in the last hour");
+        return RegisterForm("同一地址每小时最多注册 " + std::to_string(m_registrations.PerHour()) +
+                            " 个账号，请稍后再试。");
+    }
+    const std::string userName = request.Parameter("UserName");
+    std::int64_t userId = 0;
+    try {
+        userId = AddUser(request);
+    } catch (...) {
+        m_registrations.GiveBack(request.PeerIp());
+        throw;
+    }
+    if (userId == 0) {
+        m_registrations.GiveBack(request.PeerIp());
+        return RegisterForm("用户名已被注册，请换一个。");
+    }
+    return CompleteLogin(request, userId, userName, "0");
+}
+
+std::int64_t TUserPages::AddUser(const HttpRequest& request) {
     const std::string userName = request.Parameter("UserName");
     const std::string hash = core::HashPassword(request.Parameter("Password"));
     core::TSqliteConnection& connection = m_engine.Database().Connection();
@@ -272,7 +306,7 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
     {
         core::TTransaction transaction(connection);
         if (NameIsTaken(connection, userName)) {
-            return RegisterForm("用户名已被注册，请换一个。");
+            return 0;
         }
         connection.Execute(
             "INSERT INTO User (Username, Password, Name, Nickname, Sex, Unit, EMail, Phone, IP, CreateDate, "
@@ -283,7 +317,7 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
         userId = connection.LastInsertRowId();
         transaction.Commit();
     }
-    return CompleteLogin(request, userId, userName, "0");
+    return userId;
 }
 
 std::optional<std::int64_t> TUserPages::LoggedInUser(const HttpRequest& request) const {

@@ -77,7 +77,7 @@ TWebService::TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, c
       m_server(std::make_unique<HttpServer>(*m_handler, options.limits, options.sessions)),
       m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log, options.engineClock)),
       m_userPages(std::make_unique<TUserPages>(*m_engine, options.allowRegistration, options.loginThrottle,
-                                               options.clock)),
+                                               options.clock, options.registrationsPerHour)),
       m_dispatcher(std::make_unique<TDispatcher>(*m_engine, *m_userPages, paths.WebFolder(), log)),
       m_options(options),
       m_paths(paths),

@@ -193,6 +193,58 @@ TEST_F(WebServiceTest, RegistrationLogsTheNewUserInWithAHashedPassword) {
     EXPECT_NE(Utf8(info).find("&lt;b&gt;王&lt;/b&gt;"), std::string::npos);
 }
 
+TEST_F(WebServiceTest, RegistrationKeepsEveryFieldWithinItsLengthAndNamesTheOneThatIsNot) {
+    struct Case {
+        const char* field;
+        std::string value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Name", "一二三四五六七八九十一", "姓名不能超过 10 个字符。"},
+        {"Nickname", std::string(21, 'n'), "昵称不能超过 20 个字符。"},
+        {"Unit", std::string(31, 'u'), "单位不能超过 30 个字符。"},
+        {"EMail", std::string(300000, 'e'), "电子邮件不能超过 30 个字符。"},
+        {"Phone", std::string(31, '1'), "电话不能超过 30 个字符。"},
+        {"Password", std::string(129, 'p'), "密码不能超过 128 个字符。"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> fields = {
+            {"UserName", "王五"}, {"Password", "abcdef"}, {"Password2", "abcdef"}};
+        if (std::string(c.field) == "Password") {
+            fields = {{"UserName", "王五"}, {"Password", c.value}, {"Password2", c.value}};
+        } else {
+            fields.emplace_back(c.field, c.value);
+        }
+        EXPECT_NE(Utf8(Post("/Register.htm", Form(fields))).find(c.message), std::string::npos) << c.field;
+    }
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 1);
+    const auto atTheLimits = Post("/Register.htm", Form({{"UserName", "王五"},
+                                                         {"Password", std::string(128, 'p')},
+                                                         {"Password2", std::string(128, 'p')},
+                                                         {"Name", "一二三四五六七八九十"},
+                                                         {"EMail", std::string(30, 'e')}}));
+    EXPECT_EQ(atTheLimits.status, 302);
+}
+
+TEST_F(WebServiceTest, AnAddressRegistersAtMostTenAccountsAnHour) {
+    auto registerName = [&](const std::string& name) {
+        return Post("/Register.htm",
+                    Form({{"UserName", name}, {"Password", "abcdef"}, {"Password2", "abcdef"}}));
+    };
+    // A name already taken gives its place back.
+    EXPECT_NE(Utf8(registerName("张三")).find("用户名已被注册"), std::string::npos);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(registerName("user" + std::to_string(i)).status, 302) << i;
+    }
+    const auto refused = registerName("user10");
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_NE(Utf8(refused).find("同一地址每小时最多注册 10 个账号"), std::string::npos);
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 11);
+    EXPECT_NE(database.LogText().find("Registration refused for 127.0.0.1"), std::string::npos);
+    clock.Advance(60 * 60);
+    EXPECT_EQ(registerName("user10").status, 302);
+}
+
 TEST_F(WebServiceTest, UserPagesShowOnlyTheUsersOwnAnswers) {
     EXPECT_EQ(Get("/UserInfo.htm").Header("Location"), "Login.htm");
     const std::string cookie = LogIn();
