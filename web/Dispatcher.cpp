@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* TopicListDocument = "topics.htm";
 constexpr const char* PostDocument = "postquestionnaire";
+// The registration form with every field at its longest is below 2 KB, even percent-encoded.
+constexpr std::size_t UserFormBodyBytes = 64 * 1024;
 
 // A page number or topic index that passed IsNumber must still be a whole number; "1.5" or "1e2"
 // fail here, and the failure answers the request with status 500 and this text.
@@ -157,6 +159,12 @@ bool TDispatcher::IsSlow(const HttpRequest& request) const {
     }
     const std::string path = RoutePath(request.Document());
     return path == PostDocument || IsDatabaseUserPage(path);
+}
+
+std::size_t TDispatcher::MaxBodyBytes(const std::string& document) const {
+    const std::string path = RoutePath(document);
+    const bool userForm = path == "login.htm" || path == "register.htm" || path == "logout.htm";
+    return userForm ? UserFormBodyBytes : SIZE_MAX;
 }
 
 void TDispatcher::OnException(const std::string& message) {

@@ -43,6 +43,8 @@ public:
     HttpResponse Handle(const HttpRequest& request) override;
     // Posts and the user pages wait for the request lock, so they leave the polling threads.
     bool IsSlow(const HttpRequest& request) const override;
+    // The user pages' forms are small: a megabyte sent to them is refused before it is read.
+    std::size_t MaxBodyBytes(const std::string& document) const override;
     // HTTPServerException
     void OnException(const std::string& message) override;
 

@@ -28,6 +28,9 @@ constexpr const char* LogoutForm =
     "<form method=\"post\" action=\"Logout.htm\"><p>要退出当前登录的账号吗？</p>"
     "<p><button type=\"submit\" name=\"btnLogout\">退出登录</button></p></form>";
 constexpr std::size_t MaxLoggedNameBytes = 64;
+// Far beyond the 20 characters an account's name may have, also for names typed into the table
+// browser, which keeps no length.
+constexpr std::size_t MaxLookedUpNameBytes = 1024;
 
 std::string Fill(const TCachedPage& page, std::string_view placeholder, std::string_view value) {
     std::string html = page.Utf8;
@@ -162,6 +165,13 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
         m_engine.Log().Log("Login throttled for user name \"" + LoggedName(userName) + "\" from " +
                            request.PeerIp() + ": " + std::to_string(wait) + " s to wait");
         return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。");
+    }
+    if (userName.size() > MaxLookedUpNameBytes) {
+        // No account has such a name (the rules allow 20 characters), and that is no secret: it is
+        // counted as a failure without a look-up or a hash, so a flood of them is answered at once
+        // and holds no memory while it waits for the hashing.
+        LoginFailed(userName, request.PeerIp(), false);
+        return LoginForm(WrongLogin);
     }
     auto user = m_engine.Database().Query(
         "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;",

@@ -64,6 +64,9 @@ public:
 
     HttpResponse Handle(const HttpRequest& request) override { return m_dispatcher->Handle(request); }
     bool IsSlow(const HttpRequest& request) const override { return m_dispatcher->IsSlow(request); }
+    std::size_t MaxBodyBytes(const std::string& document) const override {
+        return m_dispatcher->MaxBodyBytes(document);
+    }
     void OnException(const std::string& message) override { m_errors.Log(message); }
 
 private:

@@ -27,6 +27,11 @@ public:
     std::function<HttpResponse(const HttpRequest&)> answer;
     std::atomic<int> calls{0};
 
+    // "/small" takes bodies of 10 bytes at most.
+    std::size_t MaxBodyBytes(const std::string& document) const override {
+        return document == "/small" ? 10 : SIZE_MAX;
+    }
+
     HttpResponse Handle(const HttpRequest& request) override {
         ++calls;
         return answer ? answer(request) : HttpResponse::Html("ok");
@@ -215,6 +220,8 @@ TEST_F(HttpServerTest, RequestsBeyondLimitsOrMalformedAreRefusedWithoutCallingTh
          true},
         {"declared body too big", "POST /p HTTP/1.1\r\n" + host + form + "Content-Length: 5000\r\n\r\n", 413,
          true},
+        {"body too big for its document",
+         "POST /sm%61ll HTTP/1.1\r\n" + host + form + "Content-Length: 11\r\n\r\na=123456789", 413, true},
         {"chunked body too big",
          "POST /p HTTP/1.1\r\n" + host + form + "Transfer-Encoding: chunked\r\n\r\n1388\r\n" +
              std::string(5000, 'x') + "\r\n0\r\n\r\n",
@@ -261,8 +268,9 @@ TEST_F(HttpServerTest, RequestsBeyondLimitsOrMalformedAreRefusedWithoutCallingTh
     EXPECT_EQ(client.Request("GET", "/", {}, "X-Big: " + std::string(7900, 'b') + "\r\n").status, 200);
     EXPECT_EQ(client.Request("POST", "/p", std::string(4096, 'x')).status, 200);
     EXPECT_EQ(client.Request("POST", "/p", "a=1", "Content-Length: 3\r\n").status, 200);
+    EXPECT_EQ(client.Request("POST", "/small", "a=12345678").status, 200);
     EXPECT_EQ(client.Request("GET", "/?" + pairs(400)).status, 200);
-    EXPECT_EQ(m_handler.calls, 4);
+    EXPECT_EQ(m_handler.calls, 5);
 }
 
 TEST_F(HttpServerTest, ThrowingHandlerGives500WithTheTextAndReportsIt) {

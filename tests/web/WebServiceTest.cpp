@@ -203,7 +203,7 @@ TEST_F(WebServiceTest, RegistrationKeepsEveryFieldWithinItsLengthAndNamesTheOneT
         {"Name", "一二三四五六七八九十一", "姓名不能超过 10 个字符。"},
         {"Nickname", std::string(21, 'n'), "昵称不能超过 20 个字符。"},
         {"Unit", std::string(31, 'u'), "单位不能超过 30 个字符。"},
-        {"EMail", std::string(300000, 'e'), "电子邮件不能超过 30 个字符。"},
+        {"EMail", std::string(30000, 'e'), "电子邮件不能超过 30 个字符。"},
         {"Phone", std::string(31, '1'), "电话不能超过 30 个字符。"},
         {"Password", std::string(129, 'p'), "密码不能超过 128 个字符。"},
     };
@@ -217,6 +217,9 @@ TEST_F(WebServiceTest, RegistrationKeepsEveryFieldWithinItsLengthAndNamesTheOneT
         }
         EXPECT_NE(Utf8(Post("/Register.htm", Form(fields))).find(c.message), std::string::npos) << c.field;
     }
+    // A form far beyond what the page sends is not even read.
+    EXPECT_EQ(Post("/Register.htm", Form({{"UserName", "王五"}, {"Note", std::string(300000, 'n')}})).status,
+              413);
     EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 1);
     const auto atTheLimits = Post("/Register.htm", Form({{"UserName", "王五"},
                                                          {"Password", std::string(128, 'p')},

@@ -2,6 +2,7 @@
 
 #include <microhttpd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -87,6 +88,7 @@ struct HttpServer::Impl {
     MHD_Result OnAccess(RequestContext& context, MHD_Connection* connection, const char* method,
                         const char* version, const char* uploadData, size_t* uploadSize);
     MHD_Result Receive(RequestContext& context, const char* uploadData, size_t* uploadSize);
+    std::size_t BodyLimitFor(const std::string& target) noexcept;
     MHD_Result Dispatch(RequestContext& context, MHD_Connection* connection, const char* method);
     MHD_Result HandOver(RequestContext& context, MHD_Connection* connection, HttpRequest request);
     HttpResponse Run(const HttpRequest& request);
@@ -196,6 +198,7 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
             if (context.connection != nullptr) {
                 context.connection->HeadReceived(std::chrono::steady_clock::now());
             }
+            context.maxBodyBytes = BodyLimitFor(context.target);
             if (std::optional<int> status = RefusalOfHead(context, connection, method, version, limits)) {
                 // Answering now closes the connection, which is right for a request refused before
                 // its body was read.
@@ -210,7 +213,7 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
             if (context.connection != nullptr) {
                 context.connection->BodyComplete();
             }
-            if (context.bodyBytesSeen > limits.maxBodyBytes) {
+            if (context.bodyBytesSeen > context.maxBodyBytes) {
                 return Refuse(context, connection, 413);
             }
             return Dispatch(context, connection, method);
@@ -225,8 +228,16 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
     return MHD_NO;
 }
 
+std::size_t HttpServer::Impl::BodyLimitFor(const std::string& target) noexcept {
+    try {
+        return std::min(limits.maxBodyBytes, handler.MaxBodyBytes(DecodeDocument(SplitTarget(target).path)));
+    } catch (...) {
+        return limits.maxBodyBytes;  // a path that does not decode is refused once the body is in
+    }
+}
+
 MHD_Result HttpServer::Impl::Receive(RequestContext& context, const char* uploadData, size_t* uploadSize) {
-    if (!ReceiveBody(context, uploadData, *uploadSize, limits)) {
+    if (!ReceiveBody(context, uploadData, *uploadSize)) {
         return MHD_NO;
     }
     *uploadSize = 0;
