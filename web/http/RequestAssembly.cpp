@@ -1,7 +1,5 @@
 #include "web/http/RequestAssembly.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "web/http/ListenSocket.h"
@@ -21,44 +19,6 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, size_t keySi
     auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(cls);
     headers->emplace_back(std::string(key, keySize), value ? std::string(value, valueSize) : std::string{});
     return MHD_YES;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// RFC 9112, 6.3: a request with both Transfer-Encoding and Content-Length, or with Content-Length
-// values that differ or are not a number, may be read as two requests by one server and as one by
-// another in front of it (request smuggling); it is refused and its connection closed.
-bool IsAmbiguouslyFramed(const std::vector<std::pair<std::string, std::string>>& headers) {
-    bool transferEncoding = false;
-    std::optional<std::string_view> length;
-    for (const auto& [name, value] : headers) {
-        if (SameName(name, "Transfer-Encoding")) {
-            transferEncoding = true;
-        } else if (SameName(name, "Content-Length")) {
-            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
-                (length && *length != value)) {
-                return true;
-            }
-            length = value;
-        }
-    }
-    return transferEncoding && length.has_value();
-}
-
-// The pairs a query would give: its non-empty pieces between "&".
-std::size_t QueryPairCount(std::string_view query) {
-    std::size_t count = 0;
-    for (std::size_t start = 0; start <= query.size();) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string_view::npos) {
-            end = query.size();
-        }
-        count += end > start ? 1 : 0;
-        start = end + 1;
-    }
-    return count;
 }
 
 }  // namespace
