@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,9 +60,12 @@ ListenSocket OpenListenSocket(const std::string& ip, int port, int backlog) {
     // A restart right after a stop must not fail on connections still in TIME_WAIT.
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // No TCP_DEFER_ACCEPT: the kernel would keep a connection that sends nothing for its SYN-ACK
-    // retries (15 s for 10 s asked) before the server sees it, and the head deadline could only
-    // start then. Accepted at once, a silent connection ends at the head deadline.
+    // A connection is handed over only once its first bytes are in: the request is then read at
+    // once, without first waiting for it in the epoll set, and connections that send nothing stay
+    // with the kernel instead of taking places of ours. Only advice: without it the server works
+    // the same. Kept short (see DeferAcceptSeconds), so a silent connection still ends in time.
+    int deferSeconds = DeferAcceptSeconds;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, backlog) != 0) {
         int error = errno;
         ::close(fd);
