@@ -72,6 +72,7 @@ void TQuestionnaireService::Renew(core::TSqliteDB& db) {
     // HTTPS when Config.ini names a certificate and key.
     const core::ServiceConfig config = core::ConfigStore(m_paths.ConfigPath()).Read();
     web::TWebServiceOptions options;
+    options.registrationsPerHour = config.registrationsPerHour;
     options.tlsCertificateFile = config.tlsCertificate;
     options.tlsKeyFile = config.tlsKey;
     options.tlsPriorities = config.tlsPriorities;

@@ -10,6 +10,7 @@
 
 #include "core/AddressText.h"
 #include "core/AsciiText.h"
+#include "core/NumberText.h"
 #include "core/PrivateFile.h"
 
 namespace core {
@@ -47,6 +48,12 @@ int ReadPort(const std::string& value) {
     return ParsePort(value).value_or(ServiceConfig{}.port);
 }
 
+// A count that is not a whole number from 0 to 1,000,000 keeps the default.
+unsigned ReadCount(const std::string& value, unsigned fallback) {
+    const auto count = ParseInteger(value);
+    return count && *count >= 0 && *count <= 1000000 ? static_cast<unsigned>(*count) : fallback;
+}
+
 }  // namespace
 
 ServiceConfig ConfigStore::Read() const {
@@ -72,6 +79,8 @@ ServiceConfig ConfigStore::Read() const {
             config.templateName = value;
         } else if (EqualsNoCase(key, "Registration")) {
             config.allowRegistration = value == "1";
+        } else if (EqualsNoCase(key, "RegistrationsPerHour")) {
+            config.registrationsPerHour = ReadCount(value, DefaultRegistrationsPerHour);
         } else if (EqualsNoCase(key, "DatabaseKeyFile")) {
             config.databaseKeyFile = value;
         } else if (EqualsNoCase(key, "TLSCertificate")) {
@@ -100,6 +109,9 @@ void ConfigStore::Write(const ServiceConfig& config) const {
     out << "[Global]\r\nIP=" << config.ip << "\r\nPort=" << config.port
         << "\r\nTemplate=" << config.templateName << "\r\nRegistration=" << (config.allowRegistration ? 1 : 0)
         << "\r\n";
+    if (config.registrationsPerHour != DefaultRegistrationsPerHour) {
+        out << "RegistrationsPerHour=" << config.registrationsPerHour << "\r\n";
+    }
     if (!config.databaseKeyFile.empty()) {
         out << "DatabaseKeyFile=" << config.databaseKeyFile << "\r\n";
     }

@@ -3,11 +3,14 @@
 // "Registration" (respondents may create their own accounts, 0 or 1, off unless set) and
 // "DatabaseKeyFile" (a file holding the database key; relative to the program folder), and
 // "TLSCertificate" / "TLSKey": PEM files (relative to the program folder) for serving HTTPS, and
-// "TLSPriorities": a GnuTLS priority string for a site that must serve older clients.
+// "TLSPriorities": a GnuTLS priority string for a site that must serve older clients; and
+// "RegistrationsPerHour".
 
 #include <string>
 
 namespace core {
+
+inline constexpr unsigned DefaultRegistrationsPerHour = 10;
 
 struct ServiceConfig {
     std::string ip;
@@ -18,6 +21,8 @@ struct ServiceConfig {
     std::string tlsCertificate;
     std::string tlsKey;
     std::string tlsPriorities{};  // empty: TLS 1.2 and 1.3 with forward-secret AEAD suites only
+    // "RegistrationsPerHour": self-registrations one address may make in any hour (0: no limit).
+    unsigned registrationsPerHour = DefaultRegistrationsPerHour;
 };
 
 class ConfigStore {

@@ -1,6 +1,26 @@
 #include "core/UserAccountRules.h"
 
+#include "core/Gbk.h"
+
 namespace core {
+
+std::size_t UserFieldMaxLength(std::string_view column) {
+    for (const TUserFieldLength& field : UserFieldLengths) {
+        if (field.column == column) {
+            return field.maxCharacters;
+        }
+    }
+    return 0;
+}
+
+std::string UserFieldLengthFault(std::string_view column, std::string_view text) {
+    for (const TUserFieldLength& field : UserFieldLengths) {
+        if (field.column == column && Utf8CharacterCount(text) > field.maxCharacters) {
+            return std::string(field.caption) + "不能超过 " + std::to_string(field.maxCharacters) + " 个字符";
+        }
+    }
+    return {};
+}
 
 bool IsAcceptableUserName(std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {

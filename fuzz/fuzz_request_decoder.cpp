@@ -2,10 +2,13 @@
 // first newline into a target and a body. Every decoded text must be valid UTF-8 and the count bound
 // must hold; anything else aborts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Gbk.h"
@@ -28,10 +31,32 @@ void DecodeTarget(std::string_view target, std::vector<web::HttpParameter>& para
         Check(core::IsValidUtf8(web::DecodeDocument(parts.path)));
     } catch (const web::RequestDecodeError&) {
     }
+    const std::size_t before = parameters.size();
     try {
         web::AppendParameters(parts.query, parameters, MaxParameters);
+        // The count taken with the request head is the count the decoding gives.
+        Check(parameters.size() - before == web::QueryPairCount(parts.query));
+    } catch (const web::TooManyParametersError&) {
+        Check(web::QueryPairCount(parts.query) > MaxParameters - before);
     } catch (const web::RequestDecodeError&) {
     }
+}
+
+// The body's lines as "name: value" headers: the framing check must not crash on any of them, and a
+// lone well-formed length is never ambiguous.
+void CheckFraming(std::string_view body) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    for (std::size_t start = 0; start < body.size() && headers.size() < 16;) {
+        std::size_t end = std::min(body.find('\n', start), body.size());
+        std::string_view line = body.substr(start, end - start);
+        const std::size_t colon = line.find(':');
+        headers.emplace_back(std::string(line.substr(0, colon)), colon == std::string_view::npos
+                                                                     ? std::string()
+                                                                     : std::string(line.substr(colon + 1)));
+        start = end + 1;
+    }
+    web::IsAmbiguouslyFramed(headers);
+    Check(!web::IsAmbiguouslyFramed({{"Content-Length", "12"}}));
 }
 
 }  // namespace
@@ -54,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(core::IsValidUtf8(parameter.name) && core::IsValidUtf8(parameter.value));
     }
     web::IsFormContentType(body);
+    CheckFraming(body);
     return 0;
 }

@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* TopicListDocument = "topics.htm";
 constexpr const char* PostDocument = "postquestionnaire";
+// The registration form with every field at its longest is below 2 KB, even percent-encoded.
+constexpr std::size_t UserFormBodyBytes = 64 * 1024;
 
 // A page number or topic index that passed IsNumber must still be a whole number; "1.5" or "1e2"
 // fail here, and the failure answers the request with status 500 and this text.
@@ -159,6 +161,12 @@ bool TDispatcher::IsSlow(const HttpRequest& request) const {
     return path == PostDocument || IsDatabaseUserPage(path);
 }
 
+std::size_t TDispatcher::MaxBodyBytes(const std::string& document) const {
+    const std::string path = RoutePath(document);
+    const bool userForm = path == "login.htm" || path == "register.htm" || path == "logout.htm";
+    return userForm ? UserFormBodyBytes : SIZE_MAX;
+}
+
 void TDispatcher::OnException(const std::string& message) {
     m_errorLog.Log(message);
 }
@@ -288,15 +296,14 @@ HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
 
 std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& request, const std::string& n,
                                                           const TSiteSnapshot& snapshot) const {
-    SessionHandle& session = request.Session();
+    // A wrong address is not found, like any other; it says nothing about the visitor, whose session
+    // stays as it was (a stale bookmark must not log anyone out).
     if (!core::IsNumber(n)) {
-        LogoutSession(session);
-        return HttpResponse::Redirect("/");
+        return SendUtf8Page(request, NotFoundPage(request.Document()));
     }
     const std::int64_t index = ToInteger(n);
     if (index < 0 || index >= static_cast<std::int64_t>(snapshot.TopicPages.size())) {
-        LogoutSession(session);
-        return HttpResponse::Redirect("/");
+        return SendUtf8Page(request, NotFoundPage(request.Document()));
     }
     return CheckLogin(request, snapshot.Topics[static_cast<size_t>(index)]);
 }

@@ -43,6 +43,8 @@ public:
     HttpResponse Handle(const HttpRequest& request) override;
     // Posts and the user pages wait for the request lock, so they leave the polling threads.
     bool IsSlow(const HttpRequest& request) const override;
+    // The user pages' forms are small: a megabyte sent to them is refused before it is read.
+    std::size_t MaxBodyBytes(const std::string& document) const override;
     // HTTPServerException
     void OnException(const std::string& message) override;
 
@@ -63,7 +65,8 @@ private:
     HttpResponse RefusePost(const HttpRequest& request, const std::string& message) const;
     HttpResponse ServeFile(const HttpRequest& request) const;
     std::optional<HttpResponse> ServeUserPage(const HttpRequest& request, const std::string& path) const;
-    // A redirect when topic n may not be shown to this request, nothing when it may.
+    // The not-found page when there is no topic n, a login redirect when it may not be shown to this
+    // request, nothing when it may.
     std::optional<HttpResponse> CheckTopicAccess(const HttpRequest& request, const std::string& n,
                                                  const TSiteSnapshot& snapshot) const;
     // A login redirect when this topic may not be shown to this request, nothing when it may.

@@ -24,7 +24,13 @@ constexpr const char* ContentPlaceholder = "#内容#";
 constexpr const char* UserInfoPlaceholder = "#用户信息#";
 
 constexpr const char* WrongLogin = "用户名或密码错误。";
+constexpr const char* LogoutForm =
+    "<form method=\"post\" action=\"Logout.htm\"><p>要退出当前登录的账号吗？</p>"
+    "<p><button type=\"submit\" name=\"btnLogout\">退出登录</button></p></form>";
 constexpr std::size_t MaxLoggedNameBytes = 64;
+// Far beyond the 20 characters an account's name may have, also for names typed into the table
+// browser, which keeps no length.
+constexpr std::size_t MaxLookedUpNameBytes = 1024;
 
 std::string Fill(const TCachedPage& page, std::string_view placeholder, std::string_view value) {
     std::string html = page.Utf8;
@@ -85,6 +91,15 @@ std::string MarksSection(core::TSqliteDB& db, std::int64_t joinUserId) {
            core::HtmlEscape(evaluation->FieldAsString(1)) + "</b></font><br>" + lines;
 }
 
+// The name as typed, cut short; never the password.
+std::string LoggedName(const std::string& userName) {
+    std::size_t cut = std::min(userName.size(), MaxLoggedNameBytes);
+    while (cut < userName.size() && (static_cast<unsigned char>(userName[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return userName.substr(0, cut);
+}
+
 }  // namespace
 
 void LogoutSession(SessionHandle& session) {
@@ -100,8 +115,11 @@ void LogoutSession(SessionHandle& session) {
 }
 
 TUserPages::TUserPages(TQuestionnaire& engine, bool allowRegistration, TLoginThrottleOptions throttle,
-                       core::Clock clock)
-    : m_engine(engine), m_allowRegistration(allowRegistration), m_throttle(throttle, std::move(clock)) {}
+                       core::Clock clock, unsigned registrationsPerHour)
+    : m_engine(engine),
+      m_allowRegistration(allowRegistration),
+      m_throttle(throttle, clock),
+      m_registrations(registrationsPerHour, clock) {}
 
 std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, const std::string& path) {
     if (path == "login.htm") {
@@ -144,7 +162,16 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
     }
     // Checked before the password, so a refused try tells nothing and costs no hashing.
     if (const std::time_t wait = m_throttle.WaitBefore(userName, request.PeerIp()); wait > 0) {
+        m_engine.Log().Log("Login throttled for user name \"" + LoggedName(userName) + "\" from " +
+                           request.PeerIp() + ": " + std::to_string(wait) + " s to wait");
         return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。");
+    }
+    if (userName.size() > MaxLookedUpNameBytes) {
+        // No account has such a name (the rules allow 20 characters), and that is no secret: it is
+        // counted as a failure without a look-up or a hash, so a flood of them is answered at once
+        // and holds no memory while it waits for the hashing.
+        LoginFailed(userName, request.PeerIp(), false);
+        return LoginForm(WrongLogin);
     }
     auto user = m_engine.Database().Query(
         "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;",
@@ -152,27 +179,21 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
     if (!user || user->RowCount() == 0) {
         // The same effort and the same answer as a wrong password: a name's existence is not told.
         core::VerifyAgainstDummyHash(password);
-        LoginFailed(userName, request.PeerIp());
+        LoginFailed(userName, request.PeerIp(), false);
         return LoginForm(WrongLogin);
     }
     if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
-        LoginFailed(userName, request.PeerIp());
+        LoginFailed(userName, request.PeerIp(), true);
         return LoginForm(WrongLogin);
     }
-    m_throttle.Succeeded(userName);
+    m_throttle.Succeeded(userName, request.PeerIp());
     return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),
                          user->FieldAsString("Permission"));
 }
 
-void TUserPages::LoginFailed(const std::string& userName, const std::string& address) {
-    m_throttle.Failed(userName, address);
-    // The name as typed, cut short; never the password.
-    std::size_t cut = std::min(userName.size(), MaxLoggedNameBytes);
-    while (cut < userName.size() && (static_cast<unsigned char>(userName[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    const std::string shownName = userName.substr(0, cut);
-    m_engine.Log().Log("Failed login for user name \"" + shownName + "\" from " + address);
+void TUserPages::LoginFailed(const std::string& userName, const std::string& address, bool isAccount) {
+    m_throttle.Failed(userName, address, isAccount);
+    m_engine.Log().Log("Failed login for user name \"" + LoggedName(userName) + "\" from " + address);
 }
 
 TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64_t userId,
@@ -196,7 +217,15 @@ TUserPageResult TUserPages::CompleteLogin(const HttpRequest& request, std::int64
     return TUserPageResult::Redirect(returnTo.empty() ? "/" : returnTo, forget);
 }
 
+// Logging out changes the session, so it takes a POST (which the dispatcher has checked to come
+// from our own pages): a link or a picture on another site must not log a respondent out. The
+// address itself, opened by a link or typed, shows the button that sends that POST.
 TUserPageResult TUserPages::Logout(const HttpRequest& request) {
+    if (request.Method() != "POST") {
+        return TUserPageResult::Page(TQuestionnaire::FillTemplate(
+            m_engine.Template("Result.htm"),
+            {{"#标题#", "退出登录"}, {"#子标题#", "退出登录"}, {"#内容#", LogoutForm}}));
+    }
     LogoutSession(request.Session());
     return TUserPageResult::Redirect("/");
 }
@@ -216,12 +245,21 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
     if (core::Utf8CharacterCount(password) < MinPasswordLength) {
         return std::string(core::PasswordTooShort);
     }
+    if (core::Utf8CharacterCount(password) > core::MaxPasswordLength) {
+        return "密码不能超过 " + std::to_string(core::MaxPasswordLength) + " 个字符。";
+    }
     if (password != request.Parameter("Password2")) {
         return "两次输入的密码不一致。";
     }
     const std::string sex = request.Parameter("Sex");
     if (!sex.empty() && sex != "男" && sex != "女") {
         return "性别只能是“男”或“女”。";
+    }
+    for (const char* field : {"Name", "Nickname", "Unit", "EMail", "Phone"}) {
+        if (const std::string fault = core::UserFieldLengthFault(field, request.Parameter(field));
+            !fault.empty()) {
+            return fault + "。";
+        }
     }
     return {};
 }
@@ -249,6 +287,28 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
     if (const std::string error = RegisterError(request); !error.empty()) {
         return RegisterForm(error);
     }
+    if (!m_registrations.TryTake(request.PeerIp())) {
+        m_engine.Log().Log("Registration refused for " + request.PeerIp() + ": " +
+                           std::to_string(m_registrations.PerHour()) + " accounts in the last hour");
+        return RegisterForm("同一地址每小时最多注册 " + std::to_string(m_registrations.PerHour()) +
+                            " 个账号，请稍后再试。");
+    }
+    const std::string userName = request.Parameter("UserName");
+    std::int64_t userId = 0;
+    try {
+        userId = AddUser(request);
+    } catch (...) {
+        m_registrations.GiveBack(request.PeerIp());
+        throw;
+    }
+    if (userId == 0) {
+        m_registrations.GiveBack(request.PeerIp());
+        return RegisterForm("用户名已被注册，请换一个。");
+    }
+    return CompleteLogin(request, userId, userName, "0");
+}
+
+std::int64_t TUserPages::AddUser(const HttpRequest& request) {
     const std::string userName = request.Parameter("UserName");
     const std::string hash = core::HashPassword(request.Parameter("Password"));
     core::TSqliteConnection& connection = m_engine.Database().Connection();
@@ -256,7 +316,7 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
     {
         core::TTransaction transaction(connection);
         if (NameIsTaken(connection, userName)) {
-            return RegisterForm("用户名已被注册，请换一个。");
+            return 0;
         }
         connection.Execute(
             "INSERT INTO User (Username, Password, Name, Nickname, Sex, Unit, EMail, Phone, IP, CreateDate, "
@@ -267,7 +327,7 @@ TUserPageResult TUserPages::Register(const HttpRequest& request) {
         userId = connection.LastInsertRowId();
         transaction.Commit();
     }
-    return CompleteLogin(request, userId, userName, "0");
+    return userId;
 }
 
 std::optional<std::int64_t> TUserPages::LoggedInUser(const HttpRequest& request) const {

@@ -8,6 +8,7 @@
 #include "core/SqliteDB.h"
 #include "core/UserAccountRules.h"
 #include "web/LoginThrottle.h"
+#include "web/RegistrationLimit.h"
 #include "web/http/HttpRequest.h"
 
 namespace web {
@@ -35,8 +36,9 @@ public:
     static constexpr size_t MaxUserNameLength = core::MaxUserNameLength;
     static constexpr size_t MinPasswordLength = core::MinPasswordLength;
 
+    // registrationsPerHour: self-registrations one address may make in any hour (0: no limit).
     TUserPages(TQuestionnaire& engine, bool allowRegistration, TLoginThrottleOptions throttle = {},
-               core::Clock clock = core::SystemNow);
+               core::Clock clock = core::SystemNow, unsigned registrationsPerHour = 10);
 
     // The page of a lower-case document name ("login.htm", ...), nothing when it is not a user page.
     std::optional<TUserPageResult> Handle(const HttpRequest& request, const std::string& path);
@@ -61,14 +63,17 @@ private:
     TUserPageResult CompleteLogin(const HttpRequest& request, std::int64_t userId,
                                   const std::string& userName, const std::string& userType);
     std::string RegisterError(const HttpRequest& request);
+    // Stores the account of a registration form; 0 when its name is taken.
+    std::int64_t AddUser(const HttpRequest& request);
     static bool NameIsTaken(core::TSqliteConnection& connection, const std::string& userName);
-    void LoginFailed(const std::string& userName, const std::string& address);
+    void LoginFailed(const std::string& userName, const std::string& address, bool isAccount);
     TUserPageResult LoginForm(const std::string& hint) const;
     TUserPageResult RegisterForm(const std::string& hint) const;
 
     TQuestionnaire& m_engine;
     bool m_allowRegistration;
     TLoginThrottle m_throttle;
+    TRegistrationLimit m_registrations;
 };
 
 }  // namespace web

@@ -17,12 +17,15 @@ namespace web {
 
 namespace {
 
-// The user pages are reached from the navigation: a guest may log in, a user sees his data or leaves.
+// The user pages are reached from the navigation: a guest may log in, a user sees his data or leaves
+// (by a POST: logging out by a link could be done by any page elsewhere).
 // Styled inline: the links stand on the navigation bar's dark background in every template.
 constexpr const char* GuestLinks = " <a href=\"Login.htm\" style=\"color:#fff;margin-left:8px\">登录</a>";
 constexpr const char* UserLinks =
     " <a href=\"UserInfo.htm\" style=\"color:#fff;margin-left:8px\">我的信息</a>"
-    " <a href=\"Logout.htm\" style=\"color:#fff;margin-left:8px\">退出</a>";
+    " <form method=\"post\" action=\"Logout.htm\" style=\"display:inline;margin:0\"><button type=\"submit\" "
+    "style=\"color:#fff;background:none;border:0;padding:0;margin-left:8px;font:inherit;cursor:pointer;"
+    "text-decoration:underline\">退出</button></form>";
 
 // A file named relative to the program folder (or absolute), read whole.
 std::string ReadPemFile(const core::ProgramPaths& paths, const std::string& name) {
@@ -61,6 +64,9 @@ public:
 
     HttpResponse Handle(const HttpRequest& request) override { return m_dispatcher->Handle(request); }
     bool IsSlow(const HttpRequest& request) const override { return m_dispatcher->IsSlow(request); }
+    std::size_t MaxBodyBytes(const std::string& document) const override {
+        return m_dispatcher->MaxBodyBytes(document);
+    }
     void OnException(const std::string& message) override { m_errors.Log(message); }
 
 private:
@@ -74,7 +80,7 @@ TWebService::TWebService(core::TSqliteDB& db, const core::ProgramPaths& paths, c
       m_server(std::make_unique<HttpServer>(*m_handler, options.limits, options.sessions)),
       m_engine(std::make_unique<TQuestionnaire>(db, *m_server, paths, databaseKey, log, options.engineClock)),
       m_userPages(std::make_unique<TUserPages>(*m_engine, options.allowRegistration, options.loginThrottle,
-                                               options.clock)),
+                                               options.clock, options.registrationsPerHour)),
       m_dispatcher(std::make_unique<TDispatcher>(*m_engine, *m_userPages, paths.WebFolder(), log)),
       m_options(options),
       m_paths(paths),

@@ -22,6 +22,8 @@ namespace web {
 
 struct TWebServiceOptions {
     bool allowRegistration = false;
+    // Self-registrations one address may make in any hour (0: no limit).
+    unsigned registrationsPerHour = 10;
     TLoginThrottleOptions loginThrottle;
     // The time the login throttle counts in.
     core::Clock clock = core::SystemNow;

@@ -104,6 +104,7 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
     const core::ServiceConfig address = ServiceAddress(options, paths);
     web::TWebServiceOptions serviceOptions;
     serviceOptions.allowRegistration = options.allowRegistration.value_or(address.allowRegistration);
+    serviceOptions.registrationsPerHour = address.registrationsPerHour;
     serviceOptions.tlsCertificateFile = address.tlsCertificate;
     serviceOptions.tlsKeyFile = address.tlsKey;
     serviceOptions.tlsPriorities = address.tlsPriorities;

@@ -22,6 +22,14 @@ std::unordered_set<std::string> RegisteredNames(TSqliteConnection& connection) {
     return names;
 }
 
+// The columns with a length of their own (the name is checked with its other rules, the sex can
+// only be 男 or 女, the note has none).
+constexpr std::pair<int, std::string_view> LengthCheckedColumns[] = {
+    {ColName, "Name"},       {ColId, "ID"},       {ColUnit, "Unit"},
+    {ColAddress, "Address"}, {ColPhone, "Phone"}, {ColNickname, "Nickname"},
+    {ColEMail, "EMail"},     {ColQQ, "QQ"},       {ColMSN, "MSN"},
+};
+
 }  // namespace
 
 std::string FoldLatinCase(std::string_view text) {
@@ -170,6 +178,18 @@ void TUserImportValidator::CheckValues(const TImportSheet& sheet, TImportValidat
             result.faultyCells.push_back({ColPassword, row});
             result.Add(CellReference({ColPassword, row}) + ":密码至少需要 " +
                        std::to_string(MinPasswordLength) + " 个字符");
+        } else if (Utf8CharacterCount(password) > MaxPasswordLength) {
+            result.faultyCells.push_back({ColPassword, row});
+            result.Add(CellReference({ColPassword, row}) + ":密码不能超过 " +
+                       std::to_string(MaxPasswordLength) + " 个字符");
+        }
+        // Stored trimmed, like the password: the column's length applies to the trimmed text.
+        for (const auto& [column, field] : LengthCheckedColumns) {
+            const std::string fault = UserFieldLengthFault(field, Trim(SheetCell(sheet, row, column)));
+            if (!fault.empty()) {
+                result.faultyCells.push_back({column, row});
+                result.Add(CellReference({column, row}) + ":" + fault);
+            }
         }
         const std::string sex = Trim(SheetCell(sheet, row, ColSex));
         if (sex != "男" && sex != "女") {

@@ -58,6 +58,20 @@ TEST(ConfigStore, WriteReplacesGlobalAndKeepsOtherSections) {
     EXPECT_EQ(back.templateName, "Default");
 }
 
+TEST(ConfigStore, RegistrationsPerHourIsReadAndKeptByAWrite) {
+    TempProgramFolder folder;
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    EXPECT_EQ(store.Read().registrationsPerHour, 10u);
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, unsigned>>{
+             {"25", 25}, {"0", 0}, {"-1", 10}, {"many", 10}, {"99999999999", 10}}) {
+        folder.WriteFile("Config.ini", "[Global]\r\nRegistrationsPerHour=" + text + "\r\n");
+        EXPECT_EQ(store.Read().registrationsPerHour, expected) << text;
+    }
+    folder.WriteFile("Config.ini", "[Global]\r\nRegistrationsPerHour=25\r\n");
+    store.Write(store.Read());
+    EXPECT_EQ(store.Read().registrationsPerHour, 25u);
+}
+
 TEST(ConfigStore, IsWrittenPrivateAndNeverThroughAPlantedSymlink) {
     TempProgramFolder folder;
     folder.WriteFile("victim.txt", "keep me");

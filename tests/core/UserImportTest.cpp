@@ -152,6 +152,21 @@ TEST_F(UserImportTest, AppliesTheRegistrationRulesToNamesAndPasswords) {
     EXPECT_EQ(passwords.faultyCells, (std::vector<TCellPosition>{{1, 1}, {1, 2}}));
 }
 
+TEST_F(UserImportTest, EveryColumnKeepsTheLengthItsTableDeclares) {
+    auto tooLong = UserRow("u1", "男", "", std::string(129, 'p'));
+    tooLong[core::admin::ColName] = "一二三四五六七八九十一";
+    tooLong[core::admin::ColAddress] = std::string(51, 'a');
+    tooLong[core::admin::ColEMail] = std::string(31, 'e');
+    auto atTheLimit = UserRow("u2", "男", "", std::string(128, 'p'));
+    atTheLimit[core::admin::ColName] = " 一二三四五六七八九十 ";  // stored trimmed
+    atTheLimit[core::admin::ColAddress] = std::string(50, 'a');
+    atTheLimit[core::admin::ColNote] = std::string(5000, 'n');
+    const auto result = Validate({Header(), tooLong, atTheLimit});
+    EXPECT_EQ(result.lines,
+              (std::vector<std::string>{"B2:密码不能超过 128 个字符", "C2:姓名不能超过 10 个字符",
+                                        "G2:地址不能超过 50 个字符", "K2:电子邮件不能超过 30 个字符"}));
+}
+
 // "ab\0cd" would be stored as "ab": a NUL in any cell of a user is refused with the cell.
 TEST_F(UserImportTest, RefusesNulInAnyCell) {
     auto withNote = UserRow("note");

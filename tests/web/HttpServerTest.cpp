@@ -27,6 +27,11 @@ public:
     std::function<HttpResponse(const HttpRequest&)> answer;
     std::atomic<int> calls{0};
 
+    // "/small" takes bodies of 10 bytes at most.
+    std::size_t MaxBodyBytes(const std::string& document) const override {
+        return document == "/small" ? 10 : SIZE_MAX;
+    }
+
     HttpResponse Handle(const HttpRequest& request) override {
         ++calls;
         return answer ? answer(request) : HttpResponse::Html("ok");
@@ -139,6 +144,29 @@ TEST_F(HttpServerTest, ResponseCarriesServerNameTypeAndHeadersOnAKeptConnection)
     }
 }
 
+TEST_F(HttpServerTest, EveryAnswerForbidsFramingAndSniffingAndKeepsTheReferrerHome) {
+    Start();
+    m_handler.answer = [](const HttpRequest& request) {
+        if (request.Document() == "/own") {
+            HttpResponse response = HttpResponse::Html("x");
+            response.AddHeader("X-Frame-Options", "SAMEORIGIN");
+            return response;
+        }
+        return request.Document() == "/r" ? HttpResponse::Redirect("/") : HttpResponse::Html("page");
+    };
+    HttpTestClient client(m_port);
+    const HttpTestResponse refused = HttpTestClient::Get(m_port, "/%zz");
+    for (const HttpTestResponse& response :
+         {client.Request("GET", "/"), client.Request("GET", "/r"), refused}) {
+        EXPECT_EQ(response.Header("X-Frame-Options"), "DENY") << response.status;
+        EXPECT_EQ(response.Header("Content-Security-Policy"), "frame-ancestors 'none'") << response.status;
+        EXPECT_EQ(response.Header("Referrer-Policy"), "same-origin") << response.status;
+        EXPECT_EQ(response.Header("X-Content-Type-Options"), "nosniff") << response.status;
+        EXPECT_FALSE(response.HasHeader("Strict-Transport-Security")) << "only over HTTPS";
+    }
+    EXPECT_EQ(client.Request("GET", "/own").Header("X-Frame-Options"), "SAMEORIGIN");
+}
+
 TEST_F(HttpServerTest, HeadIsAnsweredLikeGetWithoutBody) {
     Start();
     m_handler.answer = [](const HttpRequest& request) {
@@ -156,15 +184,19 @@ TEST_F(HttpServerTest, HeadIsAnsweredLikeGetWithoutBody) {
     EXPECT_EQ(get.body, "0123456789");
 }
 
+// One table of hostile requests through a raw socket: the status each gets and whether the server
+// closes the connection after it (a request whose framing is in doubt must not leave bytes behind
+// that could be read as a second request).
 TEST_F(HttpServerTest, RequestsBeyondLimitsOrMalformedAreRefusedWithoutCallingTheHandler) {
     HttpServerLimits limits;
-    limits.maxParameters = 100;
+    limits.maxParameters = 400;
     limits.maxBodyBytes = 4096;
     Start(limits);
     struct Case {
         std::string name;
         std::string raw;
         int status;
+        bool closes;
     };
     const std::string host = "Host: 127.0.0.1\r\n";
     const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
@@ -172,30 +204,52 @@ TEST_F(HttpServerTest, RequestsBeyondLimitsOrMalformedAreRefusedWithoutCallingTh
         return "POST /p HTTP/1.1\r\n" + host + form + "Content-Length: " + std::to_string(body.size()) +
                "\r\n\r\n" + body;
     };
-    std::string manyPairs;
-    for (int i = 0; i < 101; ++i) {
-        manyPairs += "a=" + std::to_string(i) + "&";
-    }
+    auto pairs = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "a=" + std::to_string(i % 10) + "&";
+        }
+        return text;
+    };
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\n" + host + "\r\n";
     const std::vector<Case> cases = {
-        {"long target", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
-        {"big headers", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(9000, 'b') + "\r\n\r\n", 431},
-        {"huge headers", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(200000, 'b') + "\r\n\r\n",
-         431},
-        {"declared body too big", "POST /p HTTP/1.1\r\n" + host + form + "Content-Length: 5000\r\n\r\n", 413},
+        {"long target", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414, true},
+        {"big headers", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(9000, 'b') + "\r\n\r\n", 431,
+         true},
+        {"huge headers", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(200000, 'b') + "\r\n\r\n", 431,
+         true},
+        {"declared body too big", "POST /p HTTP/1.1\r\n" + host + form + "Content-Length: 5000\r\n\r\n", 413,
+         true},
+        {"body too big for its document",
+         "POST /sm%61ll HTTP/1.1\r\n" + host + form + "Content-Length: 11\r\n\r\na=123456789", 413, true},
         {"chunked body too big",
          "POST /p HTTP/1.1\r\n" + host + form + "Transfer-Encoding: chunked\r\n\r\n1388\r\n" +
              std::string(5000, 'x') + "\r\n0\r\n\r\n",
-         413},
-        {"too many query parameters", "GET /?" + manyPairs + " HTTP/1.1\r\n" + host + "\r\n", 413},
-        {"too many form parameters", post(manyPairs), 413},
-        {"bad escape in path", "GET /%zz HTTP/1.1\r\n" + host + "\r\n", 400},
-        {"bad escape in query", "GET /?a=%G1 HTTP/1.1\r\n" + host + "\r\n", 400},
-        {"invalid GBK in query", "GET /?a=%FF%FF HTTP/1.1\r\n" + host + "\r\n", 400},
-        {"invalid GBK in form", post("a=%81"), 400},
-        {"other method", "PUT /p HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 405},
+         413, false},
+        {"too many query parameters", "GET /?" + pairs(401) + " HTTP/1.1\r\n" + host + "\r\n", 414, true},
+        {"too many form parameters", post(pairs(401)), 400, false},
+        {"length and chunked",
+         "POST /p HTTP/1.1\r\n" + host + form + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             "0\r\n\r\n" + smuggled,
+         400, true},
+        {"chunked and length",
+         "POST /p HTTP/1.1\r\n" + host + form + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n" +
+             "0\r\n\r\n" + smuggled,
+         400, true},
+        {"two different lengths",
+         "POST /p HTTP/1.1\r\n" + host + form + "Content-Length: 3\r\nContent-Length: 30\r\n\r\na=1" +
+             smuggled,
+         400, true},
+        {"length not a number", "POST /p HTTP/1.1\r\n" + host + form + "Content-Length: 3, 3\r\n\r\na=1", 400,
+         true},
+        {"bad escape in path", "GET /%zz HTTP/1.1\r\n" + host + "\r\n", 400, false},
+        {"bad escape in query", "GET /?a=%G1 HTTP/1.1\r\n" + host + "\r\n", 400, false},
+        {"invalid GBK in query", "GET /?a=%FF%FF HTTP/1.1\r\n" + host + "\r\n", 400, false},
+        {"invalid GBK in form", post("a=%81"), 400, false},
+        {"other method", "PUT /p HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 405, true},
     };
     for (const Case& c : cases) {
-        HttpTestClient client(m_port);
+        HttpTestClient client(m_port, 3000);
         try {
             client.SendRaw(c.raw);
         } catch (const std::runtime_error&) {
@@ -204,14 +258,19 @@ TEST_F(HttpServerTest, RequestsBeyondLimitsOrMalformedAreRefusedWithoutCallingTh
         HttpTestResponse response;
         EXPECT_NO_THROW(response = client.ReadResponse()) << c.name;
         EXPECT_EQ(response.status, c.status) << c.name;
+        EXPECT_EQ(client.WaitClosed(c.closes ? 2000 : 300), c.closes) << c.name;
     }
     EXPECT_EQ(m_handler.calls, 0);
 
-    // Just inside the limits: served.
+    // Just inside the limits: served. Repeating one length is not ambiguous; a few hundred query
+    // parameters (once more than the library's memory pool could hold) get their answer at once.
     HttpTestClient client(m_port);
     EXPECT_EQ(client.Request("GET", "/", {}, "X-Big: " + std::string(7900, 'b') + "\r\n").status, 200);
     EXPECT_EQ(client.Request("POST", "/p", std::string(4096, 'x')).status, 200);
-    EXPECT_EQ(m_handler.calls, 2);
+    EXPECT_EQ(client.Request("POST", "/p", "a=1", "Content-Length: 3\r\n").status, 200);
+    EXPECT_EQ(client.Request("POST", "/small", "a=12345678").status, 200);
+    EXPECT_EQ(client.Request("GET", "/?" + pairs(400)).status, 200);
+    EXPECT_EQ(m_handler.calls, 5);
 }
 
 TEST_F(HttpServerTest, ThrowingHandlerGives500WithTheTextAndReportsIt) {
@@ -315,6 +374,17 @@ TEST_F(HttpServerTest, ConnectionsBeyondThePerAddressCapAreClosed) {
     third.SendRaw("G");  // the kernel hands a connection over with its first byte
     EXPECT_TRUE(third.WaitClosed(2000));
     EXPECT_EQ(first.Request("GET", "/").status, 200);
+}
+
+// A connection that never sends a byte ends at the head deadline, counted from its connect.
+TEST_F(HttpServerTest, ASilentConnectionIsClosedAtTheHeadDeadline) {
+    HttpServerLimits limits;
+    limits.headDeadlineSeconds = 1;
+    Start(limits);
+    const auto started = std::chrono::steady_clock::now();
+    HttpTestClient silent(m_port);
+    EXPECT_TRUE(silent.WaitClosed(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1600));
 }
 
 TEST_F(HttpServerTest, IdleConnectionIsClosedAfterTheTimeout) {

@@ -104,7 +104,9 @@ TEST_F(ServiceDefenceTest, GuestsKeepTheGuestNavigation) {
     EXPECT_TRUE(ShowsGuestNavigation(Get("/Topic-0.htm", "IDHTTPSESSIONID=" + bare->Id())));
     const std::string user = LogIn();
     EXPECT_FALSE(ShowsGuestNavigation(Get("/Topics.htm", user)));
-    Get("/Logout.htm", user);
+    EXPECT_FALSE(ShowsGuestNavigation(Get("/Logout.htm", user))) << "asking is not logging out";
+    HttpTestClient::Post(port, "/Logout.htm", "", "application/x-www-form-urlencoded",
+                         "Cookie: " + user + "\r\n");
     EXPECT_TRUE(ShowsGuestNavigation(Get("/Topics.htm", user)));
 }
 
@@ -167,8 +169,7 @@ TEST_F(ServiceDefenceTest, ATricklingRequestHeadIsClosedAtItsDeadline) {
     options.limits.idleTimeoutSeconds = 30;
     Start();
     HttpTestClient slow(port, 5000);
-    // A head begun and then stalled (a connection that sends nothing at all stays with the kernel
-    // until its first byte and takes no place here).
+    // A head begun and then stalled.
     HttpTestClient idle(port, 5000);
     idle.SendRaw("G");
     const std::string head = "GET /Topics.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
@@ -266,9 +267,11 @@ TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) 
     const std::string base = "curl -k -s -i --max-time 10 https://127.0.0.1:" + std::to_string(port);
     const std::string list = CommandOutput(base + "/Topics.htm");
     EXPECT_EQ(list.rfind("HTTP/1.1 200", 0), 0u) << list.substr(0, 200);
+    EXPECT_NE(list.find("Strict-Transport-Security: max-age=31536000\r\n"), std::string::npos) << list;
     const std::string asked = CommandOutput(base + "/Topic-1.htm");
     EXPECT_NE(asked.find("QNRETURN=Topic-1.htm; Path=/; HttpOnly; SameSite=Lax; Secure"), std::string::npos)
         << asked;
+    EXPECT_NE(asked.find("Strict-Transport-Security: max-age=31536000\r\n"), std::string::npos) << asked;
     const std::string login =
         CommandOutput(base + "/Login.htm -H 'Origin: https://127.0.0.1:" + std::to_string(port) +
                       "' --data 'UserName=zhang&Password=secret1'");

@@ -94,7 +94,7 @@ TEST_F(WebAttackTest, OversizedPostsAreNotStoredAsSent) {
     for (int i = 0; i < 20000; ++i) {
         manyValues += "&QuestionID-3=A";
     }
-    EXPECT_EQ(Post("/PostQuestionnaire", manyValues).status, 413);
+    EXPECT_EQ(Post("/PostQuestionnaire", manyValues).status, 400);
     // Question 3 has four options; question 2 takes one letter per value.
     for (const std::string& refused :
          {topic + "&QuestionID-3=A&QuestionID-3=B&QuestionID-3=C&QuestionID-3=D"
@@ -141,14 +141,16 @@ TEST_F(WebAttackTest, PasswordGuessingIsSlowedThenLockedOutAndLogged) {
     clock.Advance(60);
     EXPECT_EQ(login("张三", "secret1").status, 302);
 
-    // One address guessing many names is slowed down too, for every name.
+    // Others behind the same address failing many times (a classroom) hold nobody else up.
     for (int i = 0; i < 20; ++i) {
         login("name" + std::to_string(i), "wrong-guess");
+        login("name" + std::to_string(i), "wrong-guess");
     }
-    EXPECT_NE(Utf8(login("张三", "secret1")).find(tooMany), std::string::npos);
+    EXPECT_EQ(login("张三", "secret1").status, 302);
 
     const std::string log = database.LogText();
     EXPECT_NE(log.find("Failed login for user name \"张三\" from 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Login throttled for user name \"张三\" from 127.0.0.1"), std::string::npos) << log;
     EXPECT_NE(log.find("\"name19\""), std::string::npos);
     EXPECT_EQ(log.find("wrong-guess"), std::string::npos);
 }

@@ -69,11 +69,14 @@ TEST_F(WebServiceTest, TopicPagesByIndexAndRefusedIndexes) {
     EXPECT_EQ(third.status, 200);
     EXPECT_NE(Utf8(third).find("name=\"TopicID\" value=\"10\""), std::string::npos);
     EXPECT_NE(Utf8(third).find("PostQuestionnaire"), std::string::npos);
+    // A wrong index is a page not found, and a logged-in visitor stays logged in.
+    const std::string cookie = LogIn();
     for (const char* target : {"/topic-.htm", "/topic-x.htm", "/topic--1.htm", "/topic-12.htm"}) {
-        const auto refused = Get(target);
-        EXPECT_EQ(refused.status, 302) << target;
-        EXPECT_EQ(refused.Header("Location"), "/") << target;
+        const auto refused = Get(target, cookie);
+        EXPECT_NE(Utf8(refused).find("未找到文件"), std::string::npos) << target;
+        EXPECT_FALSE(refused.HasHeader("Location")) << target;
     }
+    EXPECT_EQ(Get("/Topic-1.htm", cookie).status, 200);
 }
 
 TEST_F(WebServiceTest, VerifiedTopicAsksForLoginAndOpensAfterIt) {
@@ -190,6 +193,61 @@ TEST_F(WebServiceTest, RegistrationLogsTheNewUserInWithAHashedPassword) {
     EXPECT_NE(Utf8(info).find("&lt;b&gt;王&lt;/b&gt;"), std::string::npos);
 }
 
+TEST_F(WebServiceTest, RegistrationKeepsEveryFieldWithinItsLengthAndNamesTheOneThatIsNot) {
+    struct Case {
+        const char* field;
+        std::string value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Name", "一二三四五六七八九十一", "姓名不能超过 10 个字符。"},
+        {"Nickname", std::string(21, 'n'), "昵称不能超过 20 个字符。"},
+        {"Unit", std::string(31, 'u'), "单位不能超过 30 个字符。"},
+        {"EMail", std::string(30000, 'e'), "电子邮件不能超过 30 个字符。"},
+        {"Phone", std::string(31, '1'), "电话不能超过 30 个字符。"},
+        {"Password", std::string(129, 'p'), "密码不能超过 128 个字符。"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> fields = {
+            {"UserName", "王五"}, {"Password", "abcdef"}, {"Password2", "abcdef"}};
+        if (std::string(c.field) == "Password") {
+            fields = {{"UserName", "王五"}, {"Password", c.value}, {"Password2", c.value}};
+        } else {
+            fields.emplace_back(c.field, c.value);
+        }
+        EXPECT_NE(Utf8(Post("/Register.htm", Form(fields))).find(c.message), std::string::npos) << c.field;
+    }
+    // A form far beyond what the page sends is not even read.
+    EXPECT_EQ(Post("/Register.htm", Form({{"UserName", "王五"}, {"Note", std::string(300000, 'n')}})).status,
+              413);
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 1);
+    const auto atTheLimits = Post("/Register.htm", Form({{"UserName", "王五"},
+                                                         {"Password", std::string(128, 'p')},
+                                                         {"Password2", std::string(128, 'p')},
+                                                         {"Name", "一二三四五六七八九十"},
+                                                         {"EMail", std::string(30, 'e')}}));
+    EXPECT_EQ(atTheLimits.status, 302);
+}
+
+TEST_F(WebServiceTest, AnAddressRegistersAtMostTenAccountsAnHour) {
+    auto registerName = [&](const std::string& name) {
+        return Post("/Register.htm",
+                    Form({{"UserName", name}, {"Password", "abcdef"}, {"Password2", "abcdef"}}));
+    };
+    // A name already taken gives its place back.
+    EXPECT_NE(Utf8(registerName("张三")).find("用户名已被注册"), std::string::npos);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(registerName("user" + std::to_string(i)).status, 302) << i;
+    }
+    const auto refused = registerName("user10");
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_NE(Utf8(refused).find("同一地址每小时最多注册 10 个账号"), std::string::npos);
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 11);
+    EXPECT_NE(database.LogText().find("Registration refused for 127.0.0.1"), std::string::npos);
+    clock.Advance(60 * 60);
+    EXPECT_EQ(registerName("user10").status, 302);
+}
+
 TEST_F(WebServiceTest, UserPagesShowOnlyTheUsersOwnAnswers) {
     EXPECT_EQ(Get("/UserInfo.htm").Header("Location"), "Login.htm");
     const std::string cookie = LogIn();
@@ -202,7 +260,19 @@ TEST_F(WebServiceTest, UserPagesShowOnlyTheUsersOwnAnswers) {
     EXPECT_NE(Utf8(own).find("您的得分"), std::string::npos);
     const auto foreign = Get("/UserAnswerInfo.htm?JoinUserID=2", cookie);
     EXPECT_EQ(Utf8(foreign).find("您的得分"), std::string::npos);
-    const auto loggedOut = Get("/Logout.htm", cookie);
+}
+
+TEST_F(WebServiceTest, LogoutTakesAPostFromOurOwnPages) {
+    const std::string cookie = LogIn();
+    // A link, a picture or a prefetch only shows the button.
+    const auto asked = Get("/Logout.htm", cookie);
+    EXPECT_EQ(asked.status, 200);
+    EXPECT_NE(Utf8(asked).find("<form method=\"post\" action=\"Logout.htm\">"), std::string::npos);
+    EXPECT_NE(Utf8(asked).find("退出登录</button>"), std::string::npos);
+    EXPECT_EQ(Post("/Logout.htm", "", cookie, "Origin: http://evil.example\r\n").status, 403);
+    EXPECT_EQ(Get("/Topic-1.htm", cookie).status, 200) << "still logged in";
+
+    const auto loggedOut = Post("/Logout.htm", "", cookie, "Origin: http://127.0.0.1\r\n");
     EXPECT_EQ(loggedOut.Header("Location"), "/");
     EXPECT_EQ(Get("/Topic-1.htm", cookie).Header("Location"), "Login.htm");
 }

@@ -1,5 +1,6 @@
 #include "web/http/ConnectionWatch.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -62,7 +63,13 @@ void ConnectionWatch::Stop() {
 }
 
 ConnectionWatch::Connection* ConnectionWatch::Opened(int fd) {
-    auto* connection = new Connection(fd, std::chrono::steady_clock::now());
+    auto opened = std::chrono::steady_clock::now();
+    int waitingBytes = 0;
+    if (m_options.heldBeforeOpen.count() > 0 && ::ioctl(fd, FIONREAD, &waitingBytes) == 0 &&
+        waitingBytes == 0) {
+        opened -= m_options.heldBeforeOpen;
+    }
+    auto* connection = new Connection(fd, opened);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_connections.insert(connection);
     return connection;

@@ -34,6 +34,9 @@ public:
         // ... until no more than this many are open.
         std::size_t relievedAt = 0;
         std::chrono::milliseconds period{250};
+        // A connection that has no bytes waiting when it is opened was held this long by the kernel
+        // before (a deferred accept): its head deadline counts from then.
+        std::chrono::milliseconds heldBeforeOpen{0};
     };
 
     // One watched connection; the server keeps the pointer as the connection's context.

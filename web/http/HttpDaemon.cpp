@@ -31,6 +31,7 @@ void HttpDaemon::Start(const std::string& ip, int port, const HttpServerLimits& 
     watchOptions.headDeadline = std::chrono::seconds(limits.headDeadlineSeconds);
     watchOptions.bodyDeadline = std::chrono::seconds(limits.bodyDeadlineSeconds);
     watchOptions.bodyBytesPerSecond = limits.bodyBytesPerSecond;
+    watchOptions.heldBeforeOpen = std::chrono::seconds(DeferAcceptSeconds);
     watchOptions.shortAbove = connectionLimit / 10 * 9;
     watchOptions.relievedAt = connectionLimit / 10 * 8;
     m_watch = std::make_unique<ConnectionWatch>(watchOptions);

@@ -2,6 +2,8 @@
 // What the HTTP server calls: the request handler, the choice of thread for a request, and the
 // report of errors.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "web/http/HttpRequest.h"
@@ -20,6 +22,14 @@ public:
     // True for a request that may block (a post waiting for the request lock); it runs on the worker
     // pool so that page requests on the polling threads are never held up. Must be cheap.
     virtual bool IsSlow(const HttpRequest& request) const { return request.Method() == "POST"; }
+
+    // The largest body a request for this document (decoded path) may send, below the server's own
+    // limit: a small form has no use for a megabyte, and every request in flight holds its body.
+    // Must be cheap.
+    virtual std::size_t MaxBodyBytes(const std::string& document) const {
+        (void)document;
+        return SIZE_MAX;
+    }
 
     // An error of a request or connection, as one line of text. Must not throw.
     virtual void OnException(const std::string& message) { (void)message; }

@@ -2,10 +2,12 @@
 
 #include <microhttpd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,40 @@ namespace web {
 namespace {
 
 constexpr const char* ServerName = "墨禾问卷在线服务器";
+
+// libmicrohttpd parses the query into records of the connection's small memory pool right after
+// this callback; a query of a few hundred pairs exhausts the pool, and the connection then hangs
+// without an answer until a deadline ends it. The query is decoded from the copy taken here, with
+// its own limit and a proper refusal, so the library is given an empty one: the callback gets the
+// library's own buffer of the request line, where the query follows the "?".
+void SkipLibraryQueryParsing(const char* uri) {
+    if (uri == nullptr) {
+        return;
+    }
+    if (char* query = const_cast<char*>(std::strchr(uri, '?'))) {
+        query[1] = '\0';
+    }
+}
+
+// Every answer, pages, files and refusals alike: no other site may frame our pages (a questionnaire
+// in a hidden frame can be answered by clicks the respondent never meant), addresses of our pages
+// are not passed to other sites, no type is guessed from the bytes, and over HTTPS the browser is
+// told to use nothing else for a year. A header the handler set itself is kept.
+void AddProtectionHeaders(HttpResponse& response, bool https) {
+    std::pair<const char*, const char*> headers[] = {
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Content-Security-Policy", "frame-ancestors 'none'"},
+        {"Referrer-Policy", "same-origin"},
+        {"Strict-Transport-Security", "max-age=31536000"},
+    };
+    for (const auto& [name, value] : headers) {
+        const bool hstsOverHttp = std::string_view(name) == "Strict-Transport-Security" && !https;
+        if (!hstsOverHttp && response.Header(name).empty()) {
+            response.AddHeader(name, value);
+        }
+    }
+}
 
 }  // namespace
 
@@ -52,6 +88,7 @@ struct HttpServer::Impl {
     MHD_Result OnAccess(RequestContext& context, MHD_Connection* connection, const char* method,
                         const char* version, const char* uploadData, size_t* uploadSize);
     MHD_Result Receive(RequestContext& context, const char* uploadData, size_t* uploadSize);
+    std::size_t BodyLimitFor(const std::string& target) noexcept;
     MHD_Result Dispatch(RequestContext& context, MHD_Connection* connection, const char* method);
     MHD_Result HandOver(RequestContext& context, MHD_Connection* connection, HttpRequest request);
     HttpResponse Run(const HttpRequest& request);
@@ -104,7 +141,9 @@ void* HttpServer::Impl::LogUri(void* cls, const char* uri, MHD_Connection* conne
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
         auto* watched = info ? static_cast<ConnectionWatch::Connection*>(info->socket_context) : nullptr;
-        return new RequestContext(uri ? uri : "", watched);
+        auto* context = new RequestContext(uri ? uri : "", watched);
+        SkipLibraryQueryParsing(uri);
+        return context;
     } catch (...) {
         static_cast<Impl*>(cls)->Report("out of memory for a request");
         return nullptr;
@@ -159,6 +198,7 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
             if (context.connection != nullptr) {
                 context.connection->HeadReceived(std::chrono::steady_clock::now());
             }
+            context.maxBodyBytes = BodyLimitFor(context.target);
             if (std::optional<int> status = RefusalOfHead(context, connection, method, version, limits)) {
                 // Answering now closes the connection, which is right for a request refused before
                 // its body was read.
@@ -173,7 +213,7 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
             if (context.connection != nullptr) {
                 context.connection->BodyComplete();
             }
-            if (context.bodyBytesSeen > limits.maxBodyBytes) {
+            if (context.bodyBytesSeen > context.maxBodyBytes) {
                 return Refuse(context, connection, 413);
             }
             return Dispatch(context, connection, method);
@@ -188,8 +228,16 @@ MHD_Result HttpServer::Impl::OnAccess(RequestContext& context, MHD_Connection* c
     return MHD_NO;
 }
 
+std::size_t HttpServer::Impl::BodyLimitFor(const std::string& target) noexcept {
+    try {
+        return std::min(limits.maxBodyBytes, handler.MaxBodyBytes(DecodeDocument(SplitTarget(target).path)));
+    } catch (...) {
+        return limits.maxBodyBytes;  // a path that does not decode is refused once the body is in
+    }
+}
+
 MHD_Result HttpServer::Impl::Receive(RequestContext& context, const char* uploadData, size_t* uploadSize) {
-    if (!ReceiveBody(context, uploadData, *uploadSize, limits)) {
+    if (!ReceiveBody(context, uploadData, *uploadSize)) {
         return MHD_NO;
     }
     *uploadSize = 0;
@@ -202,7 +250,8 @@ MHD_Result HttpServer::Impl::Dispatch(RequestContext& context, MHD_Connection* c
     try {
         request = AssembleRequest(context, connection, method, limits, *sessions);
     } catch (const TooManyParametersError&) {
-        return Refuse(context, connection, 413);
+        // The query was counted with the head; this is the form's.
+        return Refuse(context, connection, 400);
     } catch (const RequestDecodeError&) {
         return Refuse(context, connection, 400);
     }
@@ -262,6 +311,7 @@ HttpResponse HttpServer::Impl::Run(const HttpRequest& request) {
 }
 
 MHD_Result HttpServer::Impl::Queue(MHD_Connection* connection, HttpResponse response) {
+    AddProtectionHeaders(response, https);
     MHD_Response* mhdResponse = MakeMhdResponse(response, serverName, copiedBytesInFlight);
     if (mhdResponse == nullptr) {
         Report("cannot create an HTTP response");

@@ -11,7 +11,7 @@ struct HttpServerLimits {
     std::size_t maxHeaderBytes = 8 * 1024;
     // Body size: 413.
     std::size_t maxBodyBytes = 1024 * 1024;
-    // Query plus form parameters: 413.
+    // Query plus form parameters: 414 when the query alone has more, else 400.
     std::size_t maxParameters = 20000;
     // A connection that sends or takes nothing for this long is closed (a body sent too slowly).
     unsigned idleTimeoutSeconds = 15;

@@ -12,14 +12,6 @@
 
 namespace web {
 
-namespace {
-
-// How long the kernel holds a connection that has sent nothing yet before it is handed over
-// anyway (browsers open connections ahead of their requests).
-constexpr int DeferAcceptSeconds = 10;
-
-}  // namespace
-
 std::string SocketAddressText(const sockaddr* address) {
     char text[INET6_ADDRSTRLEN] = "";
     if (address == nullptr) {
@@ -71,7 +63,7 @@ ListenSocket OpenListenSocket(const std::string& ip, int port, int backlog) {
     // A connection is handed over only once its first bytes are in: the request is then read at
     // once, without first waiting for it in the epoll set, and connections that send nothing stay
     // with the kernel instead of taking places of ours. Only advice: without it the server works
-    // the same.
+    // the same. Kept short (see DeferAcceptSeconds), so a silent connection still ends in time.
     int deferSeconds = DeferAcceptSeconds;
     ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, backlog) != 0) {

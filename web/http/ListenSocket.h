@@ -7,6 +7,12 @@
 
 namespace web {
 
+// How long the kernel holds a connection that has sent nothing yet before it hands it over anyway
+// (browsers open connections ahead of their requests). The head deadline can only start at the
+// hand-over, so a connection handed over without bytes is counted as this much older (10 s asked for
+// meant 15 s of SYN-ACK retries, and a silent connection lived 25 s).
+inline constexpr int DeferAcceptSeconds = 1;
+
 struct ListenSocket {
     int fd = -1;
     int port = 0;  // the port actually bound (the system's choice for port 0)

@@ -40,9 +40,18 @@ std::optional<int> RefusalOfHead(RequestContext& context, MHD_Connection* connec
     if (total > limits.maxHeaderBytes) {
         return 431;
     }
+    if (IsAmbiguouslyFramed(context.headers)) {
+        return 400;
+    }
+    if (QueryPairCount(SplitTarget(context.target).query) > limits.maxParameters) {
+        return 414;
+    }
     const char* contentLength = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
-    if (contentLength != nullptr && std::strtoull(contentLength, nullptr, 10) > limits.maxBodyBytes) {
-        return 413;
+    if (contentLength != nullptr) {
+        context.declaredBodyBytes = std::strtoull(contentLength, nullptr, 10);
+        if (context.declaredBodyBytes > context.maxBodyBytes) {
+            return 413;
+        }
     }
     return std::nullopt;
 }
@@ -50,17 +59,20 @@ std::optional<int> RefusalOfHead(RequestContext& context, MHD_Connection* connec
 // A body without Content-Length (chunked) can only be found too big while it arrives, and
 // libmicrohttpd takes no answer in the middle of a body: the rest is read and dropped, up to as much
 // again, then the answer is 413; a body beyond that gets the connection closed.
-bool ReceiveBody(RequestContext& context, const char* data, std::size_t size,
-                 const HttpServerLimits& limits) {
+bool ReceiveBody(RequestContext& context, const char* data, std::size_t size) {
     context.bodyBytesSeen += size;
     if (context.connection != nullptr) {
         context.connection->BodyReceived(size);
     }
-    if (context.bodyBytesSeen <= limits.maxBodyBytes) {
+    if (context.bodyBytesSeen <= context.maxBodyBytes) {
+        if (context.body.empty() && context.declaredBodyBytes <= context.maxBodyBytes) {
+            // Grown piece by piece, a body would end in a buffer up to twice its size.
+            context.body.reserve(context.declaredBodyBytes);
+        }
         context.body.append(data, size);
     } else {
         context.body.clear();
-        if (context.bodyBytesSeen > 2 * limits.maxBodyBytes) {
+        if (context.bodyBytesSeen > 2 * context.maxBodyBytes) {
             return false;
         }
     }
@@ -78,6 +90,8 @@ HttpRequest AssembleRequest(RequestContext& context, MHD_Connection* connection,
     }
     if (IsFormContentType(request.Header("Content-Type"))) {
         AppendParameters(context.body, request.Parameters(), limits.maxParameters);
+        // The parameters carry it now; a megabyte form is not held twice while it waits for a worker.
+        std::string().swap(context.body);
     }
     request.SetBody(std::move(context.body));
     std::vector<std::pair<std::string, std::string>> cookies;

@@ -1,5 +1,9 @@
 #include "web/http/RequestDecoder.h"
 
+#include <strings.h>
+
+#include <optional>
+
 #include "core/AsciiText.h"
 #include "core/Gbk.h"
 
@@ -31,6 +35,10 @@ std::string_view StripAbsoluteForm(std::string_view target) {
         }
     }
     return target;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace
@@ -106,6 +114,36 @@ bool IsFormContentType(std::string_view contentType) {
     }
     std::string_view rest = contentType.substr(form.size());
     return rest.empty() || rest.front() == ';' || rest.front() == ' ' || rest.front() == '\t';
+}
+
+bool IsAmbiguouslyFramed(const std::vector<std::pair<std::string, std::string>>& headers) {
+    bool transferEncoding = false;
+    std::optional<std::string_view> length;
+    for (const auto& [name, value] : headers) {
+        if (SameName(name, "Transfer-Encoding")) {
+            transferEncoding = true;
+        } else if (SameName(name, "Content-Length")) {
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+                (length && *length != value)) {
+                return true;
+            }
+            length = value;
+        }
+    }
+    return transferEncoding && length.has_value();
+}
+
+std::size_t QueryPairCount(std::string_view query) {
+    std::size_t count = 0;
+    for (std::size_t start = 0; start <= query.size();) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos) {
+            end = query.size();
+        }
+        count += end > start ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
 }
 
 }  // namespace web

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "web/http/HttpParameter.h"
@@ -48,6 +49,15 @@ std::string DecodeDocument(std::string_view encodedPath);
 // page's form (GB18030; invalid bytes throw RequestDecodeError). Throws
 // TooManyParametersError when parameters would hold more than maxCount entries.
 void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters, std::size_t maxCount);
+
+// RFC 9112, 6.3: a request with both Transfer-Encoding and Content-Length, or with Content-Length
+// values that differ or are not a number, may be read as two requests by one server and as one by
+// another in front of it (request smuggling). True for such headers (names in any case).
+bool IsAmbiguouslyFramed(const std::vector<std::pair<std::string, std::string>>& headers);
+
+// The parameters AppendParameters would make of a query, counted without decoding: its non-empty
+// pieces between "&".
+std::size_t QueryPairCount(std::string_view query);
 
 // True for a Content-Type whose body carries form parameters.
 bool IsFormContentType(std::string_view contentType);
