@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "core/Gbk.h"
 #include "core/sheet/CellText.h"
 #include "core/sheet/CsvFile.h"
 #include "core/sheet/WorkbookFile.h"
+#include "core/sheet/XlsFile.h"
 #include "core/sheet/XlsxFile.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/ZipBytes.h"
@@ -224,12 +232,64 @@ TEST(WorkbookFile, ClaimedSizesAreNeverAllocated) {
     EXPECT_EQ(core::ReadWorkbook(folder.Folder() + "claim.xlsx"), Sheet({Sheet::Row{"x"}}));
 }
 
-// crashes-freexl.xls, found by fuzzing, makes the .xls library crash (SIGSEGV while opening it).
-// The library runs in a child process: the program gets a refusal and keeps running.
+// Files found by fuzzing on which the .xls library has memory faults while it opens them (a stack
+// buffer overrun in its text conversion, wild reads). The library runs in the sandboxed reader:
+// the program gets a refusal and keeps running.
 TEST(WorkbookFile, AnXlsThatCrashesTheLibraryIsARefusal) {
-    EXPECT_NE(ReadError(QN_SOURCE_DIR "/tests/core/fixtures/crashes-freexl.xls").find("无法读取工作簿"),
-              std::string::npos);
+    const std::string folder = QN_SOURCE_DIR "/tests/core/fixtures/xls-faults/";
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(ReadError(entry.path().string()).find("无法读取工作簿"), std::string::npos) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 2u) << "the reproducers are missing";
     EXPECT_EQ(core::ReadWorkbook(QN_SOURCE_DIR "/tests/core/fixtures/users.xls"), ExpectedUsers);
+}
+
+// How the probe (tests/core/probe) ended on this input: 0 for an exit, else the signal.
+int ProbeSignal(const std::string& input) {
+    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char probe[] = QN_XLS_SANDBOX_PROBE;
+    char* const arguments[] = {probe, nullptr};
+    char* const environment[] = {nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, probe, &actions, nullptr, arguments, environment);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// The reader's sandbox: a reader that reaches for another file, a socket, a written file or a new
+// process is killed by the filter (SIGSYS) and the workbook refused; left alone, it answers.
+TEST(XlsSandbox, AReaderThatReachesOutIsKilledAndTheFileRefused) {
+    testsupport::TempProgramFolder folder;
+    for (const std::string command : {"sheet", "open", "socket", "write", "spawn"}) {
+        const std::string input = folder.Folder() + command + ".xls";
+        folder.WriteFile(command + ".xls", command);
+        if (command == "sheet") {
+            EXPECT_EQ(core::ReadXls(input, QN_XLS_SANDBOX_PROBE), Sheet({{"ok"}}));
+            EXPECT_EQ(ProbeSignal(input), 0);
+        } else {
+            EXPECT_THROW(core::ReadXls(input, QN_XLS_SANDBOX_PROBE), core::SheetError) << command;
+            EXPECT_EQ(ProbeSignal(input), SIGSYS) << command;
+        }
+    }
+}
+
+// The SheetJS library (0.18) writes a small workbook's stream where the .xls library does not look
+// for it; the message says what to do instead.
+TEST(WorkbookFile, AnXlsTheLibraryCannotReadSaysHowToSaveIt) {
+    EXPECT_NE(ReadError(QN_SOURCE_DIR "/tests/core/fixtures/sheetjs.xls")
+                  .find("请用 Excel 或 LibreOffice 另存为 .xlsx"),
+              std::string::npos);
 }
 
 TEST(WorkbookFile, FindsTheMainPartThroughThePackageRelationships) {
