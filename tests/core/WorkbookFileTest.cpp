@@ -100,6 +100,39 @@ TEST(WorkbookFile, CsvWrittenWithByteOrderMarkAndReadBack) {
     EXPECT_EQ(core::ReadWorkbook(path), sheet);
 }
 
+// Every CSV cell the programs write: a text a spreadsheet program would run as a formula gets an
+// apostrophe and is shown as text; numbers stay numbers; reading gives back the text as it was.
+TEST(WorkbookFile, CsvCellsNeverStartAFormula) {
+    const std::vector<std::pair<std::string, std::string>> cells = {
+        {"=1+2", "'=1+2"},
+        {"=HYPERLINK(\"http://example.com\",\"点我\")",
+         "\"'=HYPERLINK(\"\"http://example.com\"\",\"\"点我\"\")\""},
+        {"+86 138", "'+86 138"},
+        {"-", "'-"},
+        {"-x", "'-x"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\r=1", "\"'\r=1\""},
+        {"'=1", "''=1"},
+        {"''-", "'''-"},
+        {"-3", "-3"},
+        {"+1.5e3", "+1.5e3"},
+        {"-.5", "-.5"},
+        {"3", "3"},
+        {"-1e", "'-1e"},
+        {"a=b", "a=b"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+    };
+    Sheet sheet;
+    for (const auto& [text, written] : cells) {
+        EXPECT_EQ(core::CsvCell(text), written) << text;
+        sheet.AddRow({text, "x"});
+    }
+    EXPECT_EQ(core::ParseCsv(core::CsvText(sheet)), sheet);
+}
+
 TEST(WorkbookFile, ReadsCsvInEveryEncodingSpreadsheetProgramsSave) {
     const std::string text = "用户名,性别\r\n张三,男\r\n,\r\n李四,女,,\r\n,,\r\n";
     const Sheet expected({{"用户名", "性别"}, {"张三", "男"}, {"", ""}, {"李四", "女"}});
