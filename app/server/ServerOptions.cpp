@@ -206,7 +206,10 @@ std::string ServerUsage() {
         "                      publish questionnaire ID as an active topic; prints the TopicID;\n"
         "                      TIME \"yyyy-mm-dd hh:nn:ss\": the topic opens / closes on the web then\n"
         "Backup (consistent while a service runs on the same folder):\n"
-        "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600)\n"
+        "  --backup FILE       copy the database, encrypted with its key, to FILE (mode 0600); FILE is\n"
+        "                      relative to the current folder, like every FILE here, not to --home;\n"
+        "                      a copy that fails or is killed never leaves a file at FILE, and its\n"
+        "                      temporary FILE.part goes at once or with the next backup\n"
         "\n"
         "The database key comes from the key file when one is named, else from the environment variable\n"
         "QUESTIONNAIRE_DB_KEY when it is set, else it is the built-in key, which protects nothing.\n";
