@@ -78,6 +78,31 @@ TEST(WorkbookFile, XlsxWrittenAndReadBackIsEqual) {
     EXPECT_EQ(core::ReadWorkbook(path), sheet);
 }
 
+// Reports (no text format): numbers are number cells and stored date-times date cells shown as
+// stored, so a spreadsheet sorts and sums them; both read back as the same text.
+TEST(WorkbookFile, ReportXlsxHoldsNumbersAndDateTimesAsSuch) {
+    testsupport::TempProgramFolder folder;
+    const Sheet sheet({{"2024-03-01 10:00:00", "3", "2024-02-30 10:00:00", "1899-12-31 00:00:00", "0012"}});
+    const std::string path = folder.Folder() + "report.xlsx";
+    core::WriteWorkbook(sheet, path, {"", "报表", {}});
+    EXPECT_EQ(core::ReadWorkbook(path), sheet);
+    const std::string cells = core::ReadXlsxPart(path, "xl/worksheets/sheet1.xml").value_or("");
+    const auto cell = [&](const std::string& reference) {
+        const std::size_t start = cells.find("<c r=\"" + reference + "\"");
+        return start == std::string::npos ? std::string()
+                                          : cells.substr(start, cells.find("</c>", start) - start);
+    };
+    EXPECT_EQ(cell("A1").find("t=\"s\""), std::string::npos) << cell("A1");
+    EXPECT_NE(cell("A1").find("<v>45352.41666"), std::string::npos) << cell("A1");
+    EXPECT_EQ(cell("B1").find("t=\"s\""), std::string::npos) << cell("B1");
+    for (const char* text : {"C1", "D1", "E1"}) {
+        EXPECT_NE(cell(text).find("t=\"s\""), std::string::npos) << text << " stays text";
+    }
+    EXPECT_NE(
+        core::ReadXlsxPart(path, "xl/styles.xml").value_or("").find("formatCode=\"yyyy-mm-dd hh:mm:ss\""),
+        std::string::npos);
+}
+
 TEST(WorkbookFile, ReadsTheXlsxFixtureAsText) {
     testsupport::TempProgramFolder folder;
     const std::string path = folder.Folder() + "users.xlsx";
