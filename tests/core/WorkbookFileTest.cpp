@@ -342,11 +342,21 @@ TEST(XlsSandbox, AReaderThatReachesOutIsKilledAndTheFileRefused) {
     }
 }
 
-// The SheetJS library (0.18) writes a small workbook's stream where the .xls library does not look
-// for it; the message says what to do instead.
-TEST(WorkbookFile, AnXlsTheLibraryCannotReadSaysHowToSaveIt) {
-    EXPECT_NE(ReadError(QN_SOURCE_DIR "/tests/core/fixtures/sheetjs.xls")
-                  .find("请用 Excel 或 LibreOffice 另存为 .xlsx"),
+// SheetJS (0.18) lays a small workbook out where the .xls library does not look for it (the root
+// storage named "R", another stream first in the mini stream): the reader repairs the layout and
+// the sheet is read (the fixture was written by the npm package xlsx 0.18.5 with
+// XLSX.writeFile(book, "sheetjs.xls", {bookType: "biff8"})). A file the library cannot read says
+// what to do instead.
+TEST(WorkbookFile, ReadsTheXlsThatSheetJsWrites) {
+    const Sheet expected({
+        {"用户名", "密码", "姓名", "性别", "编号", "单位", "地址", "电话", "出生日期", "昵称", "EMail", "QQ",
+         "MSN", "个人说明"},
+        {"zhang3", "pw1", "张三", "男", "1", "u", "a", "p", "1990-01-02", "n", "e@x", "1", "m", "note"},
+    });
+    EXPECT_EQ(core::ReadWorkbook(QN_SOURCE_DIR "/tests/core/fixtures/sheetjs.xls"), expected);
+    testsupport::TempProgramFolder folder;
+    folder.WriteFile("fake.xls", "not a workbook");
+    EXPECT_NE(ReadError(folder.Folder() + "fake.xls").find("请用 Excel 或 LibreOffice 另存为 .xlsx"),
               std::string::npos);
 }
 

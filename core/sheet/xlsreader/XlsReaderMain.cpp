@@ -4,15 +4,18 @@
 // memory faults on damaged files, and here such a fault can reach nothing but this process.
 
 #include <freexl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/sheet/CellText.h"
 #include "core/sheet/SheetCells.h"
 #include "core/sheet/XlsReaderProtocol.h"
+#include "core/sheet/xlsreader/CompoundFileRepair.h"
 #include "core/sheet/xlsreader/XlsSandbox.h"
 
 namespace {
@@ -118,14 +121,54 @@ std::string CellText(const FreeXL_CellValue& cell) {
     _exit(core::xlsreader::ExitSheet);
 }
 
+// The whole input (the program refuses files over 64 MB before it starts the reader).
+std::string ReadInput() {
+    std::string input;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = read(STDIN_FILENO, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 || input.size() > core::SheetLimits::MaxFileBytes) {
+            _exit(3);
+        }
+        input.append(buffer, static_cast<std::size_t>(got));
+    }
+    return input;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main() {
-    // The filter allows opening this very array and nothing else.
-    static const char inputPath[] = "/proc/self/fd/0";
-    static_assert(sizeof inputPath > 1);
-    if (!core::xlsreader::EnterXlsSandbox(inputPath)) {
+    // The library opens files by name only. The filter allows opening this very array and nothing
+    // else: standard input by its name, or the memory file that holds a repaired copy of it.
+    static char inputPath[32] = "/proc/self/fd/0";
+    const int scratch = memfd_create("workbook", 0);
+    if (!core::xlsreader::EnterXlsSandbox(inputPath, scratch)) {
         return 4;
+    }
+    if (scratch >= 0) {
+        if (const auto repaired = core::xlsreader::RepairSmallWorkbook(ReadInput())) {
+            if (WriteAll(scratch, *repaired)) {
+                std::snprintf(inputPath, sizeof inputPath, "/proc/self/fd/%d", scratch);
+            }
+        }
     }
     ReadWorkbook(inputPath);
 }

@@ -19,8 +19,11 @@ namespace {
 // read at all) takes far less of both.
 constexpr rlim_t CpuSeconds = 60;
 constexpr rlim_t AddressSpaceBytes = rlim_t{1} << 30;
-// Standard input, output and error, the library's own opening of the input, and a spare.
-constexpr rlim_t OpenFiles = 5;
+// Standard input, output and error, a memory file, the library's own opening of the input, and a
+// spare.
+constexpr rlim_t OpenFiles = 6;
+// What may be written into the memory file: a repaired copy of the input, 64 MB at most.
+constexpr rlim_t FileBytes = rlim_t{65} << 20;
 
 bool SetLimit(int resource, rlim_t soft, rlim_t hard) {
     const rlimit limit{soft, hard};
@@ -30,8 +33,9 @@ bool SetLimit(int resource, rlim_t soft, rlim_t hard) {
 bool SetLimits() {
     // Past the soft CPU limit the kernel sends SIGXCPU, past the hard one SIGKILL.
     return SetLimit(RLIMIT_CPU, CpuSeconds, CpuSeconds + 1) &&
-           SetLimit(RLIMIT_AS, AddressSpaceBytes, AddressSpaceBytes) && SetLimit(RLIMIT_FSIZE, 0, 0) &&
-           SetLimit(RLIMIT_CORE, 0, 0) && SetLimit(RLIMIT_NPROC, 0, 0);
+           SetLimit(RLIMIT_AS, AddressSpaceBytes, AddressSpaceBytes) &&
+           SetLimit(RLIMIT_FSIZE, FileBytes, FileBytes) && SetLimit(RLIMIT_CORE, 0, 0) &&
+           SetLimit(RLIMIT_NPROC, 0, 0);
 }
 
 // The library converts the workbook's texts with iconv, whose first use of a character set opens
@@ -80,7 +84,7 @@ private:
     bool m_ok = true;
 };
 
-bool LoadFilter(const char* inputPath) {
+bool LoadFilter(const char* inputPath, int scratchFd) {
     Filter filter;
     if (!filter.Valid()) {
         return false;
@@ -104,12 +108,15 @@ bool LoadFilter(const char* inputPath) {
     filter.Allow(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // The answer goes to standard output, the pipe to the program.
     filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, STDOUT_FILENO));
+    if (scratchFd >= 0) {
+        filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(scratchFd)));
+    }
     return filter.Load();
 }
 
 }  // namespace
 
-bool EnterXlsSandbox(const char* inputPath) {
+bool EnterXlsSandbox(const char* inputPath, int scratchFd) {
     if (!SetLimits()) {
         return false;
     }
@@ -118,7 +125,7 @@ bool EnterXlsSandbox(const char* inputPath) {
     }
     LoadConversions();
     // The descriptor limit comes after the conversions, whose loading opens files of its own.
-    return SetLimit(RLIMIT_NOFILE, OpenFiles, OpenFiles) && LoadFilter(inputPath);
+    return SetLimit(RLIMIT_NOFILE, OpenFiles, OpenFiles) && LoadFilter(inputPath, scratchFd);
 }
 
 }  // namespace core::xlsreader

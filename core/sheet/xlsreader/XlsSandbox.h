@@ -5,11 +5,12 @@
 
 namespace core::xlsreader {
 
-// Sets the resource limits (memory, CPU time, no file writes, few descriptors), forbids new
+// Sets the resource limits (memory, CPU time, file size, few descriptors), forbids new
 // privileges, loads the character conversions the library needs and installs the seccomp filter.
 // inputPath is the one name that may be opened, read-only, and by this very pointer: the filter
 // compares the address, not the text, since a filter cannot read the caller's memory.
-// False (with nothing confined for sure) when the kernel refuses a step.
-bool EnterXlsSandbox(const char* inputPath);
+// scratchFd (or -1): a memory file the process may write, the only descriptor besides standard
+// output. False (with nothing confined for sure) when the kernel refuses a step.
+bool EnterXlsSandbox(const char* inputPath, int scratchFd = -1);
 
 }  // namespace core::xlsreader
