@@ -288,6 +288,9 @@ Sheet ReadXls(const std::string& path, const std::string& readerPath) {
     if (exitStatus == xlsreader::ExitRefused && refused) {
         throw *refusal;
     }
+    if (exitStatus == xlsreader::ExitNoSandbox) {
+        throw SheetError("无法读取工作簿“" + path + "”：本机不允许读取程序建立沙箱（seccomp）");
+    }
     throw Damaged(path);
 }
 

@@ -22,6 +22,8 @@ enum class XlsRefusal : std::uint64_t {
 
 constexpr int ExitSheet = 0;
 constexpr int ExitRefused = 1;
+// The kernel refused a step of the sandbox: the reader reads nothing without it.
+constexpr int ExitNoSandbox = 4;
 
 // Executable file name, in the program folder beside the programs.
 constexpr const char* ReaderName = "questionnaire-xls-reader";

@@ -161,7 +161,7 @@ int main() {
     static char inputPath[32] = "/proc/self/fd/0";
     const int scratch = memfd_create("workbook", 0);
     if (!core::xlsreader::EnterXlsSandbox(inputPath, scratch)) {
-        return 4;
+        return core::xlsreader::ExitNoSandbox;
     }
     if (scratch >= 0) {
         if (const auto repaired = core::xlsreader::RepairSmallWorkbook(ReadInput())) {

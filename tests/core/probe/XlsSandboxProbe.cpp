@@ -37,7 +37,7 @@ void AnswerOk() {
 int main() {
     static const char inputPath[] = "/proc/self/fd/0";
     if (!core::xlsreader::EnterXlsSandbox(inputPath)) {
-        return 4;
+        return core::xlsreader::ExitNoSandbox;
     }
     char command[16] = {};
     const ssize_t got = read(STDIN_FILENO, command, sizeof command - 1);
