@@ -1,6 +1,7 @@
 #include "core/DatabaseFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "core/AsciiText.h"
 
@@ -159,6 +162,98 @@ void RemoveDatabaseSidecars(const std::string& path) {
     }
 }
 
+namespace {
+
+// The temporary files of backups under way, one path a line, in a list beside the database. A
+// backup that is killed cannot remove its own file; the next backup finds it here (whatever its
+// destination) and removes it, once the lock that a running backup holds on its file is free.
+class PendingBackups {
+public:
+    explicit PendingBackups(const std::string& source)
+        : m_fd(::open((fs::path(source).parent_path() / ".backups-under-way").c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_EX);
+        }
+    }
+    ~PendingBackups() {
+        if (m_fd >= 0) {
+            ::close(m_fd);  // releases the lock
+        }
+    }
+    PendingBackups(const PendingBackups&) = delete;
+    PendingBackups& operator=(const PendingBackups&) = delete;
+
+    // True while a backup holds its file locked.
+    static bool StillWrittenPath(const std::string& part) {
+        const int fd = ::open(part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return locked;
+    }
+
+    // Removes the files of backups that are no longer running; keeps `own` (when given) listed.
+    void RemoveLeftovers(const std::string& own) {
+        std::vector<std::string> kept;
+        for (const std::string& part : Read()) {
+            if (part == own) {
+                continue;
+            }
+            if (StillWrittenPath(part)) {
+                kept.push_back(part);
+            } else {
+                Remove(part);
+                RemoveDatabaseSidecars(part);
+            }
+        }
+        if (!own.empty()) {
+            kept.push_back(own);
+        }
+        Write(kept);
+    }
+
+private:
+    std::vector<std::string> Read() const {
+        std::vector<std::string> parts;
+        if (m_fd < 0) {
+            return parts;
+        }
+        std::string text;
+        char buffer[4096];
+        ssize_t got = 0;
+        ::lseek(m_fd, 0, SEEK_SET);
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20)) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            // Only temporary files of backups: this list never names anything else for removal.
+            if (line.size() > 5 && line.compare(line.size() - 5, 5, ".part") == 0) {
+                parts.push_back(line);
+            }
+        }
+        return parts;
+    }
+    void Write(const std::vector<std::string>& parts) const {
+        if (m_fd < 0) {
+            return;
+        }
+        std::string text;
+        for (const std::string& part : parts) {
+            text += part + "\n";
+        }
+        if (::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0) {
+            static_cast<void>(::write(m_fd, text.data(), text.size()));
+        }
+    }
+    int m_fd;
+};
+
+}  // namespace
+
 void BackupDatabase(const std::string& source, const std::string& key, const std::string& destination,
                     const std::function<void()>& onProgress) {
     for (const std::string& own : {source, source + "-wal", source + "-shm", source + "-journal"}) {
@@ -172,20 +267,32 @@ void BackupDatabase(const std::string& source, const std::string& key, const std
     }
     // Written beside the destination under another name, then renamed: a failed copy never
     // looks like a whole one, and a link at the destination is replaced, not followed.
-    const std::string part = destination + ".part";
-    Remove(part);
-    RemoveDatabaseSidecars(part);
-    int descriptor = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        throw WriteError(destination, std::strerror(errno));
-    }
-    auto fail = [&](const std::string& reason) {
-        db.reset();
-        if (descriptor >= 0) {
-            ::close(descriptor);
+    // The file is listed as under way and locked while it is written, so that it is removed when
+    // the backup fails, or by the next backup when this one is killed.
+    const std::string part = fs::absolute(destination).lexically_normal().string() + ".part";
+    {
+        PendingBackups pending(source);
+        if (PendingBackups::StillWrittenPath(part)) {
+            throw WriteError(destination, "another backup to this file is under way");
         }
         Remove(part);
         RemoveDatabaseSidecars(part);
+        pending.RemoveLeftovers(part);
+    }
+    int descriptor = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        PendingBackups(source).RemoveLeftovers({});
+        throw WriteError(destination, std::strerror(errno));
+    }
+    ::flock(descriptor, LOCK_EX);
+    auto fail = [&](const std::string& reason) {
+        db.reset();
+        Remove(part);
+        RemoveDatabaseSidecars(part);
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        PendingBackups(source).RemoveLeftovers({});
         return WriteError(destination, reason);
     };
     sqlite3_progress_handler(db.get(), 1000, CallProgress, const_cast<std::function<void()>*>(&onProgress));
@@ -221,13 +328,14 @@ void BackupDatabase(const std::string& source, const std::string& key, const std
     if (::fsync(descriptor) != 0) {
         throw fail(std::strerror(errno));
     }
-    ::close(descriptor);
-    descriptor = -1;
     std::error_code error;
     fs::rename(part, destination, error);
     if (error) {
         throw fail(error.message());
     }
+    ::close(descriptor);
+    descriptor = -1;
+    PendingBackups(source).RemoveLeftovers({});
     SyncFolder(destination);
 }
 

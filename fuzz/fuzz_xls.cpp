@@ -1,8 +1,11 @@
-// Fuzzes the .xls reader of core/sheet (libfreexl and the limits around it). The library reads
-// files by name only, so each input is handed over as an in-memory file.
+// Fuzzes the .xls reader of core/sheet: libfreexl in the sandboxed reader executable and the
+// program's side of it (the answer it reads back, the limits around it). Each input is handed over
+// as an in-memory file. The library itself is not instrumented: its faults show as readers killed by
+// a signal, which must come back as refused files (the seeds hold such files).
 //
 // Invariants:
-// - ReadXls gives a sheet or throws SheetError, nothing else, within the memory limits of the run.
+// - ReadXls gives a sheet or throws SheetError, nothing else, within the memory limits of the run;
+//   no signal and no sanitizer report reach this process.
 // - The sheet has the shape of every read sheet (fuzz/SheetShape.h).
 
 #include <sys/mman.h>

@@ -77,11 +77,10 @@ TImportValidation TUserImportValidator::Validate(const TImportSheet& sheet) {
     if (!CheckHeader(sheet, result)) {
         return result;
     }
+    // Every fault of the rows at once: a repeated name does not hide the others.
     CheckTexts(sheet, result);
     CheckNames(sheet, result);
-    if (result.Passed()) {
-        CheckValues(sheet, result);
-    }
+    CheckValues(sheet, result);
     result.Close();
     return result;
 }

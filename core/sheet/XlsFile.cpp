@@ -4,181 +4,105 @@
 #include <freexl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
-#include "core/sheet/CellText.h"
+#include "core/ProgramPaths.h"
 #include "core/sheet/SheetCells.h"
-
-// The address sanitizer (gcc says so with a macro, clang with a feature test).
-#if defined(__SANITIZE_ADDRESS__)
-#define QN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QN_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "core/sheet/XlsReaderProtocol.h"
 
 namespace core {
 
 namespace {
 
-class XlsHandle {
-public:
-    explicit XlsHandle(const std::string& path) {
-        const int result = freexl_open(path.c_str(), &m_handle);
-        if (result != FREEXL_OK) {
-            freexl_close(m_handle);
-            throw SheetError("无法读取工作簿“" + path + "”（" + Cause(result) + "）");
-        }
+using xlsreader::XlsRefusal;
+
+// Said with every refusal of a file the library may simply not understand: another program that
+// reads it saves a workbook anyone reads.
+const std::string SaveAsXlsx = "。请用 Excel 或 LibreOffice 另存为 .xlsx";
+
+std::string OpenCause(std::int64_t result) {
+    switch (result) {
+        case FREEXL_FILE_NOT_FOUND:
+            return "文件不存在";
+        case FREEXL_CRAFTED_FILE:
+            return "文件已损坏";
+        case FREEXL_INSUFFICIENT_MEMORY:
+            return "内存不足";
+        case FREEXL_UNSUPPORTED_CHARSET:
+            return "不支持的字符集";
+        case FREEXL_INVALID_MINI_STREAM:
+        case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+            // The library reads a small workbook's stream only as Excel lays it out, not as
+            // other writers do (SheetJS).
+            return "读取组件不支持此文件的内部结构";
+        default:
+            return "不是 Excel 97-2003 工作簿，错误 " + std::to_string(result);
     }
-    ~XlsHandle() { freexl_close(m_handle); }
-    XlsHandle(const XlsHandle&) = delete;
-    XlsHandle& operator=(const XlsHandle&) = delete;
+}
 
-    const void* Get() const { return m_handle; }
-
-    static std::string Cause(int result) {
-        switch (result) {
-            case FREEXL_FILE_NOT_FOUND:
-                return "文件不存在";
-            case FREEXL_CRAFTED_FILE:
-                return "文件已损坏";
-            case FREEXL_INSUFFICIENT_MEMORY:
-                return "内存不足";
-            case FREEXL_UNSUPPORTED_CHARSET:
-                return "不支持的字符集";
-            default:
-                return "不是 Excel 97-2003 工作簿，错误 " + std::to_string(result);
+SheetError Refusal(const std::string& path, XlsRefusal refusal, std::uint64_t first, std::uint64_t second) {
+    switch (refusal) {
+        case XlsRefusal::OpenFailed: {
+            const auto result = static_cast<std::int64_t>(first);
+            const bool understood = result == FREEXL_FILE_NOT_FOUND || result == FREEXL_INSUFFICIENT_MEMORY;
+            return SheetError("无法读取工作簿“" + path + "”（" + OpenCause(result) + "）" +
+                              (understood ? "" : SaveAsXlsx));
         }
+        case XlsRefusal::NoWorksheet:
+            return SheetError("工作簿“" + path + "”中没有可读的工作表" + SaveAsXlsx);
+        case XlsRefusal::TooLarge:
+            return SheetError("工作簿“" + path + "”的工作表有 " + std::to_string(first) + " 行 × " +
+                              std::to_string(second) + " 列，超过可读取的范围（最多 " +
+                              std::to_string(SheetLimits::MaxColumns) + " 列、" +
+                              std::to_string(SheetLimits::MaxCells) + " 个单元格；用户导入表格需要 14 列）");
+        case XlsRefusal::DamagedCell:
+            return SheetError("工作簿“" + path + "”的单元格" + CellPlace(first, second) + "已损坏");
+    }
+    return SheetError("无法读取工作簿“" + path + "”（文件已损坏）");
+}
+
+SheetError Damaged(const std::string& path) {
+    return SheetError("无法读取工作簿“" + path + "”（文件已损坏或读取超时）" + SaveAsXlsx);
+}
+
+// How long the reader may take, a little more than its CPU limit (it may also wait on the disk).
+constexpr int ReaderSeconds = 65;
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    void Reset() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+        m_fd = -1;
     }
 
 private:
-    const void* m_handle = nullptr;
+    int m_fd;
 };
 
-std::string CellText(const FreeXL_CellValue& cell) {
-    switch (cell.type) {
-        case FREEXL_CELL_INT:
-            return std::to_string(cell.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return PlainNumberText(cell.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-            return cell.value.text_value == nullptr ? std::string() : std::string(cell.value.text_value);
-        default:
-            return {};
-    }
-}
-
-// The worksheet read by the library in this process.
-Sheet ReadWithLibrary(const std::string& path) {
-    XlsHandle xls(path);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(xls.Get(), 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(xls.Get(), &rows, &columns) != FREEXL_OK) {
-        throw SheetError("工作簿“" + path + "”中没有可读的工作表");
-    }
-    // Every cell of the stated area is visited: the area must be within the limits first.
-    if (rows > SheetLimits::MaxRows || columns > SheetLimits::MaxColumns ||
-        std::size_t{rows} * columns > SheetLimits::MaxCells) {
-        throw SheetError("工作簿“" + path + "”的工作表有 " + std::to_string(rows) + " 行 × " +
-                         std::to_string(columns) + " 列，超过可读取的范围（最多 " +
-                         std::to_string(SheetLimits::MaxColumns) + " 列、" +
-                         std::to_string(SheetLimits::MaxCells) + " 个单元格；用户导入表格需要 14 列）");
-    }
-    SheetCells cells;
-    for (unsigned int row = 0; row < rows; ++row) {
-        for (unsigned short column = 0; column < columns; ++column) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(xls.Get(), row, column, &cell) != FREEXL_OK) {
-                throw SheetError("工作簿“" + path + "”的单元格" + CellPlace(row, column) + "已损坏");
-            }
-            cells.Set(row, column, CellText(cell));
-        }
-    }
-    return cells.Build();
-}
-
-// ---- the child process ----
-
-// How long a child may read.
-constexpr int ChildSeconds = 60;
-
-void WriteAll(int fd, const void* data, std::size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            _exit(3);
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void WriteNumber(int fd, std::uint64_t number) {
-    WriteAll(fd, &number, sizeof number);
-}
-
-void WriteText(int fd, const std::string& text) {
-    WriteNumber(fd, text.size());
-    WriteAll(fd, text.data(), text.size());
-}
-
-// What the child writes first: a sheet (rows, columns, then every cell) or a refusal's message.
-constexpr std::uint64_t SheetFollows = 0;
-constexpr std::uint64_t RefusalFollows = 1;
-
-// In the child: the sheet (status 0) or the message of the refusal (status 1) on fd, then the end.
-[[noreturn]] void ReadInChild(const std::string& path, int fd) {
-    const rlimit seconds{ChildSeconds, ChildSeconds};
-    setrlimit(RLIMIT_CPU, &seconds);
-#if !defined(QN_ADDRESS_SANITIZER)
-    // How much memory a child may take. The address sanitizer reserves far more address space
-    // than it uses, so it goes without.
-    constexpr rlim_t ChildDataBytes = rlim_t{1} << 30;
-    const rlimit data{ChildDataBytes, ChildDataBytes};
-    setrlimit(RLIMIT_DATA, &data);
-#endif
-    try {
-        const Sheet sheet = ReadWithLibrary(path);
-        WriteNumber(fd, SheetFollows);
-        WriteNumber(fd, sheet.RowCount());
-        WriteNumber(fd, sheet.ColumnCount());
-        for (const Sheet::Row& row : sheet.Rows()) {
-            for (const std::string& cell : row) {
-                WriteText(fd, cell);
-            }
-        }
-        _exit(0);
-    } catch (const SheetError& error) {
-        WriteNumber(fd, RefusalFollows);
-        WriteText(fd, error.what());
-        _exit(1);
-    } catch (...) {
-        _exit(2);
-    }
-}
-
-// Reads what the child writes, within the sheet limits and the child's time.
-class ChildOutput {
+// Reads what the reader writes, within the sheet limits and the reader's time.
+class ReaderOutput {
 public:
-    ChildOutput(int fd, const std::string& path) : m_fd(fd), m_path(path) {}
+    ReaderOutput(int fd, const std::string& path) : m_fd(fd), m_path(path) {}
 
     std::uint64_t Number() {
         std::uint64_t number = 0;
@@ -187,15 +111,23 @@ public:
     }
     std::string Text() {
         const std::uint64_t length = Number();
-        if (length > SheetLimits::MaxTextBytes) {
-            throw Damaged();
+        m_textBytes += length;
+        if (length > SheetLimits::MaxTextBytes || m_textBytes > SheetLimits::MaxTextBytes) {
+            throw Damaged(m_path);
         }
         std::string text(length, '\0');
         Read(text.data(), text.size());
         return text;
     }
-    SheetError Damaged() const {
-        return SheetError("无法读取工作簿“" + m_path + "”（文件已损坏或读取超时）");
+    // True when the reader wrote nothing more.
+    bool AtEnd() {
+        char extra = 0;
+        try {
+            Read(&extra, 1);
+        } catch (const SheetError&) {
+            return true;
+        }
+        return false;
     }
 
 private:
@@ -203,10 +135,10 @@ private:
         char* bytes = static_cast<char*>(data);
         while (size > 0) {
             pollfd ready{m_fd, POLLIN, 0};
-            const int remaining = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       m_deadline - std::chrono::steady_clock::now())
-                                                       .count());
-            const int polled = remaining > 0 ? poll(&ready, 1, remaining) : 0;
+            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       m_deadline - std::chrono::steady_clock::now())
+                                       .count();
+            const int polled = remaining > 0 ? poll(&ready, 1, static_cast<int>(remaining)) : 0;
             if (polled < 0 && errno == EINTR) {
                 continue;
             }
@@ -215,7 +147,7 @@ private:
                 continue;
             }
             if (got <= 0) {
-                throw Damaged();
+                throw Damaged(m_path);
             }
             bytes += got;
             size -= static_cast<std::size_t>(got);
@@ -224,72 +156,142 @@ private:
 
     int m_fd;
     std::string m_path;
+    std::uint64_t m_textBytes = 0;
     std::chrono::steady_clock::time_point m_deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(ChildSeconds + 5);
+        std::chrono::steady_clock::now() + std::chrono::seconds(ReaderSeconds);
+};
+
+// The reader started on one workbook: the file as its standard input, a pipe as its standard
+// output, nothing on its error output, no other descriptor and an empty environment (the database
+// key may be in the program's).
+class ReaderProcess {
+public:
+    ReaderProcess(const std::string& readerPath, int fileFd, const std::string& path) {
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            throw SheetError("无法读取工作簿“" + path + "”：无法创建管道");
+        }
+        m_output = std::make_unique<Descriptor>(pipeEnds[0]);
+        const Descriptor writeEnd(pipeEnds[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fileFd, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        std::string program = readerPath;
+        char* const arguments[] = {program.data(), nullptr};
+        char* const environment[] = {nullptr};
+        const int spawned =
+            posix_spawn(&m_pid, readerPath.c_str(), &actions, nullptr, arguments, environment);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            throw SheetError("无法读取工作簿“" + path + "”：无法启动读取程序“" + readerPath + "”（" +
+                             std::strerror(spawned) + "）");
+        }
+    }
+    ~ReaderProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+    }
+    ReaderProcess(const ReaderProcess&) = delete;
+    ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+    int Output() const { return m_output->Get(); }
+
+    // The exit status, or -1 for a reader ended by a signal.
+    int Wait() {
+        m_output->Reset();
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill() { kill(m_pid, SIGKILL); }
+
+private:
+    pid_t m_pid = -1;
+    std::unique_ptr<Descriptor> m_output;
 };
 
 }  // namespace
 
+std::string XlsReaderPath() {
+    const std::string beside = ProgramPaths::ExecutableFolder() + xlsreader::ReaderName;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) {
+        return beside;
+    }
+    return QN_XLS_READER_PATH;
+}
+
 Sheet ReadXls(const std::string& path) {
+    return ReadXls(path, XlsReaderPath());
+}
+
+Sheet ReadXls(const std::string& path, const std::string& readerPath) {
     // The library reads the whole file into memory: refuse a large one before it does.
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error || size > SheetLimits::MaxFileBytes) {
         ReadWorkbookBytes(path);  // throws the message for the missing or the too large file
     }
-    // The library has memory errors on damaged files (found by fuzzing: a stack buffer overrun in
-    // its text conversion). It reads in a child process, so such a file is refused, never a
-    // crash of the program or a way into it.
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        throw SheetError("无法读取工作簿“" + path + "”：无法创建管道");
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat status {};
+    if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        ReadWorkbookBytes(path);
+        throw SheetError("无法读取工作簿“" + path + "”");
     }
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        throw SheetError("无法读取工作簿“" + path + "”：无法创建子进程");
-    }
-    if (child == 0) {
-        close(pipeEnds[0]);
-        ReadInChild(path, pipeEnds[1]);
-    }
-    close(pipeEnds[1]);
-    ChildOutput output(pipeEnds[0], path);
+    // The library has memory faults on damaged files (found by fuzzing: a stack buffer overrun in
+    // its text conversion, wild reads while it opens the file). It runs in the sandboxed reader,
+    // where such a file is a refused file, never a crash of the program or a way into it.
+    ReaderProcess reader(readerPath, file.Get(), path);
+    ReaderOutput output(reader.Output(), path);
     SheetCells cells;
     std::optional<SheetError> refusal;
+    bool refused = false;
     try {
-        if (output.Number() != SheetFollows) {
-            throw SheetError(output.Text());
-        }
-        const std::uint64_t rows = output.Number();
-        const std::uint64_t columns = output.Number();
-        if (rows > SheetLimits::MaxRows || columns > SheetLimits::MaxColumns ||
-            rows * columns > SheetLimits::MaxCells) {
-            throw output.Damaged();
-        }
-        for (std::uint64_t row = 0; row < rows; ++row) {
-            for (std::uint64_t column = 0; column < columns; ++column) {
-                cells.Set(row, column, output.Text());
+        if (output.Number() == xlsreader::RefusalFollows) {
+            refused = true;
+            const auto kind = static_cast<XlsRefusal>(output.Number());
+            const std::uint64_t first = output.Number();
+            const std::uint64_t second = output.Number();
+            refusal = Refusal(path, kind, first, second);
+        } else {
+            const std::uint64_t rows = output.Number();
+            const std::uint64_t columns = output.Number();
+            if (rows > SheetLimits::MaxRows || columns > SheetLimits::MaxColumns ||
+                rows * columns > SheetLimits::MaxCells) {
+                throw Damaged(path);
+            }
+            for (std::uint64_t row = 0; row < rows; ++row) {
+                for (std::uint64_t column = 0; column < columns; ++column) {
+                    cells.Set(row, column, output.Text());
+                }
             }
         }
+        if (!output.AtEnd()) {
+            throw Damaged(path);
+        }
     } catch (const SheetError& failure) {
+        reader.Kill();
+        refused = false;
         refusal = failure;
     }
-    close(pipeEnds[0]);
-    if (refusal) {
-        kill(child, SIGKILL);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !refusal) {
+    const int exitStatus = reader.Wait();
+    if (exitStatus == xlsreader::ExitSheet && !refusal) {
         return cells.Build();
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && refusal) {
+    if (exitStatus == xlsreader::ExitRefused && refused) {
         throw *refusal;
     }
-    throw output.Damaged();
+    if (exitStatus == xlsreader::ExitNoSandbox) {
+        throw SheetError("无法读取工作簿“" + path + "”：本机不允许读取程序建立沙箱（seccomp）");
+    }
+    throw Damaged(path);
 }
 
 }  // namespace core

@@ -759,6 +759,43 @@ std::optional<double> NumberCellValue(const std::string& text) {
     return value;
 }
 
+namespace {
+
+// "yyyy-mm-dd hh:nn:ss", the form every date and time is stored in, as the date-time of a cell;
+// nothing for any other text or an impossible date. Spreadsheet dates begin in 1900.
+std::optional<lxw_datetime> DateTimeCellValue(const std::string& text) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':') {
+        return std::nullopt;
+    }
+    const auto field = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return -1;
+            }
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = field(0, 4);
+    const int month = field(5, 2);
+    const int day = field(8, 2);
+    const int hour = field(11, 2);
+    const int minute = field(14, 2);
+    const int second = field(17, 2);
+    constexpr int DaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1900 || month < 1 || month > 12 || day < 1 ||
+        day > DaysIn[month - 1] + (month == 2 && leap ? 1 : 0) || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59) {
+        return std::nullopt;
+    }
+    return lxw_datetime{year, month, day, hour, minute, static_cast<double>(second)};
+}
+
+}  // namespace
+
 void WriteXlsx(const Sheet& sheet, const std::string& path, const SheetFormat& format) {
     // libxlsxwriter reports an unwritable file only when closing, and on standard error as well;
     // finding it first keeps the failure one clear message.
@@ -777,6 +814,12 @@ void WriteXlsx(const Sheet& sheet, const std::string& path, const SheetFormat& f
         cellFormat = workbook_add_format(workbook);
         format_set_num_format(cellFormat, format.textNumberFormat.c_str());
     }
+    // Without a text format, numbers are number cells and date-times date cells, shown as stored.
+    lxw_format* dateTimeFormat = nullptr;
+    if (!numbersAsText) {
+        dateTimeFormat = workbook_add_format(workbook);
+        format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+    }
     std::string failure;
     for (std::size_t column = 0; column < format.columnWidths.size(); ++column) {
         worksheet_set_column(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
@@ -792,10 +835,14 @@ void WriteXlsx(const Sheet& sheet, const std::string& path, const SheetFormat& f
             const auto cellColumn = static_cast<lxw_col_t>(column);
             const std::optional<double> number =
                 numbersAsText ? std::nullopt : NumberCellValue(cells[column]);
+            std::optional<lxw_datetime> dateTime =
+                numbersAsText || number ? std::nullopt : DateTimeCellValue(cells[column]);
             const lxw_error error =
                 number ? worksheet_write_number(worksheet, cellRow, cellColumn, *number, nullptr)
-                       : worksheet_write_string(worksheet, cellRow, cellColumn, cells[column].c_str(),
-                                                cellFormat);
+                : dateTime
+                    ? worksheet_write_datetime(worksheet, cellRow, cellColumn, &*dateTime, dateTimeFormat)
+                    : worksheet_write_string(worksheet, cellRow, cellColumn, cells[column].c_str(),
+                                             cellFormat);
             if (error != LXW_NO_ERROR) {
                 failure =
                     "单元格 " + ColumnName(column) + std::to_string(row + 1) + "：" + lxw_strerror(error);

@@ -24,7 +24,8 @@ void SummarySheet::SetValue(const std::string& label, std::string value) {
 Sheet SummarySheet::ToSheet() const {
     Sheet sheet;
     for (const SummaryRow& row : rows) {
-        sheet.AddRow({row.label, row.value});
+        const std::size_t start = row.value.find_first_not_of(' ');
+        sheet.AddRow({row.label, start == std::string::npos ? std::string() : row.value.substr(start)});
     }
     return sheet;
 }

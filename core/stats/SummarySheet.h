@@ -23,7 +23,8 @@ struct SummarySheet {
     void SetLabels(const std::vector<std::string>& labels);
     // The value of the row with this label; throws std::logic_error for an unknown label.
     void SetValue(const std::string& label, std::string value);
-    // Label and value per row, exactly as the window shows them.
+    // Label and value per row as a printed or saved sheet and the reports hold them: the value
+    // without the blank the window shows before it, so that a count is a number ("3", not " 3").
     Sheet ToSheet() const;
 };
 

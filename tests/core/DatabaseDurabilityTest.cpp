@@ -2,7 +2,10 @@
 // that must keep working beside them.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -185,6 +188,37 @@ TEST_F(DatabaseFilesTest, ABackupHoldsTheLastCommitsUnderTheKeyInOnePrivateFile)
         EXPECT_THROW(core::BackupDatabase(DatabasePath(), TestKey, own), std::runtime_error) << own;
     }
     EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM Questionnaire;"), 1);
+}
+
+// A backup killed midway leaves its temporary file and never a file at the backup's name; the next
+// backup, to any name, removes that file. A backup that fails removes its own.
+TEST_F(DatabaseFilesTest, TheTemporaryFileOfAKilledOrFailedBackupIsRemoved) {
+    // Enough rows for the copy to report progress on its way.
+    ASSERT_TRUE(database.Db().ExecInTransaction(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+        "INSERT INTO UserLock (UserID, IP, CreateDate) SELECT i, '127.0.0.1', '' FROM n;"));
+    const std::string killed = Path("Database/Questionnaire_20130305.bak");
+    const pid_t child = fork();
+    if (child == 0) {
+        core::BackupDatabase(DatabasePath(), TestKey, killed, [] { raise(SIGKILL); });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy reports progress on its way";
+    EXPECT_TRUE(fs::exists(killed + ".part"));
+    EXPECT_FALSE(fs::exists(killed));
+
+    const std::string next = Path("Questionnaire_20130306.bak");
+    core::BackupDatabase(DatabasePath(), TestKey, next);
+    EXPECT_FALSE(fs::exists(killed + ".part"));
+    EXPECT_EQ(core::InspectDatabaseFile(next, TestKey).state, core::DatabaseFileState::Valid);
+
+    // The rename onto a folder fails after the whole copy was written.
+    fs::create_directories(Path("Database/taken.bak/inside"));
+    EXPECT_THROW(core::BackupDatabase(DatabasePath(), TestKey, Path("Database/taken.bak")),
+                 std::runtime_error);
+    EXPECT_FALSE(fs::exists(Path("Database/taken.bak.part")));
 }
 
 TEST(DatabaseFileMove, AFileMovesOnlyWhenNoConnectionHoldsItAndTakesItsLoggedCommitsAlong) {

@@ -170,9 +170,9 @@ TEST_F(MarkingTest, AFaultySheetStoresNothingAndNamesEveryCell) {
 
 TEST_F(MarkingTest, TheTopicStatisticsSayHowManyAnswersAreLeftToMark) {
     const auto kind = [&] { return core::TopicSheetReport(Connection(), rows.topicId).sheet.Cell(2, 1); };
-    EXPECT_EQ(kind(), " 【身份验证】【允许重做】【人工批卷】 3 份待批改");
+    EXPECT_EQ(kind(), "【身份验证】【允许重做】【人工批卷】 3 份待批改");
     for (const auto& item : store.Answers(rows.topicId)) {
         store.SaveMark(item.evaluationId, item.questionId, "1", "", item.markId);
     }
-    EXPECT_EQ(kind(), " 【身份验证】【允许重做】【人工批卷】");
+    EXPECT_EQ(kind(), "【身份验证】【允许重做】【人工批卷】");
 }

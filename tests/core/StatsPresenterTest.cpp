@@ -107,7 +107,7 @@ TEST_F(StatsPresenterTest, ReportsRunOnTheSelectedRowOnly) {
     EXPECT_EQ(view.reports[0].title, "成绩表格");
     EXPECT_EQ(view.reports[0].sheet.Rows()[1][1], "zhang");
     // The user's sheet, with the age counted at the presenter's clock (2023-11-14).
-    EXPECT_EQ(view.reports[1].sheet.Rows()[0][1], " 用户名【zhang】姓名【张三】性别【男】年龄【23】");
+    EXPECT_EQ(view.reports[1].sheet.Rows()[0][1], "用户名【zhang】姓名【张三】性别【男】年龄【23】");
     EXPECT_EQ(view.reports[1].title, "统计报告");
     EXPECT_TRUE(view.errors.empty());
 

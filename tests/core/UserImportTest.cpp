@@ -94,19 +94,24 @@ TEST_F(UserImportTest, ComparesHeadersWithoutLatinCaseAndMarksOnlyTheWrongCell) 
     EXPECT_EQ(result.faultyCells, (std::vector<TCellPosition>{{10, 0}}));
 }
 
-TEST_F(UserImportTest, ReportsEmptyAndRepeatedNamesInThePairOrder) {
-    Register("u3");  // not reported: the name checks stop the validation first
+// The name faults first, then each row's other faults: a repeated name hides none of them.
+TEST_F(UserImportTest, ReportsEmptyAndRepeatedNamesBesideTheOtherFaults) {
+    Register("u3");
     const auto result = Validate({Header(), UserRow(""), UserRow(" "), UserRow("User1"), UserRow("u3", "?"),
-                                  UserRow("user1"), UserRow("USER1")});
+                                  UserRow("user1", "男", "1990-02-30"), UserRow("USER1", "女", "", "abc")});
     const std::vector<std::string> expected = {
         "A2:用户名不能为空",
         "A3:用户名不能为空",
         "[A2][A3]:存在重复用户名【】",
         "[A4][A6][A7]:存在重复用户名【User1】",
+        "A5:用户已存在",
+        "D5:性别有误",
+        "I6:出生日期有误",
+        "B7:密码至少需要 6 个字符",
     };
     EXPECT_EQ(result.lines, expected);
     EXPECT_TRUE(HasCell(result, {0, 1}) && HasCell(result, {0, 2}) && HasCell(result, {0, 6}));
-    EXPECT_FALSE(HasCell(result, {3, 4}));
+    EXPECT_TRUE(HasCell(result, {3, 4}) && HasCell(result, {8, 5}) && HasCell(result, {1, 6}));
 }
 
 // Thousands of copies of one name give one line, not one per pair; past the line limit the

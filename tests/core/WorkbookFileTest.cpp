@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "core/Gbk.h"
 #include "core/sheet/CellText.h"
 #include "core/sheet/CsvFile.h"
 #include "core/sheet/WorkbookFile.h"
+#include "core/sheet/XlsFile.h"
 #include "core/sheet/XlsxFile.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/ZipBytes.h"
@@ -70,6 +78,31 @@ TEST(WorkbookFile, XlsxWrittenAndReadBackIsEqual) {
     EXPECT_EQ(core::ReadWorkbook(path), sheet);
 }
 
+// Reports (no text format): numbers are number cells and stored date-times date cells shown as
+// stored, so a spreadsheet sorts and sums them; both read back as the same text.
+TEST(WorkbookFile, ReportXlsxHoldsNumbersAndDateTimesAsSuch) {
+    testsupport::TempProgramFolder folder;
+    const Sheet sheet({{"2024-03-01 10:00:00", "3", "2024-02-30 10:00:00", "1899-12-31 00:00:00", "0012"}});
+    const std::string path = folder.Folder() + "report.xlsx";
+    core::WriteWorkbook(sheet, path, {"", "报表", {}});
+    EXPECT_EQ(core::ReadWorkbook(path), sheet);
+    const std::string cells = core::ReadXlsxPart(path, "xl/worksheets/sheet1.xml").value_or("");
+    const auto cell = [&](const std::string& reference) {
+        const std::size_t start = cells.find("<c r=\"" + reference + "\"");
+        return start == std::string::npos ? std::string()
+                                          : cells.substr(start, cells.find("</c>", start) - start);
+    };
+    EXPECT_EQ(cell("A1").find("t=\"s\""), std::string::npos) << cell("A1");
+    EXPECT_NE(cell("A1").find("<v>45352.41666"), std::string::npos) << cell("A1");
+    EXPECT_EQ(cell("B1").find("t=\"s\""), std::string::npos) << cell("B1");
+    for (const char* text : {"C1", "D1", "E1"}) {
+        EXPECT_NE(cell(text).find("t=\"s\""), std::string::npos) << text << " stays text";
+    }
+    EXPECT_NE(
+        core::ReadXlsxPart(path, "xl/styles.xml").value_or("").find("formatCode=\"yyyy-mm-dd hh:mm:ss\""),
+        std::string::npos);
+}
+
 TEST(WorkbookFile, ReadsTheXlsxFixtureAsText) {
     testsupport::TempProgramFolder folder;
     const std::string path = folder.Folder() + "users.xlsx";
@@ -90,6 +123,39 @@ TEST(WorkbookFile, CsvWrittenWithByteOrderMarkAndReadBack) {
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(bytes.find("\"a,b\",\"say \"\"hi\"\"\r\nnext\"\r\n"), std::string::npos);
     EXPECT_EQ(core::ReadWorkbook(path), sheet);
+}
+
+// Every CSV cell the programs write: a text a spreadsheet program would run as a formula gets an
+// apostrophe and is shown as text; numbers stay numbers; reading gives back the text as it was.
+TEST(WorkbookFile, CsvCellsNeverStartAFormula) {
+    const std::vector<std::pair<std::string, std::string>> cells = {
+        {"=1+2", "'=1+2"},
+        {"=HYPERLINK(\"http://example.com\",\"点我\")",
+         "\"'=HYPERLINK(\"\"http://example.com\"\",\"\"点我\"\")\""},
+        {"+86 138", "'+86 138"},
+        {"-", "'-"},
+        {"-x", "'-x"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\r=1", "\"'\r=1\""},
+        {"'=1", "''=1"},
+        {"''-", "'''-"},
+        {"-3", "-3"},
+        {"+1.5e3", "+1.5e3"},
+        {"-.5", "-.5"},
+        {"3", "3"},
+        {"-1e", "'-1e"},
+        {"a=b", "a=b"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+    };
+    Sheet sheet;
+    for (const auto& [text, written] : cells) {
+        EXPECT_EQ(core::CsvCell(text), written) << text;
+        sheet.AddRow({text, "x"});
+    }
+    EXPECT_EQ(core::ParseCsv(core::CsvText(sheet)), sheet);
 }
 
 TEST(WorkbookFile, ReadsCsvInEveryEncodingSpreadsheetProgramsSave) {
@@ -224,12 +290,74 @@ TEST(WorkbookFile, ClaimedSizesAreNeverAllocated) {
     EXPECT_EQ(core::ReadWorkbook(folder.Folder() + "claim.xlsx"), Sheet({Sheet::Row{"x"}}));
 }
 
-// crashes-freexl.xls, found by fuzzing, makes the .xls library crash (SIGSEGV while opening it).
-// The library runs in a child process: the program gets a refusal and keeps running.
+// Files found by fuzzing on which the .xls library has memory faults while it opens them (a stack
+// buffer overrun in its text conversion, wild reads). The library runs in the sandboxed reader:
+// the program gets a refusal and keeps running.
 TEST(WorkbookFile, AnXlsThatCrashesTheLibraryIsARefusal) {
-    EXPECT_NE(ReadError(QN_SOURCE_DIR "/tests/core/fixtures/crashes-freexl.xls").find("无法读取工作簿"),
-              std::string::npos);
+    const std::string folder = QN_SOURCE_DIR "/tests/core/fixtures/xls-faults/";
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(ReadError(entry.path().string()).find("无法读取工作簿"), std::string::npos) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 2u) << "the reproducers are missing";
     EXPECT_EQ(core::ReadWorkbook(QN_SOURCE_DIR "/tests/core/fixtures/users.xls"), ExpectedUsers);
+}
+
+// How the probe (tests/core/probe) ended on this input: 0 for an exit, else the signal.
+int ProbeSignal(const std::string& input) {
+    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char probe[] = QN_XLS_SANDBOX_PROBE;
+    char* const arguments[] = {probe, nullptr};
+    char* const environment[] = {nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, probe, &actions, nullptr, arguments, environment);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// The reader's sandbox: a reader that reaches for another file, a socket, a written file or a new
+// process is killed by the filter (SIGSYS) and the workbook refused; left alone, it answers.
+TEST(XlsSandbox, AReaderThatReachesOutIsKilledAndTheFileRefused) {
+    testsupport::TempProgramFolder folder;
+    for (const std::string command : {"sheet", "open", "socket", "write", "spawn"}) {
+        const std::string input = folder.Folder() + command + ".xls";
+        folder.WriteFile(command + ".xls", command);
+        if (command == "sheet") {
+            EXPECT_EQ(core::ReadXls(input, QN_XLS_SANDBOX_PROBE), Sheet({{"ok"}}));
+            EXPECT_EQ(ProbeSignal(input), 0);
+        } else {
+            EXPECT_THROW(core::ReadXls(input, QN_XLS_SANDBOX_PROBE), core::SheetError) << command;
+            EXPECT_EQ(ProbeSignal(input), SIGSYS) << command;
+        }
+    }
+}
+
+// SheetJS (0.18) lays a small workbook out where the .xls library does not look for it (the root
+// storage named "R", another stream first in the mini stream): the reader repairs the layout and
+// the sheet is read (the fixture was written by the npm package xlsx 0.18.5 with
+// XLSX.writeFile(book, "sheetjs.xls", {bookType: "biff8"})). A file the library cannot read says
+// what to do instead.
+TEST(WorkbookFile, ReadsTheXlsThatSheetJsWrites) {
+    const Sheet expected({
+        {"用户名", "密码", "姓名", "性别", "编号", "单位", "地址", "电话", "出生日期", "昵称", "EMail", "QQ",
+         "MSN", "个人说明"},
+        {"zhang3", "pw1", "张三", "男", "1", "u", "a", "p", "1990-01-02", "n", "e@x", "1", "m", "note"},
+    });
+    EXPECT_EQ(core::ReadWorkbook(QN_SOURCE_DIR "/tests/core/fixtures/sheetjs.xls"), expected);
+    testsupport::TempProgramFolder folder;
+    folder.WriteFile("fake.xls", "not a workbook");
+    EXPECT_NE(ReadError(folder.Folder() + "fake.xls").find("请用 Excel 或 LibreOffice 另存为 .xlsx"),
+              std::string::npos);
 }
 
 TEST(WorkbookFile, FindsTheMainPartThroughThePackageRelationships) {

@@ -45,7 +45,9 @@ protected:
 TEST_F(ImportUsersCommandTest, PrintsTheWindowsFaultLinesAndRegistersNobody) {
     const auto before = Users();
     EXPECT_EQ(Run(std::string(Header) + "a,1,,男\n,2,,女\nA,3,,女,,,,,1990-02-30\n"), 1);
-    EXPECT_EQ(out.str(), "A3:用户名不能为空\n[A2][A4]:存在重复用户名【a】\n");
+    EXPECT_EQ(out.str(),
+              "A3:用户名不能为空\n[A2][A4]:存在重复用户名【a】\nB2:密码至少需要 6 个字符\nB3:密码至少需要 6 "
+              "个字符\nB4:密码至少需要 6 个字符\nI4:出生日期有误\n");
     EXPECT_EQ(Run(std::string(Header) + "b,secret1,,男\nc,12345,,?,,,,,1990-02-30\n"), 1);
     EXPECT_EQ(out.str(), "B3:密码至少需要 6 个字符\nD3:性别有误\nI3:出生日期有误\n");
     EXPECT_EQ(Run("用户名,密码\nx,y\n"), 1);

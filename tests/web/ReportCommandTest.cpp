@@ -72,9 +72,9 @@ TEST_F(ReportCommandTest, TopicSheetAsCsvWithByteOrderMark) {
     const std::string csv = m_fixture.Database().Folder().ReadFile("topic.csv");
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(
-        csv.find("\r\n问卷分值, 卷面总分【100】，单选题【60】分，多选题【30】分，特殊单选题【10】分\r\n"),
+        csv.find("\r\n问卷分值,卷面总分【100】，单选题【60】分，多选题【30】分，特殊单选题【10】分\r\n"),
         std::string::npos);
-    EXPECT_NE(csv.find("\r\n答卷情况, 平均分【90.17】最高分【100】最低分【80】满分人数【1】\r\n"),
+    EXPECT_NE(csv.find("\r\n答卷情况,平均分【90.17】最高分【100】最低分【80】满分人数【1】\r\n"),
               std::string::npos);
     EXPECT_NE(m_out.str().find("7 rows"), std::string::npos);
 }
@@ -112,13 +112,13 @@ TEST_F(ReportCommandTest, ParticipationReports) {
     ASSERT_EQ(Run({"--report", "user", "--user", std::to_string(m_user), "--output", File("u.csv")}), 0);
     sheet = core::ReadWorkbook(File("u.csv"));
     EXPECT_EQ(sheet.Rows()[0],
-              (core::Sheet::Row{"用户", " 用户名【zhang】姓名【张三】性别【男】", "", "", "", "", ""}));
+              (core::Sheet::Row{"用户", "用户名【zhang】姓名【张三】性别【男】", "", "", "", "", ""}));
     EXPECT_EQ(sheet.Rows()[12],
               (core::Sheet::Row{"1", topic, "期末", "2024-03-01 10:00:00", "10.0.0.1", "80", "100"}));
 
     ASSERT_EQ(Run({"--report", "user", "--output", File("all.csv")}), 0);
     EXPECT_EQ(core::ReadWorkbook(File("all.csv")).Rows()[0][1],
-              " 共【1】人，男【1】人占【100%】，女【0】人占【0%】");
+              "共【1】人，男【1】人占【100%】，女【0】人占【0%】");
 }
 
 TEST_F(ReportCommandTest, ServerSheetNamesTheAddressTheRunningServiceListensOn) {
