@@ -50,7 +50,7 @@ std::string AddressForQr(std::string_view ipText, std::string_view portText, boo
                          const std::vector<std::string>& machineAddresses) {
     const std::string ip(ipText);
     const std::optional<int> port = PortFromText(portText);
-    if (!port || (!ip.empty() && ip != "0.0.0.0" && !core::IsValidIPv4(ip))) {
+    if (!port || (!core::ListensEverywhere(ip) && !core::IsValidIPv4(ip))) {
         return {};
     }
     return core::ServiceUrl(core::ReachableAddress(ip, machineAddresses), *port, https);

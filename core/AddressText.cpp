@@ -1,5 +1,8 @@
 #include "core/AddressText.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 
 #include "core/AsciiText.h"
@@ -47,6 +50,20 @@ bool IsValidIPv4(std::string_view text) {
             return false;
     }
     return parts[0] != 0;
+}
+
+bool IsIPAddress(const std::string& text) {
+    in6_addr address{};
+    return ::inet_pton(AF_INET, text.c_str(), &address) == 1 ||
+           ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
+}
+
+bool ListensEverywhere(std::string_view ip) {
+    return ip.empty() || ip == "0.0.0.0" || ip == "::";
+}
+
+std::string HostPortText(const std::string& host, int port) {
+    return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 std::optional<int> ParsePort(std::string_view text) {

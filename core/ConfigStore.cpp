@@ -89,12 +89,23 @@ ServiceConfig ConfigStore::Read() const {
             config.tlsKey = value;
         } else if (EqualsNoCase(key, "TLSPriorities")) {
             config.tlsPriorities = value;
+        } else if (EqualsNoCase(key, "LogFiles")) {
+            config.logFiles = value != "0";
         }
     }
     return config;
 }
 
 void ConfigStore::Write(const ServiceConfig& config) const {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(m_path, error));
+    if (exists && Read() == config) {
+        return;
+    }
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(m_path, error))) {
+        const std::string target = std::filesystem::read_symlink(m_path, error).string();
+        throw std::runtime_error(m_path + " is a link to " + target + ": change the settings there");
+    }
     std::ostringstream out;
     bool skipping = false;
     for (const std::string& line : ReadLines(m_path)) {
@@ -120,6 +131,9 @@ void ConfigStore::Write(const ServiceConfig& config) const {
     }
     if (!config.tlsPriorities.empty()) {
         out << "TLSPriorities=" << config.tlsPriorities << "\r\n";
+    }
+    if (!config.logFiles) {
+        out << "LogFiles=0\r\n";
     }
     // Written aside and renamed, so a crash never leaves half a settings file; private, since it
     // names the key file.

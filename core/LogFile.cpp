@@ -57,28 +57,76 @@ bool TLogFile::OpenDayFile(const std::tm& today) {
     return true;
 }
 
+void TLogFile::SetMirror(std::FILE* stream, std::string prefix) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_mirror = stream;
+    m_mirrorPrefix = std::move(prefix);
+}
+
+void TLogFile::SetFilesKept(bool kept) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_filesKept = kept;
+    if (!kept && m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+std::string TLogFile::LastMessage() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lastMessage;
+}
+
+bool TLogFile::WriteDayFile(const std::string& message) {
+    const std::tm now = LocalTime(m_clock());
+    bool newDay = false;
+    if (m_file != nullptr && (now.tm_year != m_openYear || now.tm_yday != m_openYday)) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        newDay = true;
+    }
+    if (m_file == nullptr && !OpenDayFile(now)) {
+        return false;
+    }
+    if (newDay) {
+        // A service runs for months: the files of days past the keep days go at each new day, not
+        // only at the start.
+        CleanUp();
+    }
+    char stamp[80];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    std::string line(stamp);
+    line += ' ';
+    line += Utf8ToGbk(message);
+    line += "\r\n";
+    // A failed write loses this entry only; logging never fails its caller.
+    std::fwrite(line.data(), 1, line.size(), m_file);
+    std::fflush(m_file);
+    return true;
+}
+
 bool TLogFile::Log(std::string_view message) {
     try {
         std::lock_guard<std::mutex> guard(m_lock);
-        const std::tm now = LocalTime(m_clock());
-        if (m_file != nullptr && (now.tm_year != m_openYear || now.tm_yday != m_openYday)) {
-            std::fclose(m_file);
-            m_file = nullptr;
+        const std::string text = OneLine(message);
+        m_lastMessage = text;
+        if (m_mirror != nullptr) {
+            // One write per line, so lines of different threads and processes never mix.
+            const std::string line = m_mirrorPrefix + text + "\n";
+            std::fwrite(line.data(), 1, line.size(), m_mirror);
+            std::fflush(m_mirror);
         }
-        if (m_file == nullptr && !OpenDayFile(now)) {
-            return false;
-        }
-        char stamp[80];
-        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", now.tm_year + 1900,
-                      now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-        std::string line(stamp);
-        line += ' ';
-        line += Utf8ToGbk(OneLine(message));
-        line += "\r\n";
-        // A failed write loses this entry only; logging never fails its caller.
-        std::fwrite(line.data(), 1, line.size(), m_file);
-        std::fflush(m_file);
-        return true;
+        return m_filesKept ? WriteDayFile(text) : m_mirror != nullptr;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TLogFile::LogToFiles(std::string_view message) {
+    try {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return !m_filesKept || WriteDayFile(OneLine(message));
     } catch (...) {
         return false;
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/AddressText.h"
+
 namespace core {
 
 namespace {
@@ -57,7 +59,7 @@ std::vector<std::string> MachineIPv4Addresses() {
 }
 
 std::string ReachableAddress(const std::string& listenIp, const std::vector<std::string>& machineAddresses) {
-    if (!listenIp.empty() && listenIp != "0.0.0.0") {
+    if (!ListensEverywhere(listenIp)) {
         return listenIp;
     }
     const std::string* fallback = nullptr;
@@ -78,7 +80,8 @@ std::string ReachableAddress(const std::string& listenIp, const std::vector<std:
 
 std::string ServiceUrl(const std::string& host, int port, bool https) {
     const bool defaultPort = port == (https ? 443 : 80);
-    return std::string(https ? "https://" : "http://") + host +
+    const std::string bracketed = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return std::string(https ? "https://" : "http://") + bracketed +
            (defaultPort ? "" : ":" + std::to_string(port)) + "/";
 }
 

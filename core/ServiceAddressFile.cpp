@@ -15,7 +15,7 @@ namespace core {
 
 namespace {
 
-// "255.255.255.255 65535\n" and room to spare; a longer file is not ours.
+// "ffff:...:255.255.255.255 65535\n" and room to spare; a longer file is not ours.
 constexpr std::size_t MostBytes = 256;
 
 }  // namespace
@@ -58,8 +58,7 @@ std::optional<ServiceAddress> ReadServiceAddress(const std::string& path) {
     }
     const auto port = ParseInteger(text.substr(space + 1));
     const std::string ip = text.substr(0, space);
-    // 0.0.0.0 is what a service listening on all addresses writes; IsValidIPv4 takes only one address.
-    if (!port || *port < 1 || *port > 65535 || (!IsValidIPv4(ip) && ip != "0.0.0.0")) {
+    if (!port || *port < 1 || *port > 65535 || !IsIPAddress(ip)) {
         return std::nullopt;
     }
     return ServiceAddress{ip, static_cast<int>(*port)};

@@ -9,7 +9,7 @@
 namespace core {
 
 struct ServiceAddress {
-    std::string ip;
+    std::string ip;  // as bound: "::" (every address of both families), "0.0.0.0", or one address
     int port = 0;
 };
 

@@ -101,6 +101,8 @@ TWebService::~TWebService() {
 }
 
 bool TWebService::Start(const std::string& ip, int port) {
+    m_ip = ip;
+    m_port = port;
     StopRefresher();
     m_engine->Stop();
     m_engine->SetIP(ip);
@@ -124,7 +126,7 @@ bool TWebService::Start(const std::string& ip, int port) {
     KeepFreedMemory();
     StartRefresher();
     try {
-        core::WriteServiceAddress(m_paths.ServiceAddressPath(), {ip.empty() ? "0.0.0.0" : ip, BoundPort()});
+        core::WriteServiceAddress(m_paths.ServiceAddressPath(), {m_server->BoundAddress(), BoundPort()});
     } catch (const std::exception& error) {
         // Only reports miss it: they then say the service runs without naming its address.
         m_log.Log(error.what());
@@ -151,6 +153,32 @@ bool TWebService::LoadTls() {
 
 void TWebService::SetRegistrationAllowed(bool allowed) {
     m_userPages->SetRegistrationAllowed(allowed);
+}
+
+bool TWebService::Reload(bool allowRegistration, const std::string& tlsCertificateFile,
+                         const std::string& tlsKeyFile, const std::string& tlsPriorities) {
+    const TWebServiceOptions before = m_options;
+    m_options.allowRegistration = allowRegistration;
+    m_options.tlsCertificateFile = tlsCertificateFile;
+    m_options.tlsKeyFile = tlsKeyFile;
+    m_options.tlsPriorities = tlsPriorities;
+    // Read before anything stops: a certificate that is missing leaves the service as it was.
+    if (!LoadTls()) {
+        m_options = before;
+        return false;
+    }
+    // Port 0 chose a port at the start: the new start takes the same one, where clients know it.
+    const int port = BoundPort() != 0 ? BoundPort() : m_port;
+    Stop();
+    SetRegistrationAllowed(allowRegistration);
+    if (Start(m_ip, port)) {
+        return true;
+    }
+    // The new settings did not start (a TLS priority string GnuTLS refuses): the old ones again.
+    m_options = before;
+    SetRegistrationAllowed(before.allowRegistration);
+    Start(m_ip, port);
+    return false;
 }
 
 bool TWebService::Stop() {

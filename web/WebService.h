@@ -55,6 +55,13 @@ public:
     bool Start(const std::string& ip, int port);
     // Whether respondents may create their own accounts; set while the service is stopped.
     void SetRegistrationAllowed(bool allowed);
+    // What changes without a new process (SIGHUP): the templates (read again from the template
+    // store), the registration setting and the HTTPS files of changed, taken up by a new start on
+    // the same address and port. Certificate and key are read first: when they cannot be, or the
+    // new start fails, the service serves on as before and the result is false (the reason in the
+    // log). Running() tells whether it still serves.
+    bool Reload(bool allowRegistration, const std::string& tlsCertificateFile, const std::string& tlsKeyFile,
+                const std::string& tlsPriorities);
     // Deactivates the server; false (with the reason in the log) when it still listens.
     bool Stop();
     // Checks for changes now instead of at the next interval: for a writer in this process, whose
@@ -96,6 +103,9 @@ private:
     std::string m_guestNavigation;
     std::string m_userNavigation;
     std::string m_databaseKey;
+    // The address and port of the last Start, for Reload.
+    std::string m_ip;
+    int m_port = 0;
 
     std::mutex m_refreshMutex;
     std::condition_variable m_refreshWake;

@@ -30,11 +30,12 @@ bool ParseId(const std::string& text, std::int64_t& id) {
 }
 
 // The server sheet's service line: the address and port a running service left in the folder, else
-// the configured ones with the service stopped. The address file counts only while a program holds
+// the configured ones with the service stopped (an empty address: "::", every address of both
+// families, as the service binds it). The address file counts only while a program holds
 // the folder's instance lock: one left by a program that died is stale.
 core::ServerState ReadServerState(const core::ProgramPaths& paths) {
     const core::ServiceConfig config = core::ConfigStore(paths.ConfigPath()).Read();
-    core::ServerState state{config.ip.empty() ? "0.0.0.0" : config.ip, std::to_string(config.port),
+    core::ServerState state{config.ip.empty() ? "::" : config.ip, std::to_string(config.port),
                             config.templateName, false};
     core::InstanceLock probe(paths.LockFilePath());
     if (!probe.TryAcquire()) {

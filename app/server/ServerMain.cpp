@@ -10,6 +10,7 @@
 #include "app/server/CommandExitCode.h"
 #include "app/server/CommandGuard.h"
 #include "app/server/ConsolePrompt.h"
+#include "app/server/FolderAccess.h"
 #include "app/server/ImportUsersCommand.h"
 #include "app/server/MarkingCommand.h"
 #include "app/server/PublishCommand.h"
@@ -17,6 +18,8 @@
 #include "app/server/ReportCommand.h"
 #include "app/server/ServerKey.h"
 #include "app/server/ServerOptions.h"
+#include "app/server/SystemdService.h"
+#include "core/AddressText.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseKey.h"
 #include "core/DatabaseSchema.h"
@@ -71,15 +74,49 @@ core::ServiceConfig ServiceAddress(const app::ServerOptions& options, const core
     return config;
 }
 
-// SIGINT and SIGTERM are blocked before any server thread exists, so every thread inherits the
-// mask and the main thread alone receives them through sigwait.
+// SIGINT, SIGTERM and SIGHUP are blocked before any server thread exists, so every thread inherits
+// the mask and the main thread alone receives them through sigwait.
 sigset_t BlockStopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     return signals;
+}
+
+// The start-up line: the address actually listened on ("::" is every address of both families).
+std::string ServingLine(web::TWebService& service) {
+    const std::string bound = service.Server().BoundAddress();
+    std::string line = std::string("Serving ") + (service.Server().Https() ? "https" : "http") + "://" +
+                       core::HostPortText(bound, service.BoundPort()) + "/";
+    if (bound == "::") {
+        line += " (every IPv6 and IPv4 address)";
+    } else if (bound == "0.0.0.0") {
+        line += " (every IPv4 address)";
+    }
+    return line;
+}
+
+// SIGHUP: Config.ini again (the command line still overrides it) for what changes without a new
+// process; the address, the port and the key stay those of the start. False when the service no
+// longer serves.
+bool ReloadService(web::TWebService& service, const app::ServerOptions& options,
+                   const core::ProgramPaths& paths, core::TLogFile& log) {
+    app::NotifyReloading();
+    const core::ServiceConfig config = ServiceAddress(options, paths);
+    if (service.Reload(options.allowRegistration.value_or(config.allowRegistration), config.tlsCertificate,
+                       config.tlsKey, config.tlsPriorities)) {
+        std::cout << "Reloaded the templates, the registration setting and the TLS files" << std::endl;
+    } else {
+        log.Log("The reload was refused; the service runs as before: " + log.LastMessage());
+    }
+    if (!service.Running()) {
+        return false;
+    }
+    app::NotifyReady(ServingLine(service));
+    return true;
 }
 
 int RunService(const app::ServerOptions& options, const core::ProgramPaths& paths,
@@ -110,20 +147,34 @@ int RunService(const app::ServerOptions& options, const core::ProgramPaths& path
     serviceOptions.tlsPriorities = address.tlsPriorities;
     web::TWebService service(db, paths, location.key, log, serviceOptions);
     if (!service.Start(address.ip, address.port)) {
-        std::cerr << "The service could not start on " << (address.ip.empty() ? "*" : address.ip) << ":"
-                  << address.port << "; the reason is in " << paths.LogFolder() << std::endl;
+        // The reason is the last line, where journalctl and systemctl status show it.
+        std::cerr << app::ErrorLinePrefix() << "questionnaire-server: the service could not start on "
+                  << core::HostPortText(address.ip.empty() ? "::" : address.ip, address.port) << ": "
+                  << log.LastMessage() << std::endl;
         return Failure;
     }
-    const std::string host = address.ip.empty() || address.ip == "0.0.0.0" ? "127.0.0.1" : address.ip;
-    std::cout << "Serving " << (service.Server().Https() ? "https" : "http") << "://" << host << ":"
-              << service.BoundPort() << "/" << std::endl;
+    const std::string serving = ServingLine(service);
+    std::cout << serving << std::endl;
     if (options.qr) {
         std::cout << app::AddressQrText(address.ip, service.BoundPort(), service.Server().Https(),
                                         core::MachineIPv4Addresses())
                   << std::flush;
     }
+    app::NotifyReady(serving);
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    for (;;) {
+        sigwait(&stopSignals, &signal);
+        if (signal != SIGHUP) {
+            break;
+        }
+        if (!ReloadService(service, options, paths, log)) {
+            std::cerr << app::ErrorLinePrefix()
+                      << "questionnaire-server: the service stopped at a reload: " << log.LastMessage()
+                      << std::endl;
+            return Failure;
+        }
+    }
+    app::NotifyStopping();
     std::cout << "Stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")" << std::endl;
     service.Stop();
     return Success;
@@ -147,9 +198,14 @@ int Main(int argc, char** argv) {
     }
     const core::ProgramPaths paths(options.home);
     // Before the key: an unreadable Config.ini would otherwise look like a folder on the built-in key.
-    if (const core::FolderProblem problem = core::CheckProgramFolder(paths);
-        problem == core::FolderProblem::NoRight) {
-        std::cerr << "questionnaire-server: " << core::FolderProblemText(problem, paths) << std::endl;
+    // Root on a service's folder is sent to runuser; a user without rights to the folder or the files
+    // inside it gets one line.
+    std::optional<std::string> problem = app::FolderAccessProblem(paths.ProgramFolder());
+    if (!problem && core::CheckProgramFolder(paths) == core::FolderProblem::NoRight) {
+        problem = core::FolderProblemText(core::FolderProblem::NoRight, paths);
+    }
+    if (problem) {
+        std::cerr << "questionnaire-server: " << *problem << std::endl;
         return BadUsage;
     }
     core::TDatabaseKeyChoice key;
@@ -192,9 +248,11 @@ int Main(int argc, char** argv) {
         return AlreadyRunning;
     }
     core::TLogFile log(paths.LogFolder());
+    app::RouteServiceLog(log, options.logStderr, core::ConfigStore(paths.ConfigPath()).Read().logFiles);
     log.CleanUp();
     if (key.builtIn) {
-        log.Log(core::BuiltInKeyWarning(paths));
+        // Said on standard error above, where a mirror of the log would say it twice.
+        log.LogToFiles(core::BuiltInKeyWarning(paths));
     }
     paths.MakeDatabaseFolderPrivate();
     app::ConsolePrompt prompt(log, options.upgrade);

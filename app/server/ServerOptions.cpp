@@ -74,8 +74,11 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.home = value();
         } else if (argument == "--ip") {
             options.ip = value();
-            if (!core::IsValidIPv4(*options.ip)) {
-                throw std::invalid_argument("--ip needs an IPv4 address, not \"" + *options.ip + "\"");
+            // Dotted text as the console takes it; text with colons an IPv6 address ("::1").
+            const bool ipv6 = options.ip->find(':') != std::string::npos;
+            if (ipv6 ? !core::IsIPAddress(*options.ip) : !core::IsValidIPv4(*options.ip)) {
+                throw std::invalid_argument("--ip needs an IPv4 or IPv6 address, not \"" + *options.ip +
+                                            "\"");
             }
         } else if (argument == "--port") {
             options.port = ParsePort(value());
@@ -87,6 +90,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             options.upgrade = true;
         } else if (argument == "--qr") {
             options.qr = true;
+        } else if (argument == "--log-stderr") {
+            options.logStderr = true;
         } else if (argument == "--no-registration") {
             options.allowRegistration = false;
         } else if (argument == "--allow-registration") {
@@ -177,12 +182,16 @@ std::string ServerUsage() {
         "\n"
         "  --home DIR          program folder (default: the folder of this program; installed:\n"
         "                      /var/lib/questionnaire-server)\n"
-        "  --ip ADDRESS        listening address (overrides Config.ini)\n"
+        "  --ip ADDRESS        listening address, IPv4 or IPv6 (overrides Config.ini; empty IP=:\n"
+        "                      every address of both families)\n"
         "  --port N            listening port (overrides Config.ini)\n"
         "  --create-database   create a fresh database and end; refused when one exists\n"
         "  --demo              add a published sample questionnaire when the database has none\n"
         "  --upgrade           answer Yes when the database needs an update or rebuild\n"
         "  --qr                print the address respondents open as a QR code at start\n"
+        "  --log-stderr        write the log's entries to standard error too (UTF-8; the default\n"
+        "                      when systemd starts the service; SIGHUP re-reads the templates,\n"
+        "                      the registration setting and the TLS files)\n"
         "  --allow-registration  respondents may create their own accounts (Config.ini: Registration=1)\n"
         "  --no-registration   respondents cannot create their own accounts (the default)\n"
         "  --db-key-file FILE  read the database key from FILE, which only its owner may read\n"

@@ -21,6 +21,8 @@ struct ServerOptions {
     std::optional<std::string> tlsKey;
     bool help = false;
     bool version = false;  // --version: the programs' version
+    // --log-stderr: the log's entries also on standard error, as when systemd starts the service.
+    bool logStderr = false;
 
     // Respondents' own accounts: --allow-registration / --no-registration; unset, Config.ini's
     // "Registration" decides (off unless set).

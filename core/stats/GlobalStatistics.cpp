@@ -152,8 +152,11 @@ void BuildServerSheet(TSqliteConnection& connection, const ServerState& server, 
     sheet.title = "服务器统计";
     sheet.SetLabels({"服务器状态", "网页模板", "首页模式", "问卷统计", "问题统计", "完成问卷", "注册用户数"});
     TTransaction transaction(connection);
-    sheet.SetValue("服务器状态", " 服务器【" + server.address + ":" + server.port +
-                                     (server.running ? "】运行中" : "】已关闭"));
+    // An IPv6 address ("::", every address of both families) in brackets, as in a web address.
+    const std::string host =
+        server.address.find(':') != std::string::npos ? "[" + server.address + "]" : server.address;
+    sheet.SetValue("服务器状态",
+                   " 服务器【" + host + ":" + server.port + (server.running ? "】运行中" : "】已关闭"));
     sheet.SetValue("网页模板", " " + server.templateName);
     // The home page is always the topic list: the single-topic mode cannot be switched on.
     sheet.SetValue("首页模式", " 列表模式");

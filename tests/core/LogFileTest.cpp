@@ -59,6 +59,44 @@ TEST(LogFile, CleanUpDeletesOnlyDayFilesOlderThanTheKeepDays) {
     }
 }
 
+TEST(LogFile, ANewDayDeletesTheFilesPastTheKeepDaysOfALongRun) {
+    TempProgramFolder folder;
+    folder.WriteFile("Log/20121205.txt", "x");
+    FakeClock clock(FakeClock::Local(2013, 1, 5, 23, 59, 59));
+    core::TLogFile log(folder.Paths().LogFolder(), clock.AsClock(), 31);
+    log.Log("before");
+    EXPECT_TRUE(folder.Exists("Log/20121205.txt")) << "31 days old on 5 January";
+    clock.Advance(2);
+    log.Log("after");
+    EXPECT_FALSE(folder.Exists("Log/20121205.txt"));
+    EXPECT_TRUE(folder.Exists("Log/20130105.txt"));
+}
+
+// A service under systemd: entries as UTF-8 lines on standard error (the journal), with or without
+// the day files; the last one is at hand for the final line of a failed start.
+TEST(LogFile, MirrorGetsUtf8LinesAndTheDayFilesAreOptional) {
+    TempProgramFolder folder;
+    FakeClock clock(FakeClock::Local(2013, 1, 5, 9, 3, 7));
+    core::TLogFile log(folder.Paths().LogFolder(), clock.AsClock());
+    const std::string mirrorPath = folder.Folder() + "stderr.txt";
+    std::FILE* mirror = std::fopen(mirrorPath.c_str(), "wb");
+    ASSERT_NE(mirror, nullptr);
+    log.SetMirror(mirror, "<3>");
+    EXPECT_TRUE(log.Log("端口 80：Permission denied\nsecond line"));
+    EXPECT_TRUE(log.LogToFiles("said on standard error already"));
+    log.SetFilesKept(false);
+    EXPECT_TRUE(log.Log("only in the journal"));
+    EXPECT_EQ(log.LastMessage(), "only in the journal");
+    log.SetMirror(nullptr);
+    EXPECT_FALSE(log.Log("nowhere to go")) << "no files, no mirror: the entry is lost";
+    std::fclose(mirror);
+    EXPECT_EQ(folder.ReadFile("stderr.txt"),
+              "<3>端口 80：Permission denied second line\n<3>only in the journal\n");
+    EXPECT_EQ(folder.ReadFile("Log/20130105.txt"),
+              "2013-01-05 09:03:07  " + core::Utf8ToGbk("端口 80：Permission denied second line") +
+                  "\r\n2013-01-05 09:03:07  said on standard error already\r\n");
+}
+
 TEST(LogFile, LinesOfManyThreadsNeverMix) {
     TempProgramFolder folder;
     FakeClock clock(FakeClock::Local(2013, 1, 5, 12, 0, 0));

@@ -18,6 +18,7 @@ TEST(ServiceAddress, AllAddressesShowTheLanAddress) {
         {"127.0.0.1", {"10.0.0.7"}, "127.0.0.1"},
         {"", {"127.0.0.1", "192.168.1.20"}, "192.168.1.20"},
         {"0.0.0.0", {"127.0.0.1", "169.254.3.4", "203.0.113.9", "10.0.0.7"}, "10.0.0.7"},
+        {"::", {"127.0.0.1", "192.168.1.20"}, "192.168.1.20"},  // both families: still a LAN address
         {"", {"172.15.0.1", "172.32.0.1", "172.31.255.1"}, "172.31.255.1"},  // 172.16/12 edges
         {"", {"127.0.0.1", "203.0.113.9"}, "203.0.113.9"},
         {"", {"127.0.0.1", "169.254.3.4"}, "127.0.0.1"},
@@ -33,6 +34,7 @@ TEST(ServiceAddress, UrlLeavesOutTheDefaultPort) {
     EXPECT_EQ(core::ServiceUrl("10.0.0.7", 8080, false), "http://10.0.0.7:8080/");
     EXPECT_EQ(core::ServiceUrl("10.0.0.7", 443, true), "https://10.0.0.7/");
     EXPECT_EQ(core::ServiceUrl("10.0.0.7", 80, true), "https://10.0.0.7:80/");
+    EXPECT_EQ(core::ServiceUrl("fd00::7", 8080, false), "http://[fd00::7]:8080/");
 }
 
 TEST(MachineAddresses, ListsTheLoopbackAddress) {

@@ -18,11 +18,11 @@ TEST(ServiceAddressFile, ReadsBackWhatWasWrittenAndNothingElse) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->ip, "192.168.1.5");
     EXPECT_EQ(read->port, 8081);
-    // A service on all addresses (IP= empty, the installed default) writes the any-address.
-    core::WriteServiceAddress(path, {"0.0.0.0", 8080});
-    const auto all = core::ReadServiceAddress(path);
-    ASSERT_TRUE(all.has_value());
-    EXPECT_EQ(all->ip, "0.0.0.0");
+    // The addresses a service on every address binds, and IPv6, are addresses too.
+    for (const std::string ip : {"0.0.0.0", "::", "::1", "fe80::1"}) {
+        core::WriteServiceAddress(path, {ip, 8080});
+        EXPECT_EQ(core::ReadServiceAddress(path).value_or(core::ServiceAddress{}).ip, ip);
+    }
 
     const std::string refused[] = {"",
                                    "127.0.0.1",
@@ -30,7 +30,7 @@ TEST(ServiceAddressFile, ReadsBackWhatWasWrittenAndNothingElse) {
                                    "127.0.0.1 70000",
                                    "127.0.0.1 80x",
                                    "localhost 80",
-                                   "0.0.0.1 80",
+                                   ":::: 80",
                                    " 80",
                                    "127.0.0.1 " + std::string(1000, '8')};
     for (const std::string& text : refused) {

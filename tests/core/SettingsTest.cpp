@@ -103,6 +103,37 @@ TEST(ConfigStore, TheHttpsFilesSurviveAWrite) {
     EXPECT_EQ(back.tlsPriorities, "NORMAL:+VERS-TLS1.1");
 }
 
+// An installed service keeps its settings in /etc/questionnaire-server/Config.ini, a conffile that
+// the program folder's Config.ini links to: read through the link, never replaced by a write.
+TEST(ConfigStore, ALinkedSettingsFileIsReadAndLeftToItsOwner) {
+    TempProgramFolder folder;
+    const std::string shipped = "[Global]\nIP=\nPort=8080\nTemplate=Default\nRegistration=0\nLogFiles=0\n";
+    folder.WriteFile("etc-Config.ini", shipped);
+    std::filesystem::create_symlink(folder.Folder() + "etc-Config.ini", folder.Paths().ConfigPath());
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    core::ServiceConfig config = store.Read();
+    EXPECT_EQ(config.port, 8080);
+    EXPECT_FALSE(config.logFiles);
+    store.Write(config);  // the desktop program saves its unchanged settings at every close
+    EXPECT_EQ(folder.ReadFile("etc-Config.ini"), shipped) << "nothing changed, nothing written";
+    config.port = 9090;
+    EXPECT_THROW(store.Write(config), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Paths().ConfigPath()));
+    EXPECT_EQ(folder.ReadFile("etc-Config.ini"), shipped);
+}
+
+TEST(ConfigStore, DayFilesAreOnUnlessLogFilesIsZero) {
+    TempProgramFolder folder;
+    core::ConfigStore store(folder.Paths().ConfigPath());
+    EXPECT_TRUE(store.Read().logFiles) << "no file";
+    folder.WriteFile("Config.ini", "[Global]\nLogFiles=1\n");
+    EXPECT_TRUE(store.Read().logFiles);
+    core::ServiceConfig config = store.Read();
+    config.logFiles = false;
+    store.Write(config);
+    EXPECT_FALSE(store.Read().logFiles);
+}
+
 TEST(EncipheredText, RoundTripsAndStatesItsLength) {
     for (const std::string& plain :
          {std::string(), std::string("k"), std::string(16, 'a'), std::string("墨禾问卷在线")}) {

@@ -131,15 +131,17 @@ TEST_F(ReportCommandTest, ServerSheetNamesTheAddressTheRunningServiceListensOn) 
     // Configured 8080; the service listens elsewhere.
     std::ofstream(Paths().ConfigPath()) << "[Global]\r\nPort=8080\r\n";
     core::WriteServiceAddress(Paths().ServiceAddressPath(), {"127.0.0.1", 18231});
-    EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:8080】已关闭") << "left by a program that is gone";
+    EXPECT_EQ(serviceLine(), "服务器【[::]:8080】已关闭") << "left by a program that is gone";
     core::InstanceLock running(Paths().LockFilePath());
     ASSERT_TRUE(running.TryAcquire());
     EXPECT_EQ(serviceLine(), "服务器【127.0.0.1:18231】运行中");
-    // IP= empty, the installed default: the service listens on all addresses and says so.
+    // IP= empty, the installed default: the service listens on every address and says which it bound.
+    core::WriteServiceAddress(Paths().ServiceAddressPath(), {"::", 8080});
+    EXPECT_EQ(serviceLine(), "服务器【[::]:8080】运行中");
     core::WriteServiceAddress(Paths().ServiceAddressPath(), {"0.0.0.0", 18232});
     EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:18232】运行中");
     core::RemoveServiceAddress(Paths().ServiceAddressPath());
-    EXPECT_EQ(serviceLine(), "服务器【0.0.0.0:8080】已关闭") << "a desktop program with its service stopped";
+    EXPECT_EQ(serviceLine(), "服务器【[::]:8080】已关闭") << "a desktop program with its service stopped";
 }
 
 // Every catalogued report runs through the command with the subject it names, and the help text

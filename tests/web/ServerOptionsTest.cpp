@@ -67,3 +67,11 @@ TEST(ServerOptions, TheKeyChangeRunsAloneAndTakesItsNewKeyFile) {
         EXPECT_THROW(app::ParseServerOptions(arguments), std::invalid_argument) << arguments.back();
     }
 }
+
+TEST(ServerOptions, TakesAnIPv6ListeningAddressAndTheJournalOption) {
+    EXPECT_EQ(app::ParseServerOptions({"--ip", "::1"}).ip, "::1");
+    EXPECT_EQ(app::ParseServerOptions({"--ip", "::"}).ip, "::");
+    EXPECT_THROW(app::ParseServerOptions({"--ip", "::g"}), std::invalid_argument);
+    EXPECT_TRUE(app::ParseServerOptions({"--log-stderr"}).logStderr);
+    EXPECT_FALSE(app::ParseServerOptions({}).logStderr);
+}

@@ -292,3 +292,35 @@ TEST(WebServiceRegistration, CanBeSwitchedOff) {
     EXPECT_NE(core::GbkToUtf8Lenient(response.body).find("本站未开放注册"), std::string::npos);
     EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 0);
 }
+
+// SIGHUP's reload: the registration setting and the HTTPS files change on the same port; a
+// certificate that cannot be read leaves the service serving as it was.
+TEST(WebServiceReload, TakesUpRegistrationOnTheSamePortAndKeepsServingOnAMissingCertificate) {
+    testsupport::TestDatabase database;
+    const auto& paths = database.Folder().Paths();
+    testsupport::WriteTemplateStore(
+        paths.MiscDatabasePath(), testsupport::TestKey,
+        testsupport::SiteTemplates(std::string(QN_SOURCE_DIR) + "/site/templates"));
+    web::TWebService service(database.Db(), paths, testsupport::TestKey, database.Log(), {});
+    ASSERT_TRUE(service.Start("127.0.0.1", 0));
+    const int port = service.BoundPort();
+    const auto registerOnce = [&](const std::string& name) {
+        return core::GbkToUtf8Lenient(
+            HttpTestClient::Post(port, "/Register.htm",
+                                 "UserName=" + name + "&Password=abcdef&Password2=abcdef")
+                .body);
+    };
+    EXPECT_NE(registerOnce("a").find("本站未开放注册"), std::string::npos);
+
+    ASSERT_TRUE(service.Reload(true, "", "", ""));
+    EXPECT_EQ(service.BoundPort(), port);
+    registerOnce("b");
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 1);
+
+    EXPECT_FALSE(service.Reload(false, "missing-cert.pem", "missing-key.pem", ""));
+    EXPECT_TRUE(service.Running());
+    EXPECT_FALSE(service.Server().Https());
+    EXPECT_NE(database.Log().LastMessage().find("missing-cert.pem"), std::string::npos);
+    registerOnce("c");
+    EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 2) << "still the settings before";
+}

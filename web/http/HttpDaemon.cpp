@@ -87,6 +87,7 @@ void HttpDaemon::Start(const std::string& ip, int port, const HttpServerLimits& 
     }
     m_watch->Start();
     m_boundPort = listen.port;
+    m_boundAddress = listen.address;
 }
 
 // Suspended connections must all be resumed before the daemon stops, so the pool (whose tasks
@@ -103,6 +104,7 @@ void HttpDaemon::Stop() {
     m_workers.reset();
     m_watch.reset();
     m_boundPort = 0;
+    m_boundAddress.clear();
 }
 
 }  // namespace web

@@ -43,6 +43,8 @@ public:
 
     // The port listened on; 0 while not running.
     int BoundPort() const { return m_boundPort; }
+    // The address listened on ("::" for every address of both families); empty while not running.
+    const std::string& BoundAddress() const { return m_boundAddress; }
     // Both exist from before the first connection until Stop.
     ConnectionWatch& Watch() { return *m_watch; }
     WorkerPool& Workers() { return *m_workers; }
@@ -54,6 +56,7 @@ private:
     // Kept for the run: the daemon reads the certificate, the key and the priorities from here.
     TlsCredentials m_tls;
     int m_boundPort = 0;
+    std::string m_boundAddress;
 };
 
 }  // namespace web

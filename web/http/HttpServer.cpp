@@ -382,6 +382,11 @@ int HttpServer::BoundPort() const {
     return m_impl->daemon.BoundPort();
 }
 
+std::string HttpServer::BoundAddress() const {
+    std::lock_guard<std::mutex> lock(m_impl->controlMutex);
+    return m_impl->daemon.BoundAddress();
+}
+
 SessionStore& HttpServer::Sessions() {
     return *m_impl->sessions;
 }

@@ -23,7 +23,8 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // An empty ip or "0.0.0.0" listens on every IPv4 address; port 0 lets the system choose.
+    // An empty ip listens on every address of both families ("::"), "0.0.0.0" on every IPv4 address;
+    // port 0 lets the system choose.
     void SetBinding(const std::string& ip, int port) override;
     void Activate() override;
     void Deactivate() override;
@@ -35,6 +36,8 @@ public:
 
     // The port actually listened on (useful after binding port 0); 0 while inactive.
     int BoundPort() const;
+    // The address actually listened on ("::", "0.0.0.0" or the one bound); empty while inactive.
+    std::string BoundAddress() const;
     SessionStore& Sessions();
 
 private:

@@ -33,29 +33,58 @@ std::string SocketAddressText(const sockaddr* address) {
     return {};
 }
 
+namespace {
+
+// Reads ip as IPv4 or IPv6 text into address; the length of the address, 0 for other text.
+socklen_t ReadAddress(const std::string& ip, int port, sockaddr_storage& address) {
+    address = {};
+    auto* ip4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* ip6 = reinterpret_cast<sockaddr_in6*>(&address);
+    if (::inet_pton(AF_INET, ip.c_str(), &ip4->sin_addr) == 1) {
+        ip4->sin_family = AF_INET;
+        ip4->sin_port = htons(static_cast<uint16_t>(port));
+        return sizeof(sockaddr_in);
+    }
+    if (::inet_pton(AF_INET6, ip.c_str(), &ip6->sin6_addr) == 1) {
+        ip6->sin6_family = AF_INET6;
+        ip6->sin6_port = htons(static_cast<uint16_t>(port));
+        return sizeof(sockaddr_in6);
+    }
+    return 0;
+}
+
+// "host:port", the host of an IPv6 address in brackets.
+std::string HostAndPort(const std::string& host, int port) {
+    return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
 ListenSocket OpenListenSocket(const std::string& ip, int port, int backlog) {
     if (port < 0 || port > 65535) {
         throw std::runtime_error("invalid port " + std::to_string(port));
     }
+    std::string host = ip.empty() ? "::" : ip;
     sockaddr_storage address{};
-    socklen_t length = 0;
-    auto* ip4 = reinterpret_cast<sockaddr_in*>(&address);
-    auto* ip6 = reinterpret_cast<sockaddr_in6*>(&address);
-    std::string host = ip.empty() ? "0.0.0.0" : ip;
-    if (::inet_pton(AF_INET, host.c_str(), &ip4->sin_addr) == 1) {
-        ip4->sin_family = AF_INET;
-        ip4->sin_port = htons(static_cast<uint16_t>(port));
-        length = sizeof(sockaddr_in);
-    } else if (::inet_pton(AF_INET6, host.c_str(), &ip6->sin6_addr) == 1) {
-        ip6->sin6_family = AF_INET6;
-        ip6->sin6_port = htons(static_cast<uint16_t>(port));
-        length = sizeof(sockaddr_in6);
-    } else {
+    socklen_t length = ReadAddress(host, port, address);
+    if (length == 0) {
         throw std::runtime_error("invalid listening address " + host);
     }
     int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 && ip.empty() && errno == EAFNOSUPPORT) {
+        // A kernel without IPv6 (ipv6.disable=1): every IPv4 address is all there is.
+        host = "0.0.0.0";
+        length = ReadAddress(host, port, address);
+        fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
     if (fd < 0) {
         throw std::runtime_error(std::string("cannot create a socket: ") + std::strerror(errno));
+    }
+    if (ip.empty() && address.ss_family == AF_INET6) {
+        // Both families on one socket whatever net.ipv6.bindv6only says; IPv4 peers then arrive as
+        // IPv4-mapped addresses, which SocketAddressText writes as dotted IPv4.
+        int off = 0;
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
     }
     // A restart right after a stop must not fail on connections still in TIME_WAIT.
     int on = 1;
@@ -69,15 +98,14 @@ ListenSocket OpenListenSocket(const std::string& ip, int port, int backlog) {
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, backlog) != 0) {
         int error = errno;
         ::close(fd);
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " +
-                                 std::strerror(error));
+        throw std::runtime_error("cannot listen on " + HostAndPort(host, port) + ": " + std::strerror(error));
     }
     sockaddr_storage bound{};
     socklen_t boundLength = sizeof bound;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
     int boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
                                                 : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-    return {fd, boundPort};
+    return {fd, boundPort, host};
 }
 
 }  // namespace web
