@@ -47,8 +47,8 @@ std::optional<std::string> FolderAccessProblem(const std::string& folder) {
                " cannot use: " + RunAs(owner);
     }
     if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
-        return "no right: this user may not read and write the program folder " + folder + " (it belongs to " +
-               owner + "); " + RunAs(owner);
+        return "no right: this user may not read and write the program folder " + folder +
+               " (it belongs to " + owner + "); " + RunAs(owner);
     }
     return std::nullopt;
 }
