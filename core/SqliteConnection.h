@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/LogFile.h"
+#include "core/SqliteError.h"
 #include "core/SqliteRow.h"
 #include "core/SqliteTable.h"
 
@@ -23,11 +24,6 @@ namespace core {
 
 // How long a statement waits for a file another connection holds before it fails.
 inline constexpr int DefaultBusyTimeoutMs = 1000;
-
-class SqliteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A bound parameter: NULL, integer, floating number or UTF-8 text.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;

@@ -135,7 +135,8 @@ TUserPageResult TUserPages::RegisterForm(const std::string& hint) const {
 
 TUserPageResult TUserPages::Login(const HttpRequest& request) {
     if (request.Method() != "POST") {
-        return LoginForm("");
+        // Sent here by a login-only questionnaire: say why a login is asked for.
+        return LoginForm(TReturnPage::IsTopic(TReturnPage::Of(request)) ? "此问卷需要登录后作答" : "");
     }
     const std::string userName = request.Parameter("UserName");
     const std::string password = request.Parameter("Password");

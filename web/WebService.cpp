@@ -62,6 +62,10 @@ public:
     HttpResponse Handle(const HttpRequest& request) override { return m_dispatcher->Handle(request); }
     bool IsSlow(const HttpRequest& request) const override { return m_dispatcher->IsSlow(request); }
     void OnException(const std::string& message) override { m_errors.Log(message); }
+    HttpResponse StatusPage(int status, const std::string& detail) noexcept override {
+        return m_dispatcher ? m_dispatcher->StatusPage(status, detail)
+                            : IHttpHandler::StatusPage(status, detail);
+    }
 
 private:
     TErrorLog m_errors;

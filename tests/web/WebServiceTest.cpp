@@ -69,10 +69,11 @@ TEST_F(WebServiceTest, TopicPagesByIndexAndRefusedIndexes) {
     EXPECT_EQ(third.status, 200);
     EXPECT_NE(Utf8(third).find("name=\"TopicID\" value=\"10\""), std::string::npos);
     EXPECT_NE(Utf8(third).find("PostQuestionnaire"), std::string::npos);
-    for (const char* target : {"/topic-.htm", "/topic-x.htm", "/topic--1.htm", "/topic-12.htm"}) {
+    for (const char* target : {"/topic-.htm", "/topic-x.htm", "/topic--1.htm", "/topic-12.htm",
+                               "/Topic-1e2.htm", "/Topic-99999999999999999999.htm"}) {
         const auto refused = Get(target);
-        EXPECT_EQ(refused.status, 302) << target;
-        EXPECT_EQ(refused.Header("Location"), "/") << target;
+        EXPECT_EQ(refused.status, 404) << target;
+        EXPECT_NE(Utf8(refused).find("HTTP 404 - 未找到文件"), std::string::npos) << target;
     }
 }
 
@@ -83,14 +84,14 @@ TEST_F(WebServiceTest, VerifiedTopicAsksForLoginAndOpensAfterIt) {
     // The page to return to is remembered in a cookie; being asked to log in makes no session.
     EXPECT_EQ(SessionCookieOf(refused), "");
     EXPECT_EQ(sessions->Count(), 0u);
-    EXPECT_EQ(CookieOf(refused), "QNRETURN=Topic-1.htm");
+    EXPECT_EQ(CookieOf(refused), "QNRETURN=Topic.htm?TopicID=12");
     EXPECT_NE(refused.Header("Set-Cookie").find("HttpOnly"), std::string::npos);
     EXPECT_EQ(Utf8(refused).find("PostQuestionnaire"), std::string::npos);
 
     const auto login =
         Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), CookieOf(refused));
     EXPECT_EQ(login.status, 302);
-    EXPECT_EQ(login.Header("Location"), "Topic-1.htm");
+    EXPECT_EQ(login.Header("Location"), "Topic.htm?TopicID=12");
     EXPECT_EQ(CookieOf(login, "QNRETURN="), "QNRETURN=") << "the return page is forgotten";
     const std::string cookie = SessionCookieOf(login);
     const auto opened = Get("/Topic-1.htm", cookie);
@@ -130,7 +131,7 @@ TEST_F(WebServiceTest, PostStoresThePeersAddressAndLoggedInUser) {
     EXPECT_EQ(anonymous.status, 200);
     EXPECT_NE(Utf8(anonymous).find("38"), std::string::npos) << Utf8(anonymous);
     const auto logged = Post("/postquestionnaire", answers, LogIn());
-    EXPECT_EQ(logged.status, 200);
+    EXPECT_EQ(logged.status, 200) << Utf8(logged);
     auto rows = database.Db().Query(
         "SELECT j.UserID, e.IP, e.Score, e.Answer, e.SpecialAnswer FROM JoinUser j JOIN UserEvaluation e ON "
         "e.JoinUserID = j.JoinUserID ORDER BY j.JoinUserID;");
@@ -146,8 +147,7 @@ TEST_F(WebServiceTest, PostStoresThePeersAddressAndLoggedInUser) {
 
 TEST_F(WebServiceTest, PostToAVerifiedTopicWithoutLoginStoresNothing) {
     const auto refused = Post("/PostQuestionnaire", "TopicID=12&TopicIndex=1&QuestionID-1=A");
-    EXPECT_EQ(refused.status, 302);
-    EXPECT_EQ(refused.Header("Location"), "Login.htm");
+    EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM JoinUser;"), 0);
 }
 
@@ -158,7 +158,7 @@ TEST_F(WebServiceTest, FilesOfTheWebFolderAndNothingOutsideIt) {
     EXPECT_EQ(picture.body, "GIF89a-home");
     EXPECT_EQ(Get("/template/default/home.gif").body, "GIF89a-home");
     const auto missing = Get("/nope%3Cx%3E.htm");
-    EXPECT_EQ(missing.status, 200);
+    EXPECT_EQ(missing.status, 404);
     EXPECT_NE(Utf8(missing).find("HTTP 404 - 未找到文件"), std::string::npos);
     EXPECT_NE(Utf8(missing).find("“/nope&lt;x&gt;.htm”"), std::string::npos) << Utf8(missing);
     for (const char* climb : {"/../Database/secret.txt", "/%2e%2e/Database/secret.txt",

@@ -6,6 +6,7 @@
 
 #include "web/http/HttpRequest.h"
 #include "web/http/HttpResponse.h"
+#include "web/http/ServerAnswers.h"
 
 namespace web {
 
@@ -20,6 +21,20 @@ public:
     // True for a request that may block (a post waiting for the request lock); it runs on the worker
     // pool so that page requests on the polling threads are never held up. Must be cheap.
     virtual bool IsSlow(const HttpRequest& request) const { return request.Method() == "POST"; }
+
+    // The answer for a status the server gives on its own: a request it refused (400, 413, 414,
+    // 431, ...), an exception of Handle (500, detail: its text), no worker free (503). The default
+    // is a short text; a site gives its own page.
+    virtual HttpResponse StatusPage(int status, const std::string& detail) noexcept {
+        if (status == 500) {
+            return ErrorResponse(detail);
+        }
+        try {
+            return RefusalResponse(status);
+        } catch (...) {
+            return HttpResponse::Text(status, {});
+        }
+    }
 
     // An error of a request or connection, as one line of text. Must not throw.
     virtual void OnException(const std::string& message) { (void)message; }
