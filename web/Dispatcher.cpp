@@ -87,6 +87,19 @@ const std::string& TopicIndexPlaceholderText() {
     return text;
 }
 
+// Not HttpOnly: the questionnaire page's script reads it. It names an account, never a session.
+constexpr const char* DraftOwnerCookie = "QNUSER";
+
+// The user number of a logged-in session, empty for a guest.
+std::string LoggedInUser(const HttpRequest& request) {
+    SessionHandle& session = request.Session();
+    if (!session.Exists() || session.Get("Status") != "Online") {
+        return {};
+    }
+    const std::string userId = session.Get("UserID");
+    return userId == "0" ? std::string() : userId;
+}
+
 bool IsRoot(const std::string& document) {
     return document.empty() || document == "/" || document == "\\";
 }
@@ -342,6 +355,7 @@ HttpResponse TDispatcher::StatusPage(int status, const std::string& detail) noex
 
 std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& request,
                                                        const std::string& path) const {
+    const std::string userBefore = LoggedInUser(request);
     auto result = m_userPages.Handle(request, path);
     if (!result) {
         return std::nullopt;
@@ -350,6 +364,14 @@ std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& reques
                                                      : HttpResponse::Redirect(result->redirect);
     if (!result->setCookie.empty()) {
         response.AddHeader("Set-Cookie", result->setCookie);
+    }
+    // The questionnaire page keeps a logged-in visitor's drafts under their user number, which it
+    // reads from this cookie; after a logout it removes that user's drafts from the browser.
+    const std::string userAfter = LoggedInUser(request);
+    if (userAfter != userBefore) {
+        response.AddHeader("Set-Cookie", std::string(DraftOwnerCookie) + "=" +
+                                             (userAfter.empty() ? "out-" + userBefore : userAfter) +
+                                             "; Path=/; SameSite=Lax");
     }
     return response;
 }

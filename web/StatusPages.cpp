@@ -82,7 +82,9 @@ std::string StatusExplanation(int status) {
 }
 
 std::string BuildStatusPage(const TQuestionnaire& engine, int status, const std::string& detailHtml) {
-    std::string content = "<p>" + StatusExplanation(status) + "</p>";
+    // The not-found words name the document themselves; other details follow the explanation.
+    std::string content =
+        status == 404 && !detailHtml.empty() ? std::string() : "<p>" + StatusExplanation(status) + "</p>";
     if (!detailHtml.empty()) {
         content += "<p>" + detailHtml + "</p>";
     }
