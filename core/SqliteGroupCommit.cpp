@@ -60,7 +60,7 @@ void TGroupCommit::Run(const std::function<void()>& work) {
 }
 
 void TGroupCommit::BeginWaiting(std::optional<TReadGuard>& guard) {
-    const auto deadline = std::chrono::steady_clock::now() + m_writeWait;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_writeWaitMs.load());
     std::chrono::milliseconds backOff = FirstBackOff;
     for (;;) {
         guard.emplace(m_connection);
@@ -138,7 +138,7 @@ void TGroupCommit::RunGroup(const std::vector<TEntry*>& group) {
             continue;
         }
         try {
-            CommitWaiting(std::chrono::steady_clock::now() + m_writeWait);
+            CommitWaiting(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_writeWaitMs.load()));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             if (m_connection.TransactionActive()) {

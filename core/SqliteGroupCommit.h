@@ -3,6 +3,7 @@
 // the disk wait, and then go into the next transaction together, each in its own savepoint, so one
 // sync makes them all durable and a failing write rolls back alone.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -37,7 +38,7 @@ public:
     // How long a group waits for the write lock that another connection (a desktop edit, an import,
     // a backup beside the service) holds, before its works fail with the busy error.
     static constexpr std::chrono::milliseconds DefaultWriteWait{30000};
-    void SetWriteWait(std::chrono::milliseconds wait) { m_writeWait = wait; }
+    void SetWriteWait(std::chrono::milliseconds wait) { m_writeWaitMs = wait.count(); }
 
     // Works waiting for their transaction to begin, and whether one group is being committed.
     std::size_t Waiting() const;
@@ -71,7 +72,8 @@ private:
 
     TSqliteConnection& m_connection;
     const std::size_t m_maxPerCommit;
-    std::chrono::milliseconds m_writeWait = DefaultWriteWait;
+    // Read by whichever thread leads a group.
+    std::atomic<std::chrono::milliseconds::rep> m_writeWaitMs{DefaultWriteWait.count()};
     mutable std::mutex m_mutex;
     std::deque<TEntry*> m_waiting;
     bool m_committing = false;
