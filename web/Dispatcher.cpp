@@ -121,6 +121,20 @@ std::string TDispatcher::RoutePath(const std::string& document) {
 }
 
 HttpResponse TDispatcher::Handle(const HttpRequest& request) {
+    HttpResponse response = Route(request);
+    // A login that ended without a logout (the session timed out) leaves the draft owner's cookie
+    // behind: it goes, so a guest on this browser never opens that account's drafts. The drafts
+    // stay, for the account's next login.
+    const std::string owner = request.Cookie(DraftOwnerCookie);
+    if (!owner.empty() && owner.rfind("out-", 0) != 0 && response.Header("Set-Cookie").empty() &&
+        LoggedInUser(request).empty()) {
+        response.AddHeader("Set-Cookie",
+                           std::string(DraftOwnerCookie) + "=; Max-Age=0; Path=/; SameSite=Lax");
+    }
+    return response;
+}
+
+HttpResponse TDispatcher::Route(const HttpRequest& request) {
     if (request.Method() == "POST" && IsCrossSiteRequest(request)) {
         return StatusResponse(request, 403);
     }

@@ -54,6 +54,7 @@ public:
     static std::string NotFoundDetail(const std::string& document);
 
 private:
+    HttpResponse Route(const HttpRequest& request);
     // The lower-case document name a request is routed by ("topics.htm" for the root).
     static std::string RoutePath(const std::string& document);
     HttpResponse ServeTopicList(const HttpRequest& request, const TSnapshotPtr& snapshot) const;

@@ -178,6 +178,9 @@ TEST_F(PostRefusalTest, ClosedAndLoginOnlyTopicsRefuseWith403AndKeepTheDraft) {
     EXPECT_NE(Utf8(loginPage).find("此问卷需要登录后作答"), std::string::npos);
     EXPECT_EQ(Utf8(Get("/Login.htm")).find("此问卷需要登录后作答"), std::string::npos);
 
+    // A login that timed out leaves no draft owner behind for the next visitor of the browser.
+    EXPECT_EQ(testsupport::CookieOf(Get("/Topics.htm", "QNUSER=5"), "QNUSER="), "QNUSER=");
+
     database.Db().Connection().Execute("UPDATE Topic SET Active = 0 WHERE TopicID = 1;");
     const auto stopped = Post("/PostQuestionnaire", std::string(Topic) + "&QuestionID-2=A");
     EXPECT_EQ(stopped.status, 403);
