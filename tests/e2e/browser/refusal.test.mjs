@@ -124,6 +124,8 @@ test('a refused post keeps the draft, "返回问卷" restores it, and only the s
   assert.equal(await page.isChecked(option(1, 'B')), true);
   assert.equal(await page.inputValue(freeText(1)), '草稿不丢');
   assert.match(await page.locator('#SendNotice').innerText(), /上次提交没有保存/);
+  const [[listed]] = sql(`SELECT Title FROM Topic WHERE TopicID = ${topicId};`);
+  assert.equal(await page.title(), listed.Title, 'the page is named after the topic');
 
   // The topic closes while the respondent answers.
   sql(`UPDATE Topic SET Active = 0 WHERE TopicID = ${topicId};`);
