@@ -125,8 +125,11 @@ std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, co
     return std::nullopt;
 }
 
-TUserPageResult TUserPages::LoginForm(const std::string& hint) const {
-    return TUserPageResult::Page(Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint)));
+TUserPageResult TUserPages::LoginForm(const std::string& hint, const std::string& userName) const {
+    // A refused login keeps the name as typed, so only the password is typed again.
+    std::string html = Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint));
+    core::ReplaceAll(html, "#用户名#", core::HtmlEscape(userName));
+    return TUserPageResult::Page(std::move(html));
 }
 
 TUserPageResult TUserPages::RegisterForm(const std::string& hint) const {
@@ -141,11 +144,11 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
     const std::string userName = request.Parameter("UserName");
     const std::string password = request.Parameter("Password");
     if (userName.empty() || password.empty()) {
-        return LoginForm("请输入用户名和密码。");
+        return LoginForm("请输入用户名和密码。", userName);
     }
     // Checked before the password, so a refused try tells nothing and costs no hashing.
     if (const std::time_t wait = m_throttle.WaitBefore(userName, request.PeerIp()); wait > 0) {
-        return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。");
+        return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。", userName);
     }
     auto user = m_engine.Database().Query(
         "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;",
@@ -154,11 +157,11 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
         // The same effort and the same answer as a wrong password: a name's existence is not told.
         core::VerifyAgainstDummyHash(password);
         LoginFailed(userName, request.PeerIp());
-        return LoginForm(WrongLogin);
+        return LoginForm(WrongLogin, userName);
     }
     if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
         LoginFailed(userName, request.PeerIp());
-        return LoginForm(WrongLogin);
+        return LoginForm(WrongLogin, userName);
     }
     m_throttle.Succeeded(userName);
     return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),

@@ -63,7 +63,7 @@ private:
     std::string RegisterError(const HttpRequest& request);
     static bool NameIsTaken(core::TSqliteConnection& connection, const std::string& userName);
     void LoginFailed(const std::string& userName, const std::string& address);
-    TUserPageResult LoginForm(const std::string& hint) const;
+    TUserPageResult LoginForm(const std::string& hint, const std::string& userName = {}) const;
     TUserPageResult RegisterForm(const std::string& hint) const;
 
     TQuestionnaire& m_engine;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
 #include "core/ServiceAddressFile.h"
@@ -104,7 +105,11 @@ TEST_F(WebServiceTest, WrongUserAndWrongPasswordGetTheSameAnswer) {
     const auto wrongPassword = Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret2"}}));
     const auto wrongUser = Post("/Login.htm", Form({{"UserName", "李四"}, {"Password", "secret1"}}));
     EXPECT_EQ(wrongPassword.status, 200);
-    EXPECT_EQ(wrongPassword.body, wrongUser.body);
+    // The same but for the name typed, which the form keeps.
+    std::string shown = Utf8(wrongPassword);
+    core::ReplaceAll(shown, "value=\"张三\"", "value=\"李四\"");
+    EXPECT_EQ(shown, Utf8(wrongUser));
+    EXPECT_NE(Utf8(wrongUser).find("value=\"李四\""), std::string::npos);
     EXPECT_NE(Utf8(wrongUser).find("用户名或密码错误。"), std::string::npos);
     EXPECT_FALSE(wrongUser.HasHeader("Set-Cookie"));
 }
