@@ -222,6 +222,20 @@ BEGIN
 END;
 )SQL";
 
+// The submission id a questionnaire page sends with its post, beside the evaluation it stored: a
+// second post of the same id (a reload, a double tap, a resend after a failure) is answered with
+// that evaluation instead of being stored again. Rows go with their evaluation.
+constexpr const char* SubmissionSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS PostSubmission (
+    SubmissionID TEXT PRIMARY KEY NOT NULL,
+    UserEvaluationID INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS PostSubmissionEvaluation ON PostSubmission (UserEvaluationID);
+CREATE TRIGGER IF NOT EXISTS DeleteEvaluationSubmissions AFTER DELETE ON UserEvaluation FOR EACH ROW
+BEGIN
+    DELETE FROM PostSubmission WHERE UserEvaluationID = OLD.UserEvaluationID;
+END;
+)SQL";
+
 constexpr const char* SeedRows = R"SQL(
 INSERT INTO AttachmentType (Name) VALUES ('Topic');
 INSERT INTO AttachmentType (Name) VALUES ('Questionnaire');
@@ -285,6 +299,16 @@ void AddMarkTableOnStart(TSqliteDB& db) {
     }
 }
 
+// Files written before posts carried a submission id gain its table at their next start; without
+// it a post with an id fails to store, so the failure is logged.
+void AddSubmissionTableOnStart(TSqliteDB& db) {
+    try {
+        AddSubmissionTable(db.Connection());
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
+    }
+}
+
 StartDecision RebuildDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLogFile& log) {
     if (!prompt.Ask(MessageKind::Warning, "测验数据库需要重新生成，是否继续？")) {
         return StartDecision::EndProgram;
@@ -339,6 +363,7 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
         connection.ExecuteScript(WebChangeTracking);
         connection.ExecuteScript(WebChangeTriggers());
         AddMarkTable(connection);
+        AddSubmissionTable(connection);
         connection.Execute(
             "INSERT INTO DBVersion (Name, MainVersion, SubVersion, UpdateDate) VALUES ('Questionnaire', 1, "
             "1, ?);",
@@ -359,6 +384,10 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
 
 void AddMarkTable(TSqliteConnection& connection) {
     connection.ExecuteScript(MarkSchema);
+}
+
+void AddSubmissionTable(TSqliteConnection& connection) {
+    connection.ExecuteScript(SubmissionSchema);
 }
 
 std::string ReadDatabaseVersion(TSqliteConnection& connection) {
@@ -386,6 +415,7 @@ StartDecision CheckDatabaseVersion(TSqliteDB& db, const DatabaseLocation& locati
             AddMissingIndexes(db);
             AddWebChangeTracking(db);
             AddMarkTableOnStart(db);
+            AddSubmissionTableOnStart(db);
         } else {
             if (prompt.Ask(MessageKind::Confirmation, "数据库 Questionnaire.db 需要更新，是否继续？")) {
                 // Back to the rollback journal for the rebuild or upgrade, which use the file by

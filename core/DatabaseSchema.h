@@ -28,6 +28,9 @@ bool CreateDatabase(const DatabaseLocation& location, IAdminPrompt& prompt, TLog
 // them; does nothing otherwise. Throws SqliteError.
 void AddMarkTable(TSqliteConnection& connection);
 
+// Adds the table of posts' submission ids when the file lacks it. Throws SqliteError.
+void AddSubmissionTable(TSqliteConnection& connection);
+
 // The version text of an open database: "MainVersion.SubVersion" of the newest DBVersion row,
 // "" when the table is empty, "0" without the table. Throws SqliteError.
 std::string ReadDatabaseVersion(TSqliteConnection& connection);

@@ -128,6 +128,14 @@ struct StatementOwner {
 
 }  // namespace
 
+bool SqliteError::IsBusy() const {
+    return (m_code & 0xFF) == SQLITE_BUSY || (m_code & 0xFF) == SQLITE_LOCKED;
+}
+
+bool SqliteError::IsFull() const {
+    return (m_code & 0xFF) == SQLITE_FULL;
+}
+
 // Takes the request lock, when one exists, for the duration of one statement.
 class TSqliteConnection::StatementLock {
 public:
@@ -308,7 +316,8 @@ void TSqliteConnection::Fail(int code, std::string_view sql) const {
     std::string message = sqlite3_errstr(code);
     message += " \"" + std::string(sql) + "\": ";
     message += m_db ? GbkToUtf8Lenient(sqlite3_errmsg(m_db)) : "no connection";
-    throw SqliteError(message);
+    const int extended = m_db ? sqlite3_extended_errcode(m_db) : code;
+    throw SqliteError(message, code, (extended & 0xFF) == (code & 0xFF) ? extended : code);
 }
 
 sqlite3_stmt* TSqliteConnection::Prepare(std::string_view sql, const SqlParams& params) {
@@ -435,7 +444,7 @@ bool TSqliteConnection::StepRow(sqlite3_stmt* statement, std::string_view sql) {
         return false;
     }
     if (rc == SQLITE_BUSY) {
-        throw SqliteError("SQLite is Busy \"" + std::string(sql) + "\"");
+        throw SqliteError("SQLite is Busy \"" + std::string(sql) + "\"", SQLITE_BUSY);
     }
     if (rc != SQLITE_ROW) {
         Fail(rc, sql);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/LogFile.h"
+#include "core/SqliteError.h"
 #include "core/SqliteRow.h"
 #include "core/SqliteTable.h"
 
@@ -24,18 +25,12 @@ namespace core {
 // How long a statement waits for a file another connection holds before it fails.
 inline constexpr int DefaultBusyTimeoutMs = 1000;
 
-class SqliteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The file is encrypted under another key (or is not a database at all: SQLCipher cannot tell the
 // two apart).
 class SqliteKeyError : public SqliteError {
 public:
     using SqliteError::SqliteError;
 };
-
 // A bound parameter: NULL, integer, floating number or UTF-8 text.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;

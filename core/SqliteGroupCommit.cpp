@@ -1,6 +1,7 @@
 #include "core/SqliteGroupCommit.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace core {
 
@@ -9,6 +10,11 @@ namespace {
 // A transaction is run again at most this often after SQLite dropped it, so a disk that keeps
 // failing ends the group instead of looping.
 constexpr int MaxAttempts = 2;
+
+// Each try waits up to the connection's busy time-out inside SQLite; between tries the group
+// sleeps this long, doubling up to the cap, with the request lock let go.
+constexpr std::chrono::milliseconds FirstBackOff{20};
+constexpr std::chrono::milliseconds MaxBackOff{500};
 
 }  // namespace
 
@@ -53,16 +59,52 @@ void TGroupCommit::Run(const std::function<void()>& work) {
     }
 }
 
+void TGroupCommit::BeginWaiting(std::optional<TReadGuard>& guard) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_writeWaitMs.load());
+    std::chrono::milliseconds backOff = FirstBackOff;
+    for (;;) {
+        guard.emplace(m_connection);
+        try {
+            // IMMEDIATE takes the write lock at once, so a group that reads before it writes is
+            // never refused for a snapshot that another connection's commit made stale.
+            m_connection.Execute("BEGIN IMMEDIATE;");
+            return;
+        } catch (const SqliteError& error) {
+            if (!error.IsBusy() || std::chrono::steady_clock::now() + backOff >= deadline) {
+                throw;
+            }
+        }
+        guard.reset();
+        std::this_thread::sleep_for(backOff);
+        backOff = std::min(backOff * 2, MaxBackOff);
+    }
+}
+
+void TGroupCommit::CommitWaiting(std::chrono::steady_clock::time_point deadline) {
+    std::chrono::milliseconds backOff = FirstBackOff;
+    for (;;) {
+        try {
+            m_connection.Execute("COMMIT;");
+            return;
+        } catch (const SqliteError& error) {
+            // A busy COMMIT leaves the transaction open: it may simply be tried again.
+            if (!error.IsBusy() || !m_connection.TransactionActive() ||
+                std::chrono::steady_clock::now() + backOff >= deadline) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(backOff);
+        backOff = std::min(backOff * 2, MaxBackOff);
+    }
+}
+
 void TGroupCommit::RunGroup(const std::vector<TEntry*>& group) {
     // The request lock from begin to commit: no statement of another thread comes in between.
-    TReadGuard guard(m_connection);
+    std::optional<TReadGuard> guard;
     std::vector<TEntry*> pending = group;
     for (int attempt = 0; attempt < MaxAttempts && !pending.empty(); ++attempt) {
         try {
-            // IMMEDIATE takes the write lock at once (waiting for another process's writer up to
-            // the busy time-out), so a group that reads before it writes is never refused for a
-            // snapshot that another connection's commit made stale.
-            m_connection.Execute("BEGIN IMMEDIATE;");
+            BeginWaiting(guard);
         } catch (...) {
             for (TEntry* entry : pending) {
                 entry->error = std::current_exception();
@@ -96,7 +138,7 @@ void TGroupCommit::RunGroup(const std::vector<TEntry*>& group) {
             continue;
         }
         try {
-            m_connection.Execute("COMMIT;");
+            CommitWaiting(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_writeWaitMs.load()));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             if (m_connection.TransactionActive()) {

@@ -3,6 +3,8 @@
 // the disk wait, and then go into the next transaction together, each in its own savepoint, so one
 // sync makes them all durable and a failing write rolls back alone.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/SqliteConnection.h"
@@ -32,6 +35,11 @@ public:
     // connection's request lock, and `work` must not call Run.
     void Run(const std::function<void()>& work);
 
+    // How long a group waits for the write lock that another connection (a desktop edit, an import,
+    // a backup beside the service) holds, before its works fail with the busy error.
+    static constexpr std::chrono::milliseconds DefaultWriteWait{30000};
+    void SetWriteWait(std::chrono::milliseconds wait) { m_writeWaitMs = wait.count(); }
+
     // Works waiting for their transaction to begin, and whether one group is being committed.
     std::size_t Waiting() const;
     bool Committing() const;
@@ -53,11 +61,19 @@ private:
     };
 
     void RunGroup(const std::vector<TEntry*>& group);
+    // "BEGIN IMMEDIATE;" under the request lock, tried again with back-off while another connection
+    // holds the write lock and the wait has time left; the lock is let go between the tries, so the
+    // other statements of this process are not held up by the wait. Throws the last error.
+    void BeginWaiting(std::optional<TReadGuard>& guard);
+    // "COMMIT;", tried again while readers of another connection keep the file (rollback journal).
+    void CommitWaiting(std::chrono::steady_clock::time_point deadline);
     // True when the work's changes are in the transaction.
     bool RunInSavepoint(TEntry& entry);
 
     TSqliteConnection& m_connection;
     const std::size_t m_maxPerCommit;
+    // Read by whichever thread leads a group.
+    std::atomic<std::chrono::milliseconds::rep> m_writeWaitMs{DefaultWriteWait.count()};
     mutable std::mutex m_mutex;
     std::deque<TEntry*> m_waiting;
     bool m_committing = false;

@@ -13,8 +13,10 @@
 #include "core/NumberText.h"
 #include "core/TextEscaping.h"
 #include "web/CrossSiteCheck.h"
+#include "web/PostChecks.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"
+#include "web/StatusPages.h"
 #include "web/TopicPageBuilder.h"
 #include "web/http/SessionHandle.h"
 
@@ -26,6 +28,8 @@ constexpr const char* TopicListDocument = "topics.htm";
 constexpr const char* PostDocument = "postquestionnaire";
 // The registration form with every field at its longest is below 2 KB, even percent-encoded.
 constexpr std::size_t UserFormBodyBytes = 64 * 1024;
+// What a 503 asks the browser to wait before it tries again.
+constexpr int RetryAfterSeconds = 5;
 
 // A page number or topic index that passed IsNumber must still be a whole number; "1.5" or "1e2"
 // fail here, and the failure answers the request with status 500 and this text.
@@ -85,6 +89,19 @@ const std::string& TopicIndexPlaceholderText() {
     return text;
 }
 
+// Not HttpOnly: the questionnaire page's script reads it. It names an account, never a session.
+constexpr const char* DraftOwnerCookie = "QNUSER";
+
+// The user number of a logged-in session, empty for a guest.
+std::string LoggedInUser(const HttpRequest& request) {
+    SessionHandle& session = request.Session();
+    if (!session.Exists() || session.Get("Status") != "Online") {
+        return {};
+    }
+    const std::string userId = session.Get("UserID");
+    return userId == "0" ? std::string() : userId;
+}
+
 bool IsRoot(const std::string& document) {
     return document.empty() || document == "/" || document == "\\";
 }
@@ -106,8 +123,22 @@ std::string TDispatcher::RoutePath(const std::string& document) {
 }
 
 HttpResponse TDispatcher::Handle(const HttpRequest& request) {
+    HttpResponse response = Route(request);
+    // A login that ended without a logout (the session timed out) leaves the draft owner's cookie
+    // behind: it goes, so a guest on this browser never opens that account's drafts. The drafts
+    // stay, for the account's next login.
+    const std::string owner = request.Cookie(DraftOwnerCookie);
+    if (!owner.empty() && owner.rfind("out-", 0) != 0 && response.Header("Set-Cookie").empty() &&
+        LoggedInUser(request).empty()) {
+        response.AddHeader("Set-Cookie",
+                           std::string(DraftOwnerCookie) + "=; Max-Age=0; Path=/; SameSite=Lax");
+    }
+    return response;
+}
+
+HttpResponse TDispatcher::Route(const HttpRequest& request) {
     if (request.Method() == "POST" && IsCrossSiteRequest(request)) {
-        return HttpResponse::Text(403, "403 Forbidden");
+        return StatusResponse(request, 403);
     }
     const std::string& document = request.Document();
     if (IsRoot(document) && m_engine.HomePageMode()) {
@@ -139,7 +170,7 @@ HttpResponse TDispatcher::Handle(const HttpRequest& request) {
     if (path == PostDocument) {
         // Answers change stored data, so a link or a prefetch must never send them.
         if (request.Method() != "POST") {
-            HttpResponse refused = HttpResponse::Text(405, "405 Method Not Allowed");
+            HttpResponse refused = StatusResponse(request, 405);
             refused.AddHeader("Allow", "POST");
             return refused;
         }
@@ -178,7 +209,7 @@ HttpResponse TDispatcher::ServeTopicList(const HttpRequest& request, const TSnap
         page = std::max<std::int64_t>(1, ToInteger(pageIndex));
     }
     if (snapshot->ListPages.empty()) {
-        return HttpResponse::Text(503, "503 Service Unavailable");
+        return StatusResponse(request, 503);
     }
     // Page numbers past the last one show the last page.
     const auto last = static_cast<std::int64_t>(snapshot->ListPages.size());
@@ -192,14 +223,14 @@ HttpResponse TDispatcher::ServeTopic(const HttpRequest& request, const std::stri
     if (auto refused = CheckTopicAccess(request, n, *snapshot)) {
         return std::move(*refused);
     }
-    return SendPrepared(request, snapshot->TopicPages[static_cast<size_t>(ToInteger(n))], snapshot);
+    return SendPrepared(request, snapshot->TopicPages[static_cast<size_t>(*core::ParseInteger(n))], snapshot);
 }
 
 HttpResponse TDispatcher::ServeTopicById(const HttpRequest& request, const TSnapshotPtr& snapshot) const {
     const auto topicId = core::ParseInteger(request.Parameter("TopicID"));
     const TTopic* topic = topicId ? snapshot->Find(*topicId) : nullptr;
     if (topic == nullptr) {
-        return SendUtf8Page(request, NotFoundPage(request.Document()));
+        return NotFound(request);
     }
     if (topic->Index >= 0) {
         if (auto refused = CheckLogin(request, *topic)) {
@@ -232,28 +263,48 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
         return HttpResponse::Redirect("/");
     }
     const TTopic* topic = snapshot->Find(*topicId);
+    TRefusedPost refused;
+    refused.topicId = *topicId;
     if (topic == nullptr) {
-        return RefusePost(request, "此问卷已停止作答，您的答案没有保存。");
+        refused.status = 403;
+        refused.message = "此问卷已停止作答，您的答案没有保存。";
+        refused.topicId = 0;
+        return RefusePost(request, refused);
     }
-    if (auto refused = CheckLogin(request, *topic)) {
-        return std::move(*refused);
+    if (auto login = CheckLogin(request, *topic)) {
+        // The return cookie is set, so the login leads back to the questionnaire.
+        refused.status = 403;
+        refused.message = "此问卷需要登录后作答，您的答案没有保存。";
+        refused.loginLink = true;
+        HttpResponse response = RefusePost(request, refused);
+        for (const auto& [name, value] : login->Headers()) {
+            if (core::LowerAscii(name) == "set-cookie") {
+                response.AddHeader(name, value);
+            }
+        }
+        return response;
     }
     const std::time_t now = m_engine.Now();
+    refused.status = 403;
     if (IsClosed(*topic, now)) {
-        return RefusePost(request, "此问卷已于 " + topic->EndDate + " 结束，您的答案没有保存。");
+        refused.message = "此问卷已于 " + topic->EndDate + " 结束，您的答案没有保存。";
+        return RefusePost(request, refused);
     }
     if (topic->StartTime != 0 && now < topic->StartTime) {
-        return RefusePost(request, "此问卷将于 " + topic->StartDate + " 开始，您的答案没有保存。");
-    }
-    // A form from a page whose questions or answer key changed since is not graded by the new ones.
-    const std::string stamp = FirstValueIgnoringCase(request.Parameters(), "PageStamp");
-    if (!stamp.empty() && stamp != topic->Stamp) {
-        return RefusePost(request, "此问卷在您作答期间已经修改，您的答案没有保存，请重新打开问卷作答。");
+        refused.message = "此问卷将于 " + topic->StartDate + " 开始，您的答案没有保存。";
+        return RefusePost(request, refused);
     }
     if (request.Parameters().size() > PostParameterLimit(*topic)) {
-        return HttpResponse::Text(413, "413 Payload Too Large");
+        return StatusResponse(request, 413);
     }
     const TParameters parameters = ParametersToScore(request, *topic);
+    // A form from a page whose questions or answer key changed since is not graded by the new ones,
+    // and nothing is graded that the page's own checks would have stopped.
+    if (auto failed = CheckPost(*topic, parameters)) {
+        refused.status = failed->status;
+        refused.message = failed->message;
+        return RefusePost(request, refused);
+    }
     // No request lock here: the scorer waits for the commit that stores this post together with
     // the posts arriving at the same time, and that commit takes the lock.
     std::string user = "0";
@@ -264,17 +315,69 @@ HttpResponse TDispatcher::ServePost(const HttpRequest& request) const {
             user = userId;
         }
     }
-    return SendUtf8Page(request, m_engine.ScorePost(snapshot, user, parameters));
+    TPostOutcome outcome = m_engine.Score(snapshot, user, parameters);
+    if (outcome.Stored()) {
+        return SendUtf8Page(request, outcome.page);
+    }
+    if (!outcome.page.empty()) {
+        // The earlier result of a topic answered before: the page of its own, with its status.
+        HttpResponse response = SendUtf8Page(request, outcome.page);
+        response.SetStatus(outcome.status);
+        return response;
+    }
+    refused.status = outcome.status;
+    refused.message = outcome.message;
+    if (outcome.status >= 500) {
+        // The same answers under the same submission id: sending them again stores them once.
+        refused.resend = parameters;
+    }
+    return RefusePost(request, refused);
 }
 
-HttpResponse TDispatcher::RefusePost(const HttpRequest& request, const std::string& message) const {
-    return SendUtf8Page(request, TQuestionnaire::FillTemplate(
-                                     m_engine.Template("Result.htm"),
-                                     {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", message}}));
+HttpResponse TDispatcher::RefusePost(const HttpRequest& request, const TRefusedPost& refused) const {
+    HttpResponse response = SendUtf8Page(request, BuildRefusedPostPage(m_engine, refused));
+    response.SetStatus(refused.status);
+    if (refused.status == 503) {
+        response.AddHeader("Retry-After", std::to_string(RetryAfterSeconds));
+    }
+    return response;
+}
+
+HttpResponse TDispatcher::NotFound(const HttpRequest& request) const {
+    return StatusResponse(request, 404, NotFoundDetail(request.Document()));
+}
+
+HttpResponse TDispatcher::StatusResponse(const HttpRequest& request, int status,
+                                         const std::string& detailHtml) const {
+    HttpResponse response = SendUtf8Page(request, BuildStatusPage(m_engine, status, detailHtml));
+    response.SetStatus(status);
+    if (status == 503) {
+        response.AddHeader("Retry-After", std::to_string(RetryAfterSeconds));
+    }
+    return response;
+}
+
+HttpResponse TDispatcher::StatusPage(int status, const std::string& detail) noexcept {
+    try {
+        HttpResponse response = HttpResponse::Html(
+            FillPlaceholders(core::Utf8ToGbk(BuildStatusPage(m_engine, status, core::HtmlEscape(detail))),
+                             false),
+            status);
+        if (status == 405) {
+            response.AddHeader("Allow", "GET, HEAD, POST");
+        }
+        if (status == 503) {
+            response.AddHeader("Retry-After", std::to_string(RetryAfterSeconds));
+        }
+        return response;
+    } catch (...) {
+        return IHttpHandler::StatusPage(status, detail);
+    }
 }
 
 std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& request,
                                                        const std::string& path) const {
+    const std::string userBefore = LoggedInUser(request);
     auto result = m_userPages.Handle(request, path);
     if (!result) {
         return std::nullopt;
@@ -284,6 +387,14 @@ std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& reques
     if (!result->setCookie.empty()) {
         response.AddHeader("Set-Cookie", result->setCookie);
     }
+    // The questionnaire page keeps a logged-in visitor's drafts under their user number, which it
+    // reads from this cookie; after a logout it removes that user's drafts from the browser.
+    const std::string userAfter = LoggedInUser(request);
+    if (userAfter != userBefore) {
+        response.AddHeader("Set-Cookie", std::string(DraftOwnerCookie) + "=" +
+                                             (userAfter.empty() ? "out-" + userBefore : userAfter) +
+                                             "; Path=/; SameSite=Lax");
+    }
     return response;
 }
 
@@ -291,21 +402,19 @@ HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
     if (auto file = m_files.Serve(request.Document())) {
         return std::move(*file);
     }
-    return SendUtf8Page(request, NotFoundPage(request.Document()));
+    return NotFound(request);
 }
 
 std::optional<HttpResponse> TDispatcher::CheckTopicAccess(const HttpRequest& request, const std::string& n,
                                                           const TSiteSnapshot& snapshot) const {
-    // A wrong address is not found, like any other; it says nothing about the visitor, whose session
-    // stays as it was (a stale bookmark must not log anyone out).
-    if (!core::IsNumber(n)) {
-        return SendUtf8Page(request, NotFoundPage(request.Document()));
+    // "1e2", "-1", a number past any index: no topic of this address, not a fault of the server. A
+    // wrong address says nothing about the visitor, whose session stays as it was (a stale bookmark
+    // must not log anyone out).
+    const auto index = core::IsNumber(n) ? core::ParseInteger(n) : std::nullopt;
+    if (!index || *index < 0 || *index >= static_cast<std::int64_t>(snapshot.TopicPages.size())) {
+        return NotFound(request);
     }
-    const std::int64_t index = ToInteger(n);
-    if (index < 0 || index >= static_cast<std::int64_t>(snapshot.TopicPages.size())) {
-        return SendUtf8Page(request, NotFoundPage(request.Document()));
-    }
-    return CheckLogin(request, snapshot.Topics[static_cast<size_t>(index)]);
+    return CheckLogin(request, snapshot.Topics[static_cast<size_t>(*index)]);
 }
 
 std::optional<HttpResponse> TDispatcher::CheckLogin(const HttpRequest& request, const TTopic& topic) const {
@@ -320,8 +429,9 @@ std::optional<HttpResponse> TDispatcher::CheckLogin(const HttpRequest& request, 
     // session, so such requests cannot crowd real users out of the session store.
     HttpResponse redirect = HttpResponse::Redirect("Login.htm");
     if (topic.Index >= 0) {
+        // By its lasting number: a topic published meanwhile moves the others one place on.
         redirect.AddHeader("Set-Cookie",
-                           TReturnPage::Remember("Topic-" + std::to_string(topic.Index) + ".htm"));
+                           TReturnPage::Remember("Topic.htm?TopicID=" + std::to_string(topic.TopicID)));
     }
     return redirect;
 }
@@ -440,7 +550,7 @@ bool TDispatcher::ShowsUserNavigation(const HttpRequest& request) {
 HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecoratedPage& page,
                                        std::shared_ptr<const void> keep) const {
     if (!page.failure.empty()) {
-        return HttpResponse::Text(500, core::Utf8ToGbk(page.failure));
+        return StatusResponse(request, 500, core::HtmlEscape(page.failure));
     }
     HttpResponse response;
     response.SetPieces(Assemble(page, ShowsUserNavigation(request)), keep ? std::move(keep) : page.owner);
@@ -455,12 +565,8 @@ HttpResponse TDispatcher::SendUtf8Page(const HttpRequest& request, const std::st
     return SendPage(request, core::Utf8ToGbk(utf8Page));
 }
 
-std::string TDispatcher::NotFoundPage(const std::string& document) {
-    return "<table width=100% height=100%><tr><td align=center valign=middle><table><tr><td><H1>HTTP 404 - "
-           "未找到文件</H1>您要查看的网页“" +
-           core::HtmlEscape(document) +
-           "”可能已被删除、名称已被更改，或者暂时不可用。</td></tr></table><br><br><br><br></td></tr></"
-           "table>";
+std::string TDispatcher::NotFoundDetail(const std::string& document) {
+    return "您要查看的网页“" + core::HtmlEscape(document) + "”可能已被删除、名称已被更改，或者暂时不可用。";
 }
 
 }  // namespace web

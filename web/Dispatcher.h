@@ -12,6 +12,7 @@
 #include "web/DecoratedPage.h"
 #include "web/ErrorLog.h"
 #include "web/SiteSnapshot.h"
+#include "web/StatusPages.h"
 #include "web/UserPages.h"
 #include "web/http/HttpHandler.h"
 #include "web/http/StaticFiles.h"
@@ -48,10 +49,14 @@ public:
     // HTTPServerException
     void OnException(const std::string& message) override;
 
-    // The not-found page for a document, in UTF-8.
-    static std::string NotFoundPage(const std::string& document);
+    // Every answer that is not a page of the site, on a page of the site's look; also what the
+    // HTTP server sends for the requests it refuses itself (guest navigation: no session is read).
+    HttpResponse StatusPage(int status, const std::string& detail) noexcept override;
+    // The not-found page's words about a document, HTML.
+    static std::string NotFoundDetail(const std::string& document);
 
 private:
+    HttpResponse Route(const HttpRequest& request);
     // The lower-case document name a request is routed by ("topics.htm" for the root).
     static std::string RoutePath(const std::string& document);
     HttpResponse ServeTopicList(const HttpRequest& request, const TSnapshotPtr& snapshot) const;
@@ -61,8 +66,12 @@ private:
     // when a topic not open now opens or that it closed.
     HttpResponse ServeTopicById(const HttpRequest& request, const TSnapshotPtr& snapshot) const;
     HttpResponse ServePost(const HttpRequest& request) const;
-    // A result page that says why a post was not stored.
-    HttpResponse RefusePost(const HttpRequest& request, const std::string& message) const;
+    // The page of a post that was not stored, with its status.
+    HttpResponse RefusePost(const HttpRequest& request, const TRefusedPost& refused) const;
+    HttpResponse NotFound(const HttpRequest& request) const;
+    // The status page of a status, with the navigation of this request.
+    HttpResponse StatusResponse(const HttpRequest& request, int status,
+                                const std::string& detailHtml = {}) const;
     HttpResponse ServeFile(const HttpRequest& request) const;
     std::optional<HttpResponse> ServeUserPage(const HttpRequest& request, const std::string& path) const;
     // The not-found page when there is no topic n, a login redirect when it may not be shown to this

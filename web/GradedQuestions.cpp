@@ -28,6 +28,9 @@ void TGradedQuestions::Add(const TQuestion& question) {
     graded.SubScoreLength = Length32(question.SubScore.size());
     graded.OptionCount = Length32(core::CountOptions(question.Content));
     graded.QuestionType = question.QuestionType;
+    graded.Required =
+        static_cast<std::uint8_t>(question.Required >= 1 && question.Required <= 3 ? question.Required : 0);
+    graded.HasTextBox = question.SpecialAnswer == 1;
     m_texts += question.SNO;
     m_texts += question.Answer;
     m_texts += question.SubScore;

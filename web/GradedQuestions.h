@@ -25,6 +25,8 @@ struct TGradedQuestion {
     std::uint32_t SubScoreLength = 0;
     std::uint32_t OptionCount = 0;  // options of its Content: the most values a form sends for it
     core::QuestionType QuestionType = core::QuestionType::Other;
+    std::uint8_t Required = 0;  // as stored: 1 a choice, 2 the text, 3 both must be answered
+    bool HasTextBox = false;    // the page offers a free-text box (SpecialAnswer 1)
 };
 
 class TGradedQuestions {

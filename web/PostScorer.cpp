@@ -13,6 +13,7 @@
 #include "core/Encodings.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
+#include "core/SqliteError.h"
 #include "core/TextEscaping.h"
 #include "web/AnswerGrader.h"
 
@@ -50,6 +51,8 @@ std::string AnswerItem(std::string letters) {
 // stored column and the result page must not grow with whatever a client sends.
 constexpr std::size_t MaxFreeTextCharacters = 4000;
 
+constexpr const char* StoppedMessage = "此问卷已停止作答，您的答案没有保存。";
+
 std::string CappedFreeText(const std::string& text) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -67,35 +70,58 @@ TPostScorer::TPostScorer(TQuestionnaire& engine, TSnapshotPtr snapshot)
     : m_engine(engine), m_snapshot(std::move(snapshot)), m_connection(engine.Database().Connection()) {}
 
 std::string TPostScorer::ScorePost(const std::string& user, const TParameters& parameters) {
+    TPostOutcome outcome = Score(user, parameters);
+    return outcome.page.empty() ? DefaultPage() : std::move(outcome.page);
+}
+
+TPostOutcome TPostScorer::Score(const std::string& user, const TParameters& parameters) {
     if (parameters.empty()) {
-        return DefaultPage();
+        return TPostOutcome::Refused(400, "没有收到答卷。");
     }
     try {
-        std::string page;
+        TPostOutcome outcome;
         // The page is built inside the post's savepoint and returned only once the transaction
         // that holds it is durable: a result page is never sent for a post a crash could lose.
-        m_engine.Database().GroupCommit().Run([&] { page = ScoreInTransaction(user, parameters); });
-        return page;
-    } catch (const std::exception& error) {
+        m_engine.Database().GroupCommit().Run([&] { outcome = ScoreInTransaction(user, parameters); });
+        return outcome;
+    } catch (const core::SqliteError& error) {
         // The post's savepoint, or its whole transaction, was rolled back: nothing of it is stored.
+        // Standard error too: the log may lie on the disk that just filled up.
+        const std::string line = "A post could not be stored: " + std::string(error.what());
+        m_engine.Log().Log(line);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        const char* reason = error.IsBusy()   ? "数据库正忙"
+                             : error.IsFull() ? "服务器的磁盘已满"
+                                              : "服务器无法写入数据";
+        return TPostOutcome::Refused(503, std::string(reason) + "，您的答案没有保存。");
+    } catch (const std::exception& error) {
         m_engine.Log().Log(error.what());
-        return DefaultPage();
+        return TPostOutcome::Refused(500, "服务器处理答卷时出错，您的答案没有保存。");
     }
 }
 
-std::string TPostScorer::ScoreInTransaction(const std::string& user, const TParameters& parameters) {
+TPostOutcome TPostScorer::ScoreInTransaction(const std::string& user, const TParameters& parameters) {
     const std::string topicIdText = ParameterValue(parameters, "TopicID");
     // A number that is not a whole number names no topic.
     const auto topicId = core::IsNumber(topicIdText) ? core::ParseInteger(topicIdText) : std::nullopt;
     if (!topicId || !TopicIsActive(*topicId)) {
-        return DefaultPage();
+        return TPostOutcome::Refused(403, StoppedMessage);
     }
     return ScoreActiveTopic(user, *topicId, parameters);
 }
 
-std::string TPostScorer::ScoreActiveTopic(const std::string& user, std::int64_t topicId,
-                                          const TParameters& parameters) {
+TPostOutcome TPostScorer::ScoreActiveTopic(const std::string& user, std::int64_t topicId,
+                                           const TParameters& parameters) {
     const TUser respondent = ReadRespondent(user);
+    // Graded against the questions of the snapshot that served the form; Active is read above.
+    const TTopic* topic = m_snapshot->Find(topicId);
+    const std::string submissionId = ParameterValue(parameters, "SubmissionID");
+    if (!submissionId.empty()) {
+        if (auto earlier = EarlierSubmission(submissionId, topic, respondent)) {
+            return {200, std::move(*earlier), {}};
+        }
+    }
     TState state = TState::New;
     std::int64_t joinUserId = 0;
     if (respondent.UserID != "0") {
@@ -109,21 +135,46 @@ std::string TPostScorer::ScoreActiveTopic(const std::string& user, std::int64_t 
             state = canRepost > 0 ? TState::Repeat : TState::Locked;
         }
     }
-    // Graded against the questions of the snapshot that served the form; Active is read above.
-    const TTopic* topic = m_snapshot->Find(topicId);
     if (state == TState::Locked) {
         return LockedPage(topic, joinUserId);
     }
     if (topic == nullptr) {
-        return DefaultPage();
+        return TPostOutcome::Refused(403, StoppedMessage);
     }
     std::optional<std::vector<TUserAnswer>> answers = CollectAnswers(*topic, parameters);
     if (!answers) {
-        return DefaultPage();
+        return TPostOutcome::Refused(400, "答卷中有本问卷没有的选项，您的答案没有保存。");
     }
     const TEvaluation evaluation = Evaluate(*topic, respondent, *answers);
-    Store(state, *topic, respondent, joinUserId, evaluation, ParameterValue(parameters, "IP"));
-    return ResultPage(*topic, evaluation.body + ScoringStandard(*topic));
+    const std::int64_t stored =
+        Store(state, *topic, respondent, joinUserId, evaluation, ParameterValue(parameters, "IP"));
+    if (!submissionId.empty()) {
+        RememberSubmission(submissionId, stored);
+    }
+    return {200, StoredResultPage(*topic, evaluation.body + ScoringStandard(*topic)), {}};
+}
+
+std::optional<std::string> TPostScorer::EarlierSubmission(const std::string& submissionId,
+                                                          const TTopic* topic, const TUser& respondent) {
+    if (topic == nullptr) {
+        return std::nullopt;
+    }
+    const auto rows = m_connection.GetTable(
+        "SELECT e.Evaluation FROM PostSubmission s JOIN UserEvaluation e ON e.UserEvaluationID = "
+        "s.UserEvaluationID JOIN JoinUser j ON j.JoinUserID = e.JoinUserID WHERE s.SubmissionID = ? AND "
+        "j.TopicID = ? AND j.UserID = ?",
+        {submissionId, topic->TopicID, respondent.Number});
+    if (rows->Eof()) {
+        return std::nullopt;
+    }
+    return StoredResultPage(*topic, rows->FieldAsString(0) + ScoringStandard(*topic));
+}
+
+void TPostScorer::RememberSubmission(const std::string& submissionId, std::int64_t joinUserId) {
+    m_connection.Execute(
+        "INSERT OR REPLACE INTO PostSubmission (SubmissionID, UserEvaluationID) SELECT ?, UserEvaluationID "
+        "FROM UserEvaluation WHERE JoinUserID = ?",
+        {submissionId, joinUserId});
 }
 
 bool TPostScorer::TopicIsActive(std::int64_t topicId) {
@@ -149,15 +200,16 @@ TUser TPostScorer::ReadRespondent(const std::string& user) {
     return respondent;
 }
 
-std::string TPostScorer::LockedPage(const TTopic* topic, std::int64_t joinUserId) {
+TPostOutcome TPostScorer::LockedPage(const TTopic* topic, std::int64_t joinUserId) {
+    const std::string message = "您已经答过此问卷，此问卷不能重复作答，这次的答案没有保存。";
     if (topic == nullptr) {
-        return DefaultPage();
+        return TPostOutcome::Refused(403, message);
     }
     const std::string earlier = m_connection.GetTableString(
         "SELECT Evaluation FROM UserEvaluation WHERE JoinUserID = ?", {joinUserId});
     const std::string body = "<img src=\"" + m_engine.TemplateUrl("topic-lock.gif") +
                              "\" alt=\"您已答过此问卷\"><br><br>" + earlier + ScoringStandard(*topic);
-    return ResultPage(*topic, body);
+    return TPostOutcome::Refused(403, message, ResultPage(*topic, body));
 }
 
 std::optional<std::vector<TUserAnswer>> TPostScorer::CollectAnswers(const TTopic& topic,
@@ -269,8 +321,9 @@ std::string TPostScorer::Header(const TUser& respondent) const {
            name + "</b><br><br>";
 }
 
-void TPostScorer::Store(TState state, const TTopic& topic, const TUser& respondent, std::int64_t joinUserId,
-                        const TEvaluation& evaluation, const std::string& ip) {
+std::int64_t TPostScorer::Store(TState state, const TTopic& topic, const TUser& respondent,
+                                std::int64_t joinUserId, const TEvaluation& evaluation,
+                                const std::string& ip) {
     const std::string now = core::FormatDateTime(core::LocalTime(m_engine.Now()));
     // Score goes in as text; the FLOAT column stores it as a number.
     const std::string total = core::FormatNumber(evaluation.total);
@@ -284,7 +337,7 @@ void TPostScorer::Store(TState state, const TTopic& topic, const TUser& responde
             "CreateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {newJoinUserId, total, evaluation.scoreItems, evaluation.answerItems, evaluation.freeItems,
              evaluation.body, ip, now});
-        return;
+        return newJoinUserId;
     }
     m_connection.Execute(
         "UPDATE UserEvaluation SET Score = ?, QuestionScore = ?, Answer = ?, SpecialAnswer = ?, Evaluation = "
@@ -292,6 +345,7 @@ void TPostScorer::Store(TState state, const TTopic& topic, const TUser& responde
         "IP = ?, CreateDate = ? WHERE JoinUserID = ?",
         {total, evaluation.scoreItems, evaluation.answerItems, evaluation.freeItems, evaluation.body, ip, now,
          joinUserId});
+    return joinUserId;
 }
 
 std::string TPostScorer::ScoringStandard(const TTopic& topic) const {
@@ -308,6 +362,10 @@ std::string TPostScorer::ResultPage(const TTopic& topic, const std::string& body
                                  ".htm\" target=_blank>" + topic.QuestionnaireTitle + "</a>";
     return TQuestionnaire::FillTemplate(m_engine.Template("Result.htm"),
                                         {{"#标题#", title}, {"#子标题#", subtitle}, {"#内容#", body}});
+}
+
+std::string TPostScorer::StoredResultPage(const TTopic& topic, const std::string& body) const {
+    return ResultPage(topic, body + StoredMarker);
 }
 
 std::string TPostScorer::DefaultPage() const {

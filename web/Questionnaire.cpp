@@ -532,6 +532,11 @@ std::string TQuestionnaire::ScorePost(const TSnapshotPtr& snapshot, const std::s
     return TPostScorer(*this, snapshot).ScorePost(user, parameters);
 }
 
+TPostOutcome TQuestionnaire::Score(const TSnapshotPtr& snapshot, const std::string& user,
+                                   const TParameters& parameters) {
+    return TPostScorer(*this, snapshot).Score(user, parameters);
+}
+
 std::string TQuestionnaire::DefaultResultPage() const {
     return FillTemplate(Template("Result.htm"), {{"#标题#", "问卷评价"}, {"#子标题#", ""}, {"#内容#", ""}});
 }

@@ -24,6 +24,7 @@
 #include "web/CachedPage.h"
 #include "web/LoginState.h"
 #include "web/PageStore.h"
+#include "web/PostOutcome.h"
 #include "web/SiteSnapshot.h"
 #include "web/Topic.h"
 #include "web/TopicPageBuilder.h"
@@ -113,6 +114,8 @@ public:
     std::string ScorePost(const TLoginState& login, const TParameters& parameters) {
         return ScorePost(login.PostUser(), parameters);
     }
+    // The same, telling what became of the post (stored, refused and why, not stored).
+    TPostOutcome Score(const TSnapshotPtr& snapshot, const std::string& user, const TParameters& parameters);
     // "Result.htm" without a result: the answer to a post that was refused and stored nothing.
     std::string DefaultResultPage() const;
 

@@ -26,6 +26,17 @@ bool IsTopicPage(const std::string& page) {
                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+// "Topic.htm?TopicID=n": a topic by its lasting number.
+bool IsTopicById(const std::string& page) {
+    constexpr std::string_view prefix = "Topic.htm?TopicID=";
+    if (page.size() <= prefix.size() || page.size() > prefix.size() + 18 ||
+        ::strncasecmp(page.c_str(), prefix.data(), prefix.size()) != 0) {
+        return false;
+    }
+    return std::all_of(page.begin() + prefix.size(), page.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 }  // namespace
 
 std::string TReturnPage::Remember(const std::string& page) {
@@ -41,9 +52,13 @@ std::string TReturnPage::Of(const HttpRequest& request) {
     return IsOwnPage(page) ? page : std::string{};
 }
 
+bool TReturnPage::IsTopic(const std::string& page) {
+    return IsTopicPage(page) || IsTopicById(page);
+}
+
 bool TReturnPage::IsOwnPage(const std::string& page) {
-    return IsTopicPage(page) || SameText(page, "UserInfo.htm") || SameText(page, "UserTopicInfo.htm") ||
-           SameText(page, "UserAnswerInfo.htm");
+    return IsTopicPage(page) || IsTopicById(page) || SameText(page, "UserInfo.htm") ||
+           SameText(page, "UserTopicInfo.htm") || SameText(page, "UserAnswerInfo.htm");
 }
 
 }  // namespace web

@@ -8,6 +8,7 @@
 #include "core/Gbk.h"
 #include "core/ListText.h"
 #include "core/QuestionKinds.h"
+#include "core/TextEscaping.h"
 #include "web/Questionnaire.h"
 
 namespace web {
@@ -189,7 +190,12 @@ std::string TTopicPageBuilder::Build(TTopic& topic, const TRows& rows) {
     AppendFormEnd(topic);
     return TQuestionnaire::FillTemplate(
         m_engine.Template("Topic.htm"),
-        {{"#标题#", topic.QuestionnaireTitle}, {"#内容#", m_body}, {"#表单验证#", m_checks}});
+        // The browser's title names the topic a respondent chose from the list; the heading keeps
+        // the questionnaire's title, which may carry its author's markup.
+        {{"#标题#", topic.QuestionnaireTitle},
+         {"#话题标题#", core::HtmlEscape(topic.TopicTitle)},
+         {"#内容#", m_body},
+         {"#表单验证#", m_checks}});
 }
 
 void TTopicPageBuilder::AppendPartHeading(const TMNO& part) {

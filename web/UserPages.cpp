@@ -143,8 +143,12 @@ std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, co
     return std::nullopt;
 }
 
-TUserPageResult TUserPages::LoginForm(const std::string& hint) const {
-    return TUserPageResult::Page(Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint)));
+TUserPageResult TUserPages::LoginForm(const std::string& hint, const std::string& userName) const {
+    // A refused login keeps the name as typed, so only the password is typed again.
+    std::string html = Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint));
+    // A name longer than any account's is not sent back: the form's body may hold 64 KB of it.
+    core::ReplaceAll(html, "#用户名#", userName.size() <= 256 ? core::HtmlEscape(userName) : std::string());
+    return TUserPageResult::Page(std::move(html));
 }
 
 TUserPageResult TUserPages::RegisterForm(const std::string& hint) const {
@@ -153,18 +157,19 @@ TUserPageResult TUserPages::RegisterForm(const std::string& hint) const {
 
 TUserPageResult TUserPages::Login(const HttpRequest& request) {
     if (request.Method() != "POST") {
-        return LoginForm("");
+        // Sent here by a login-only questionnaire: say why a login is asked for.
+        return LoginForm(TReturnPage::IsTopic(TReturnPage::Of(request)) ? "此问卷需要登录后作答" : "");
     }
     const std::string userName = request.Parameter("UserName");
     const std::string password = request.Parameter("Password");
     if (userName.empty() || password.empty()) {
-        return LoginForm("请输入用户名和密码。");
+        return LoginForm("请输入用户名和密码。", userName);
     }
     // Checked before the password, so a refused try tells nothing and costs no hashing.
     if (const std::time_t wait = m_throttle.WaitBefore(userName, request.PeerIp()); wait > 0) {
         m_engine.Log().Log("Login throttled for user name \"" + LoggedName(userName) + "\" from " +
                            request.PeerIp() + ": " + std::to_string(wait) + " s to wait");
-        return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。");
+        return LoginForm("登录失败次数过多，请 " + std::to_string(wait) + " 秒后再试。", userName);
     }
     if (userName.size() > MaxLookedUpNameBytes) {
         // No account has such a name (the rules allow 20 characters), and that is no secret: it is
@@ -180,11 +185,11 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
         // The same effort and the same answer as a wrong password: a name's existence is not told.
         core::VerifyAgainstDummyHash(password);
         LoginFailed(userName, request.PeerIp(), false);
-        return LoginForm(WrongLogin);
+        return LoginForm(WrongLogin, userName);
     }
     if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
         LoginFailed(userName, request.PeerIp(), true);
-        return LoginForm(WrongLogin);
+        return LoginForm(WrongLogin, userName);
     }
     m_throttle.Succeeded(userName, request.PeerIp());
     return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),

@@ -67,7 +67,7 @@ private:
     std::int64_t AddUser(const HttpRequest& request);
     static bool NameIsTaken(core::TSqliteConnection& connection, const std::string& userName);
     void LoginFailed(const std::string& userName, const std::string& address, bool isAccount);
-    TUserPageResult LoginForm(const std::string& hint) const;
+    TUserPageResult LoginForm(const std::string& hint, const std::string& userName = {}) const;
     TUserPageResult RegisterForm(const std::string& hint) const;
 
     TQuestionnaire& m_engine;

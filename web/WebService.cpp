@@ -68,6 +68,10 @@ public:
         return m_dispatcher->MaxBodyBytes(document);
     }
     void OnException(const std::string& message) override { m_errors.Log(message); }
+    HttpResponse StatusPage(int status, const std::string& detail) noexcept override {
+        return m_dispatcher ? m_dispatcher->StatusPage(status, detail)
+                            : IHttpHandler::StatusPage(status, detail);
+    }
 
 private:
     TErrorLog m_errors;

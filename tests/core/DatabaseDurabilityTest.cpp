@@ -174,12 +174,13 @@ TEST_F(DatabaseFilesTest, ABackupHoldsTheLastCommitsUnderTheKeyInOnePrivateFile)
     EXPECT_EQ(core::InspectDatabaseFile(backup, "").state, core::DatabaseFileState::Unreadable);
     core::TSqliteConnection copy(backup, 1000, TestKey);
     EXPECT_EQ(copy.GetTableString("SELECT Title FROM Questionnaire;"), "最后提交的问卷");
-    // The schema's own three, the two of the marks and those of the web service's change counter.
+    // The schema's own three, the two of the marks, the one of the submission ids and those of the
+    // web service's change counter.
     EXPECT_EQ(copy.GetTableInt("SELECT count(*) FROM sqlite_master WHERE type = 'trigger';"),
               database.Db().QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'trigger';"));
     EXPECT_EQ(copy.GetTableInt("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name NOT LIKE "
                                "'WebChange%';"),
-              5);  // three, and the two of the marks
+              6);  // three, the two of the marks and the one of the submission ids
     EXPECT_EQ(copy.GetTableInt("SELECT seq FROM sqlite_sequence WHERE name = 'Questionnaire';"), 1);
     EXPECT_EQ(copy.JournalMode(), "delete") << "one self-contained file";
     EXPECT_FALSE(fs::exists(backup + ".part"));

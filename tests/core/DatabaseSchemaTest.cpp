@@ -55,10 +55,12 @@ TEST(DatabaseSchema, NewDatabaseSeenFromOutsideHasSchemaSeedRowsAndGbkText) {
         path, TestKey,
         "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type='table' "
         "AND name NOT LIKE 'sqlite_%' ORDER BY name);");
-    EXPECT_NE(tables.find(
-                  "Attachment,AttachmentType,Category,DBVersion,JoinUser,Question,QuestionPart,QuestionType,"
-                  "Questionnaire,Topic,TopicType,User,UserEvaluation,UserLock"),
-              std::string::npos)
+    EXPECT_NE(
+        tables.find(
+            "Attachment,AttachmentType,Category,DBVersion,JoinUser,PostSubmission,Question,QuestionPart,"
+            "QuestionType,"
+            "Questionnaire,Topic,TopicType,User,UserEvaluation,UserLock"),
+        std::string::npos)
         << tables;
     const std::string triggers = RunSqlcipherShell(path, TestKey,
                                                    "SELECT group_concat(name, ',') FROM (SELECT name FROM "

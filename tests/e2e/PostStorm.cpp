@@ -52,6 +52,10 @@ TopicForm ReadTopicForm(int port, int topicIndex) {
     form.topicIndex = topicIndex;
     form.questionIds = UniqueMatches(page.body, std::regex(R"(name="QuestionID-(\d+)\")"));
     form.freeTextIds = UniqueMatches(page.body, std::regex(R"(name="SpecialAnswer-(\d+)\")"));
+    std::smatch stamp;
+    if (std::regex_search(page.body, stamp, std::regex(R"(name="PageStamp" value="([0-9a-f]+)\")"))) {
+        form.pageStamp = stamp[1].str();
+    }
     if (form.questionIds.empty() || form.freeTextIds.empty()) {
         throw std::runtime_error("the questionnaire form has no options or no free-text box");
     }
@@ -59,8 +63,8 @@ TopicForm ReadTopicForm(int port, int topicIndex) {
 }
 
 std::string PostBody(const TopicForm& form, const std::string& marker) {
-    std::string body =
-        "TopicID=" + form.topicId + "&TopicIndex=" + std::to_string(form.topicIndex) + "&IP=6.6.6.6";
+    std::string body = "TopicID=" + form.topicId + "&TopicIndex=" + std::to_string(form.topicIndex) +
+                       "&IP=6.6.6.6" + "&PageStamp=" + form.pageStamp;
     for (const std::string& id : form.questionIds) {
         body += "&QuestionID-" + id + "=A";
     }

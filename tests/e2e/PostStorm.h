@@ -16,6 +16,7 @@ struct TopicForm {
     int topicIndex = 0;
     std::vector<std::string> questionIds;  // in page order, each once
     std::vector<std::string> freeTextIds;  // questions with a free-text box
+    std::string pageStamp;                 // the page's stamp, sent back with its answers
 };
 
 // Reads "/Topic-<index>.htm" and its form fields; throws std::runtime_error when the page is not a form.

@@ -6,8 +6,10 @@
 
 #include "core/DemoQuestionnaire.h"
 #include "core/Gbk.h"
+#include "core/NumberText.h"
 #include "core/PasswordHash.h"
 #include "tests/support/PageEngineFixture.h"
+#include "web/Questionnaire.h"
 
 namespace testsupport {
 
@@ -57,6 +59,9 @@ void WebServiceFixture::SetUp() {
     database.Folder().WriteFile("Database/secret.txt", "outside the web folder");
     auto& c = database.Db().Connection();
     core::AddDemoQuestionnaire(c);
+    // Nothing required, so a test posts just the answers it is about; the checks of required
+    // answers have tests of their own.
+    c.Execute("UPDATE Question SET Required = 0;");
     // Twelve topics, two list pages. The list shows the newest first: the demo topic has index 0,
     // then TopicID 12 (verified) index 1, TopicID 11 index 2, TopicID 10 index 3, ...
     for (int i = 2; i <= 12; ++i) {
@@ -84,9 +89,27 @@ HttpTestResponse WebServiceFixture::Get(const std::string& target, const std::st
     return HttpTestClient::Get(port, target, cookie.empty() ? "" : "Cookie: " + cookie + "\r\n");
 }
 
+std::string Stamped(web::TQuestionnaire& engine, const std::string& body) {
+    if (body.find("PageStamp=") != std::string::npos) {
+        return body;
+    }
+    const std::size_t at = body.find("TopicID=");
+    if (at == std::string::npos || (at > 0 && body[at - 1] != '&')) {
+        return body;
+    }
+    const std::size_t from = at + std::string_view("TopicID=").size();
+    const std::size_t to = body.find('&', from);
+    const auto topicId = core::ParseInteger(body.substr(from, to == std::string::npos ? to : to - from));
+    const web::TSnapshotPtr snapshot = engine.Snapshot();
+    const web::TTopic* topic = topicId ? snapshot->Find(*topicId) : nullptr;
+    return topic == nullptr ? body : body + "&PageStamp=" + topic->Stamp;
+}
+
 HttpTestResponse WebServiceFixture::Post(const std::string& target, const std::string& body,
                                          const std::string& cookie, const std::string& extraHeaders) {
-    return HttpTestClient::Post(port, target, body, "application/x-www-form-urlencoded",
+    const bool answers = ::strcasecmp(target.c_str(), "/PostQuestionnaire") == 0 && !body.empty();
+    return HttpTestClient::Post(port, target, answers ? Stamped(service->Engine(), body) : body,
+                                "application/x-www-form-urlencoded",
                                 (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") + extraHeaders);
 }
 

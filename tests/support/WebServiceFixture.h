@@ -28,6 +28,11 @@ std::string SessionCookieOf(const HttpTestResponse& response);
 // A form body with the values sent as a GBK page's form sends them.
 std::string Form(const std::vector<std::pair<std::string, std::string>>& fields);
 
+// The body with "&PageStamp=" and the stamp of the page the engine serves now for the topic that
+// the body's first "TopicID=" names, as the form of that page sends it; the body as it is when it
+// already holds a stamp or names no topic being served.
+std::string Stamped(web::TQuestionnaire& engine, const std::string& body);
+
 class WebServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -36,6 +41,7 @@ protected:
     void StartService();
 
     HttpTestResponse Get(const std::string& target, const std::string& cookie = "");
+    // A post to "/PostQuestionnaire" goes out Stamped, as a served page's form sends it.
     HttpTestResponse Post(const std::string& target, const std::string& body, const std::string& cookie = "",
                           const std::string& extraHeaders = "");
     // Logs 张三 in and returns the session cookie.

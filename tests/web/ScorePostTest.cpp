@@ -10,6 +10,7 @@
 
 #include "tests/support/PageEngineFixture.h"
 #include "web/AnswerGrader.h"
+#include "web/PostScorer.h"
 
 namespace {
 
@@ -38,7 +39,14 @@ protected:
     // The body of the result page, cut out of the test template "...<div>#内容#</div>".
     static std::string Body(const std::string& page) {
         const auto from = page.find("<div>") + 5;
-        return page.substr(from, page.rfind("</div>") - from);
+        std::string body = page.substr(from, page.rfind("</div>") - from);
+        // The mark of a stored post's page is the page's, not part of the stored body.
+        const std::string marker = web::TPostScorer::StoredMarker;
+        if (body.size() >= marker.size() &&
+            body.compare(body.size() - marker.size(), marker.size(), marker) == 0) {
+            body.resize(body.size() - marker.size());
+        }
+        return body;
     }
     std::unique_ptr<core::TSqliteTable> LastEvaluation() {
         auto rows = Rows(
@@ -208,7 +216,8 @@ TEST_F(ScorePostTest, StoredColumnsAndResultFollowTheCachedQuestionOrder) {
               "target=_blank>顺序</a></h2><div>" +
                   expectedBody +
                   "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\" "
-                  "alt=\"评分标准\"><br><br>满分二十</div>");
+                  "alt=\"评分标准\"><br><br>满分二十" +
+                  web::TPostScorer::StoredMarker + "</div>");
 }
 
 TEST_F(ScorePostTest, UngradedQuestionnaireStoresNoScoresAndShowsNoMarks) {

@@ -145,7 +145,8 @@ TEST_F(ServiceDefenceTest, BadRequestsCannotFloodTheLog) {
     }
     Get("/topics.htm?PageIndex=3.5");
     const std::string log = database.LogText();
-    EXPECT_LE(longestBody, 400u);
+    // The error page echoes the text cut short: no longer than the page of a short failure and the cut.
+    EXPECT_LE(longestBody, Get("/topics.htm?PageIndex=1.5").body.size() + 400u);
     EXPECT_LT(log.size(), 30000u);
     EXPECT_NE(log.find("more error lines were not written"), std::string::npos) << log.substr(0, 2000);
     EXPECT_NE(log.find("(the line above came 29 more times)"), std::string::npos);
@@ -269,7 +270,8 @@ TEST_F(ServiceDefenceTest, ServesHttpsWithSecureCookiesWhenACertificateIsGiven) 
     EXPECT_EQ(list.rfind("HTTP/1.1 200", 0), 0u) << list.substr(0, 200);
     EXPECT_NE(list.find("Strict-Transport-Security: max-age=31536000\r\n"), std::string::npos) << list;
     const std::string asked = CommandOutput(base + "/Topic-1.htm");
-    EXPECT_NE(asked.find("QNRETURN=Topic-1.htm; Path=/; HttpOnly; SameSite=Lax; Secure"), std::string::npos)
+    EXPECT_NE(asked.find("QNRETURN=Topic.htm?TopicID=2; Path=/; HttpOnly; SameSite=Lax; Secure"),
+              std::string::npos)
         << asked;
     EXPECT_NE(asked.find("Strict-Transport-Security: max-age=31536000\r\n"), std::string::npos) << asked;
     const std::string login =

@@ -13,6 +13,7 @@
 #include "tests/support/HttpTestClient.h"
 #include "tests/support/PageEngineFixture.h"
 #include "tests/support/StatsFixture.h"
+#include "tests/support/WebServiceFixture.h"
 #include "web/WebService.h"
 
 namespace {
@@ -43,8 +44,9 @@ TEST(StatsWhilePosting, SheetsNeverSeeHalfAPost) {
     constexpr int Posts = 60;
     std::atomic<int> stored{0};
     std::thread poster([&] {
-        const std::string body = "TopicID=" + std::to_string(topic) + "&TopicIndex=0&QuestionID-" +
-                                 std::to_string(questionId) + "=A";
+        const std::string body = testsupport::Stamped(
+            service.Engine(), "TopicID=" + std::to_string(topic) + "&TopicIndex=0&QuestionID-" +
+                                  std::to_string(questionId) + "=A");
         for (int i = 0; i < Posts; ++i) {
             if (testsupport::HttpTestClient::Post(port, "/PostQuestionnaire", body).status == 200) {
                 ++stored;

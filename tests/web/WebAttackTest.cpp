@@ -26,8 +26,9 @@ TEST_F(WebAttackTest, AccessIsCheckedOnTheTopicThatIsStored) {
     for (const char* post : {"TopicID=12&TopicIndex=0&QuestionID-1=A", "topicid=12&TopicIndex=0&TopicID=1",
                              "TOPICID=12&TopicIndex=0"}) {
         const auto response = Post("/PostQuestionnaire", post);
-        EXPECT_EQ(response.status, 302) << post;
-        EXPECT_EQ(response.Header("Location"), "Login.htm") << post;
+        EXPECT_EQ(response.status, 403) << post;
+        EXPECT_EQ(CookieOf(response), "QNRETURN=Topic.htm?TopicID=12") << post;
+        EXPECT_NE(Utf8(response).find("此问卷需要登录后作答"), std::string::npos) << post;
     }
     EXPECT_EQ(StoredPosts(database), 0);
     // The anonymous topic's post is stored whatever index it came from; logged in, the verified one.
@@ -101,19 +102,19 @@ TEST_F(WebAttackTest, OversizedPostsAreNotStoredAsSent) {
                   "&QuestionID-3=A",
           topic + "&QuestionID-2=AB", topic + "&QuestionID-2=" + Form({{"x", "甲"}}).substr(2)}) {
         const auto response = Post("/PostQuestionnaire", refused);
-        EXPECT_EQ(response.status, 200) << refused.substr(0, 80);
-        EXPECT_EQ(Utf8(response).find("您的答案"), std::string::npos) << refused.substr(0, 80);
+        EXPECT_EQ(response.status, 400) << refused.substr(0, 80);
+        EXPECT_EQ(Utf8(response).find("您的答案："), std::string::npos) << refused.substr(0, 80);
     }
     EXPECT_EQ(StoredPosts(database), 0);
 
-    // A single wrong or lower-case letter is graded and stored as sent; a long free text is cut.
+    // A long free text is cut.
     const std::string longText(5000, 'x');
-    EXPECT_EQ(Post("/PostQuestionnaire", topic + "&QuestionID-2=a&QuestionID-1=Z&SpecialAnswer-1=" + longText)
+    EXPECT_EQ(Post("/PostQuestionnaire", topic + "&QuestionID-2=C&QuestionID-1=A&SpecialAnswer-1=" + longText)
                   .status,
               200);
     auto row = database.Db().Query("SELECT Answer, SpecialAnswer, QuestionScore FROM UserEvaluation;");
     ASSERT_EQ(row->RowCount(), 1);
-    EXPECT_EQ(row->FieldAsString("Answer"), "Z`a``");
+    EXPECT_EQ(row->FieldAsString("Answer"), "A`C``");
     EXPECT_EQ(row->FieldAsString("QuestionScore"), "0`0`0`0");
     EXPECT_EQ(row->FieldAsString("SpecialAnswer"), std::string(4000, 'x') + "```");
 }
@@ -207,7 +208,7 @@ TEST_F(WebAttackTest, CharactersBrowsersSendBeyondTheGbkTableAreKept) {
               "&#505;&#11905;&#57344;€中```");
 
     const auto unreadablePath = Get("/%FF%FF.htm");
-    EXPECT_EQ(unreadablePath.status, 200);
+    EXPECT_EQ(unreadablePath.status, 404);
     EXPECT_NE(Utf8(unreadablePath).find("HTTP 404 - 未找到文件"), std::string::npos);
 }
 

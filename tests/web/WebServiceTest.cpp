@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/AsciiText.h"
 #include "core/Gbk.h"
 #include "core/PasswordHash.h"
 #include "core/ServiceAddressFile.h"
@@ -71,9 +72,11 @@ TEST_F(WebServiceTest, TopicPagesByIndexAndRefusedIndexes) {
     EXPECT_NE(Utf8(third).find("PostQuestionnaire"), std::string::npos);
     // A wrong index is a page not found, and a logged-in visitor stays logged in.
     const std::string cookie = LogIn();
-    for (const char* target : {"/topic-.htm", "/topic-x.htm", "/topic--1.htm", "/topic-12.htm"}) {
+    for (const char* target : {"/topic-.htm", "/topic-x.htm", "/topic--1.htm", "/topic-12.htm",
+                               "/Topic-1e2.htm", "/Topic-99999999999999999999.htm"}) {
         const auto refused = Get(target, cookie);
-        EXPECT_NE(Utf8(refused).find("未找到文件"), std::string::npos) << target;
+        EXPECT_EQ(refused.status, 404) << target;
+        EXPECT_NE(Utf8(refused).find("HTTP 404 - 未找到文件"), std::string::npos) << target;
         EXPECT_FALSE(refused.HasHeader("Location")) << target;
     }
     EXPECT_EQ(Get("/Topic-1.htm", cookie).status, 200);
@@ -86,14 +89,14 @@ TEST_F(WebServiceTest, VerifiedTopicAsksForLoginAndOpensAfterIt) {
     // The page to return to is remembered in a cookie; being asked to log in makes no session.
     EXPECT_EQ(SessionCookieOf(refused), "");
     EXPECT_EQ(sessions->Count(), 0u);
-    EXPECT_EQ(CookieOf(refused), "QNRETURN=Topic-1.htm");
+    EXPECT_EQ(CookieOf(refused), "QNRETURN=Topic.htm?TopicID=12");
     EXPECT_NE(refused.Header("Set-Cookie").find("HttpOnly"), std::string::npos);
     EXPECT_EQ(Utf8(refused).find("PostQuestionnaire"), std::string::npos);
 
     const auto login =
         Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret1"}}), CookieOf(refused));
     EXPECT_EQ(login.status, 302);
-    EXPECT_EQ(login.Header("Location"), "Topic-1.htm");
+    EXPECT_EQ(login.Header("Location"), "Topic.htm?TopicID=12");
     EXPECT_EQ(CookieOf(login, "QNRETURN="), "QNRETURN=") << "the return page is forgotten";
     const std::string cookie = SessionCookieOf(login);
     const auto opened = Get("/Topic-1.htm", cookie);
@@ -106,7 +109,11 @@ TEST_F(WebServiceTest, WrongUserAndWrongPasswordGetTheSameAnswer) {
     const auto wrongPassword = Post("/Login.htm", Form({{"UserName", "张三"}, {"Password", "secret2"}}));
     const auto wrongUser = Post("/Login.htm", Form({{"UserName", "李四"}, {"Password", "secret1"}}));
     EXPECT_EQ(wrongPassword.status, 200);
-    EXPECT_EQ(wrongPassword.body, wrongUser.body);
+    // The same but for the name typed, which the form keeps.
+    std::string shown = Utf8(wrongPassword);
+    core::ReplaceAll(shown, "value=\"张三\"", "value=\"李四\"");
+    EXPECT_EQ(shown, Utf8(wrongUser));
+    EXPECT_NE(Utf8(wrongUser).find("value=\"李四\""), std::string::npos);
     EXPECT_NE(Utf8(wrongUser).find("用户名或密码错误。"), std::string::npos);
     EXPECT_FALSE(wrongUser.HasHeader("Set-Cookie"));
 }
@@ -133,7 +140,7 @@ TEST_F(WebServiceTest, PostStoresThePeersAddressAndLoggedInUser) {
     EXPECT_EQ(anonymous.status, 200);
     EXPECT_NE(Utf8(anonymous).find("38"), std::string::npos) << Utf8(anonymous);
     const auto logged = Post("/postquestionnaire", answers, LogIn());
-    EXPECT_EQ(logged.status, 200);
+    EXPECT_EQ(logged.status, 200) << Utf8(logged);
     auto rows = database.Db().Query(
         "SELECT j.UserID, e.IP, e.Score, e.Answer, e.SpecialAnswer FROM JoinUser j JOIN UserEvaluation e ON "
         "e.JoinUserID = j.JoinUserID ORDER BY j.JoinUserID;");
@@ -149,8 +156,7 @@ TEST_F(WebServiceTest, PostStoresThePeersAddressAndLoggedInUser) {
 
 TEST_F(WebServiceTest, PostToAVerifiedTopicWithoutLoginStoresNothing) {
     const auto refused = Post("/PostQuestionnaire", "TopicID=12&TopicIndex=1&QuestionID-1=A");
-    EXPECT_EQ(refused.status, 302);
-    EXPECT_EQ(refused.Header("Location"), "Login.htm");
+    EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM JoinUser;"), 0);
 }
 
@@ -161,7 +167,7 @@ TEST_F(WebServiceTest, FilesOfTheWebFolderAndNothingOutsideIt) {
     EXPECT_EQ(picture.body, "GIF89a-home");
     EXPECT_EQ(Get("/template/default/home.gif").body, "GIF89a-home");
     const auto missing = Get("/nope%3Cx%3E.htm");
-    EXPECT_EQ(missing.status, 200);
+    EXPECT_EQ(missing.status, 404);
     EXPECT_NE(Utf8(missing).find("HTTP 404 - 未找到文件"), std::string::npos);
     EXPECT_NE(Utf8(missing).find("“/nope&lt;x&gt;.htm”"), std::string::npos) << Utf8(missing);
     for (const char* climb : {"/../Database/secret.txt", "/%2e%2e/Database/secret.txt",

@@ -8,6 +8,7 @@
 
 #include "web/http/HttpRequest.h"
 #include "web/http/HttpResponse.h"
+#include "web/http/ServerAnswers.h"
 
 namespace web {
 
@@ -29,6 +30,20 @@ public:
     virtual std::size_t MaxBodyBytes(const std::string& document) const {
         (void)document;
         return SIZE_MAX;
+    }
+
+    // The answer for a status the server gives on its own: a request it refused (400, 413, 414,
+    // 431, ...), an exception of Handle (500, detail: its text), no worker free (503). The default
+    // is a short text; a site gives its own page.
+    virtual HttpResponse StatusPage(int status, const std::string& detail) noexcept {
+        if (status == 500) {
+            return ErrorResponse(detail);
+        }
+        try {
+            return RefusalResponse(status);
+        } catch (...) {
+            return HttpResponse::Text(status, {});
+        }
     }
 
     // An error of a request or connection, as one line of text. Must not throw.

@@ -282,7 +282,7 @@ MHD_Result HttpServer::Impl::HandOver(RequestContext& context, MHD_Connection* c
         MHD_resume_connection(connection);
     });
     if (!queued) {
-        context.response = HttpResponse::Text(503, "Service Unavailable");
+        context.response = handler.StatusPage(503, {});
         context.phase = RequestContext::Phase::Ready;
         MHD_resume_connection(connection);
     }
@@ -303,10 +303,10 @@ HttpResponse HttpServer::Impl::Run(const HttpRequest& request) {
         return response;
     } catch (const std::exception& error) {
         Report(error.what());
-        return ErrorResponse(error.what());
+        return handler.StatusPage(500, CapText(error.what(), MaxErrorTextBytes));
     } catch (...) {
         Report("unknown error in the request handler");
-        return ErrorResponse("unknown error");
+        return handler.StatusPage(500, "unknown error");
     }
 }
 
@@ -324,7 +324,7 @@ MHD_Result HttpServer::Impl::Queue(MHD_Connection* connection, HttpResponse resp
 
 MHD_Result HttpServer::Impl::Refuse(RequestContext& context, MHD_Connection* connection, int status) {
     context.phase = RequestContext::Phase::Answered;
-    return Queue(connection, RefusalResponse(status));
+    return Queue(connection, handler.StatusPage(status, {}));
 }
 
 void HttpServer::Impl::Report(const std::string& message) noexcept {

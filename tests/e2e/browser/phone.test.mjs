@@ -277,6 +277,9 @@ test('axe-core finds nothing serious on the pages a respondent sees', async () =
   await page.goto(url('Topic-0.htm'));
   await page.click('input[name="btnSubmit"]');
   assert.deepEqual(page.alerts, ['第【1】题必选']);
+  // The refused question stays marked, with the message beside it.
+  assert.equal(await page.getAttribute(option(1, 'A'), 'aria-invalid'), 'true');
+  assert.match(await page.locator('fieldset.q .invalid-note').first().innerText(), /第【1】题必选/);
   await page.evaluate(() => {
     const notice = document.getElementById('SendNotice');
     notice.textContent = '连不上服务器，答卷没有送出。';
