@@ -355,6 +355,29 @@ TEST_F(AuthoringTest, PublishingStoresTheTypedScheduleAndTheTopicWindowShowsIt) 
     EXPECT_EQ(Find<QLineEdit>(&edit, "txtEndDate")->text(), QStringLiteral("2030-05-01 08:00:00"));
 }
 
+TEST_F(AuthoringTest, HandMarkingIsTickedWhenPublishingAndReadBackAndChangedInTheTopicWindow) {
+    const std::int64_t id = AddQuestionnaire("原型");
+    authoring::TfrmToTopic window(context, [](std::int64_t, QWidget*) {});
+    window.SetQuestionnaire(id, "原型");
+    window.show();
+    auto* publishBox = Find<QCheckBox>(&window, "chkMarkByHand");
+    ASSERT_TRUE(publishBox->isVisible());
+    EXPECT_EQ(publishBox->text(), QStringLiteral("人工批卷"));
+    EXPECT_FALSE(publishBox->isChecked());
+    QTest::mouseClick(publishBox, Qt::LeftButton);
+    window.btnOK->click();
+    EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 1);
+
+    authoring::TfrmEditTopic edit(context, window.TopicId(), true, [](std::int64_t, QWidget*) {});
+    edit.show();
+    auto* editBox = Find<QCheckBox>(&edit, "chkMarkByHand");
+    ASSERT_TRUE(editBox->isVisible());
+    EXPECT_TRUE(editBox->isChecked());
+    QTest::mouseClick(editBox, Qt::LeftButton);
+    edit.btnOK->click();
+    EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 0);
+}
+
 TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     const std::int64_t id = AddQuestionnaire("原型");
     const std::int64_t topicId = AddTopic(id, "上线");
