@@ -287,6 +287,12 @@ void TfrmSettings::ReloadIfStale() {
     m_context.window.state.listsStale = false;
 }
 
+void TfrmSettings::ShowCurrentData() {
+    ReloadIfStale();
+    m_topicPanel->Paged().ReloadIfChanged();
+    m_questionnairePanel->Paged().ReloadIfChanged();
+}
+
 void TfrmSettings::ReloadLists() {
     LoadCategoryFilter();
     ReloadQuestionnaires(false);

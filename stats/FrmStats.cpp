@@ -239,6 +239,24 @@ void TfrmStats::RefreshStatistics() {
     m_busy = false;
 }
 
+void TfrmStats::ShowCurrentData() {
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        RefreshStatistics();
+        return;
+    }
+    if (m_busy) {
+        return;
+    }
+    if (topics->ReloadIfChanged()) {
+        lstTopicsClick();
+    }
+    if (users->ReloadIfChanged()) {
+        lstJoinUser->clear();
+        lstUsersClick();
+    }
+}
+
 void TfrmStats::selFilterTopicsChange() {
     topics->SetQuery(core::StatsTopicQuery(core::TStatsPresenter::FilterAt(selFilterTopics->currentIndex())));
     topics->Reload(false);

@@ -124,27 +124,28 @@ std::vector<TTableDefinition> MakeDefinitions() {
                     .key = "TopicID",
                     .defaultQuery = "SELECT * FROM Topic",
                     .order = "TopicID DESC",
-                    .columns = {{"TopicID", "TopicID"},
-                                Pick("TopicTypeID", "TopicTypeID", TLookup::TopicType),
-                                Pick("QuestionnaireID", "QuestionnaireID", TLookup::Questionnaire),
-                                {"TopicGroupID", "TopicGroupID"},
-                                Check("CanRepost", "CanRepost"),
-                                Check("MarkByHand", "MarkByHand"),
-                                {"Title", "Title"},
-                                {"IntroImage", "IntroImage"},
-                                {"Note", "Note"},
-                                {"Evaluation", "Evaluation"},
-                                {"CreateDate", "CreateDate"},
-                                Check("Active", "Active"),
-                                {"StartDate", "StartDate"},
-                                {"EndDate", "EndDate"}},
+                    .columns = {{"TopicID", "ID"},
+                                Pick("TopicTypeID", "类别ID", TLookup::TopicType),
+                                Pick("QuestionnaireID", "问卷ID", TLookup::Questionnaire),
+                                {"TopicGroupID", "分组"},
+                                Check("CanRepost", "允许重做"),
+                                Check("MarkByHand", "人工批卷"),
+                                {"Title", "标题"},
+                                {"IntroImage", "图片"},
+                                {"Note", "说明"},
+                                {"Evaluation", "批注"},
+                                {"CreateDate", "上线日期"},
+                                Check("Active", "激活"),
+                                {"StartDate", "开始时间"},
+                                {"EndDate", "结束时间"}},
                     .post = {{{"Active", "0"},
                               {"CanRepost", "0"},
                               {"MarkByHand", "0"},
                               {"TopicGroupID", "0"},
                               {"CreateDate", NowDefault}},
                              {"TopicTypeID", "QuestionnaireID", "Title"},
-                             "问卷类型、原型、标题不能为空。"},
+                             "问卷类型、原型、标题不能为空。",
+                             true},
                     // The participants carry the evaluations.
                     .deleteRule = {"SELECT COUNT(*) FROM JoinUser WHERE TopicID = ?",
                                    "请先删除该问卷下的参加用户及其评价。"},
@@ -243,7 +244,7 @@ std::vector<TTableDefinition> MakeDefinitions() {
 std::string AnyContains(const std::vector<std::string>& columns) {
     std::string condition;
     for (const auto& column : columns) {
-        condition += (condition.empty() ? "" : " OR ") + column + " LIKE ?1";
+        condition += std::string(condition.empty() ? "" : " OR ") + "Contains(" + column + ", ?1)";
     }
     return "(" + condition + ")";
 }

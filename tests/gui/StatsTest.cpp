@@ -181,6 +181,23 @@ TEST_F(StatsWindow, ListsTopicsAndUsersAndLoadsDetailsOnClick) {
     EXPECT_EQ(List("lstJoinUser").topLevelItemCount(), 0);
 }
 
+// Shown again after a post or a mark elsewhere: the lists and the selected topic's details are read
+// again, the selection kept.
+TEST_F(StatsWindow, ShowingTheConsoleAgainReadsWhatChangedKeepingTheSelectedTopic) {
+    AddAnsweredTopic();
+    auto& stats = Stats();
+    stats.ShowCurrentData();  // the first showing
+    Click("lstTopics", 0);
+    ASSERT_EQ(Column(List("lstUser"), 1), (std::vector<std::string>{"匿名", "zhang"}));
+
+    const auto li = rows.AddUser("li");
+    rows.AddSubmission(topicId, li, Submission(80, "A`B"));
+    stats.ShowCurrentData();
+    ASSERT_EQ(List("lstTopics").selectedItems().size(), 1);
+    EXPECT_EQ(Column(List("lstUser"), 1), (std::vector<std::string>{"li", "匿名", "zhang"}));
+    EXPECT_EQ(Get<QLabel>("lblUsersTotal").text(), QStringLiteral("共 2 条"));
+}
+
 TEST_F(StatsWindow, PagesThirtyOneUsersAndSearchesWithBoundText) {
     for (int i = 1; i <= 31; ++i) {
         rows.AddUser("user" + std::to_string(i));
