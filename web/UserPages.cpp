@@ -11,6 +11,7 @@
 #include "core/PasswordHash.h"
 #include "core/TextEscaping.h"
 #include "core/UserAccountRules.h"
+#include "core/marking/MarkStore.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
@@ -41,48 +42,15 @@ std::optional<std::int64_t> ToId(const std::string& text) {
     return value && *value > 0 ? value : std::nullopt;
 }
 
-// The marks of an evaluation of a topic marked by hand, below its stored result (which shows the
-// score at the time of the post): the score now, and per essay its points and comment, or
-// "待批改" while it has none. Empty for a topic not marked by hand. Texts are the marker's: escaped.
+// The marks below the stored result (core::marking::MarksSectionHtml); a failure to read them is
+// logged and leaves the page without them.
 std::string MarksSection(core::TSqliteDB& db, std::int64_t joinUserId) {
-    auto evaluation = db.Query(
-        "SELECT e.UserEvaluationID, e.Score, e.SpecialAnswer, t.QuestionnaireID FROM UserEvaluation e JOIN "
-        "JoinUser j ON j.JoinUserID = e.JoinUserID JOIN Topic t ON t.TopicID = j.TopicID WHERE j.JoinUserID "
-        "= ? "
-        "AND t.MarkByHand = 1 ORDER BY e.UserEvaluationID LIMIT 1;",
-        {joinUserId});
-    if (!evaluation || evaluation->RowCount() == 0) {
+    try {
+        return core::marking::MarksSectionHtml(db.Connection(), joinUserId);
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
         return {};
     }
-    const core::TSArray texts = core::ReadList(evaluation->FieldAsString(2));
-    auto questions = db.Query(
-        "SELECT q.SNo, q.Content, q.SpecialAnswer, q.Score, m.Points, m.Comment FROM Question q LEFT JOIN "
-        "AnswerMark m ON m.QuestionID = q.QuestionID AND m.UserEvaluationID = ? WHERE q.QuestionnaireID = ? "
-        "ORDER BY q.MNO, q.SNO, q.QuestionID;",
-        {evaluation->FieldAsInteger(0), evaluation->FieldAsInteger(3)});
-    std::string lines;
-    for (std::size_t i = 0; questions && !questions->Eof(); questions->Next(), ++i) {
-        const bool essay = questions->FieldAsString(1).empty() && questions->FieldAsInteger(2) == 1 &&
-                           questions->FieldAsDouble(3) > 0;
-        if (!essay || i >= texts.size() || texts[i].empty()) {
-            continue;
-        }
-        lines += "第 " + core::HtmlEscape(questions->FieldAsString(0)) + " 题：";
-        if (questions->FieldIsNull(4)) {
-            lines += "待批改<br>";
-            continue;
-        }
-        lines += core::FormatNumber(questions->FieldAsDouble(4)) + " 分";
-        if (const std::string comment = questions->FieldAsString(5); !comment.empty()) {
-            lines += "　评语：" + core::HtmlEscape(comment);
-        }
-        lines += "<br>";
-    }
-    if (lines.empty()) {
-        return {};
-    }
-    return "<br><br><b>人工批改</b><br>现在得分：<font color=red><b>" +
-           core::HtmlEscape(evaluation->FieldAsString(1)) + "</b></font><br>" + lines;
 }
 
 }  // namespace

@@ -22,12 +22,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/marking/MarkStore.h"
 #include "stats/FrmQuestionStats.h"
 #include "stats/FrmStats.h"
 #include "stats/FrmStatsIt.h"
 #include "stats/FrmStatsUser.h"
 #include "stats/FrmUserStats.h"
 #include "tests/gui/support/ConsoleFixture.h"
+#include "tests/support/MarkingFixture.h"
 #include "tests/support/StatsFixture.h"
 #include "ui/PagedList.h"
 #include "ui/testing/Find.h"
@@ -405,6 +407,42 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
     EXPECT_TRUE(shownTitles.front().startsWith(QStringLiteral("答题统计 - [")));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+}
+
+// After an essay was marked, the console's answer sheet and question statistics count the mark as
+// the respondent's page and the reports do.
+TEST_F(StatsWindow, HandMarksCountInTheAnswerSheetAndTheEssayChart) {
+    const auto marks = testsupport::AddMarkingRows(database.Db().Connection());
+    core::marking::MarkStore store(database.Db().Connection());
+    ASSERT_EQ(store.SaveMark(marks.aliceEval, marks.essayId, "4.5", "", 0).outcome,
+              core::marking::MarkOutcome::Saved);
+    Stats();
+    Click("lstTopics", 0);
+    ASSERT_EQ(Column(List("lstUser"), 1), (std::vector<std::string>{"匿名", "alice"}));
+    QString page;
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        page = Find<QTextBrowser>(&dialog, "wbEvaluation")->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    Click("lstUser", 1, true);
+    EXPECT_NE(page.indexOf(QStringLiteral("现在得分：6.5")), -1) << page.toStdString();
+    EXPECT_NE(page.indexOf(QStringLiteral("第 2 题：4.5 分")), -1);
+
+    QStringList legend;
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        QCoreApplication::processEvents();
+        for (QLegendMarker* marker : Find<QChartView>(&dialog, "chtResult")->chart()->legend()->markers()) {
+            legend << marker->label();
+        }
+        return int(QDialog::Accepted);
+    });
+    Click("lstQuestion", 1, true);  // the first essay: both answered, alice's marked
+    ASSERT_EQ(legend.size(), 3);
+    EXPECT_TRUE(legend[0].startsWith(QStringLiteral("已批改 1"))) << legend[0].toStdString();
+    EXPECT_TRUE(legend[1].startsWith(QStringLiteral("待批改 1"))) << legend[1].toStdString();
+    EXPECT_TRUE(legend[2].startsWith(QStringLiteral("未答 0"))) << legend[2].toStdString();
 }
 
 TEST_F(StatsWindow, AnswerSheetOfAnAnonymousRespondent) {
