@@ -210,6 +210,31 @@ void TfrmDBAdmin::ApplyColumns() {
             grdData->setItemDelegateForColumn(column, delegate);
         }
     }
+    FitColumns();
+}
+
+// Each column as wide as its title and the rows read (a date and time whole), up to a limit that
+// keeps long texts from pushing the rest out of view. The first reading sets the widths; later ones
+// only widen what would be cut, so a width the administrator chose stays.
+void TfrmDBAdmin::FitColumns() {
+    constexpr int WidestColumn = 320;
+    constexpr int RowsMeasured = 100;  // the first page: enough to see what a column holds
+    QHeaderView* header = grdData->horizontalHeader();
+    const int rows = std::min(m_dataSet->rowCount(), RowsMeasured);
+    for (int column = 0; column < m_dataSet->columnCount(); ++column) {
+        if (header->isSectionHidden(column)) {
+            continue;
+        }
+        int needed = header->sectionSizeHint(column);
+        for (int row = 0; row < rows && needed < WidestColumn; ++row) {
+            needed = std::max(needed, grdData->sizeHintForIndex(m_dataSet->index(row, column)).width() + 2);
+        }
+        needed = std::min(needed, WidestColumn);
+        if (!m_columnsFitted || header->sectionSize(column) < needed) {
+            header->resizeSection(column, needed);
+        }
+    }
+    m_columnsFitted = rows > 0;
 }
 
 int TfrmDBAdmin::CurrentRow() const {

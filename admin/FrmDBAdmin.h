@@ -65,6 +65,7 @@ private:
 
     // The data set's fields are known again after every opening: lay the columns out anew.
     void ApplyColumns();
+    void FitColumns();
     void AddNavigator(bool readOnly);
     void MoveTo(int row);
     void CancelRow(int row);
@@ -75,6 +76,7 @@ private:
     TDataSetModel* m_dataSet = nullptr;
 
     bool m_returning = false;
+    bool m_columnsFitted = false;
     std::vector<std::string> m_columnOrder;
     std::vector<std::pair<std::string, QAbstractItemDelegate*>> m_delegates;
 };
