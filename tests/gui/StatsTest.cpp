@@ -407,6 +407,11 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
     EXPECT_TRUE(shownTitles.front().startsWith(QStringLiteral("答题统计 - [")));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    for (const std::string& file : {png, pdf}) {
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file;
+    }
 }
 
 // After an essay was marked, the console's answer sheet and question statistics count the mark as

@@ -127,6 +127,8 @@ TEST_F(WindowPictures, EssayStatisticsAndAnswerSheet) {
     ui::TWindowContext context = WindowContext();
     stats::TfrmQuestionStats chart(context, rows.topicId, rows.essayId);
     Save(chart, "essay-statistics");
+    stats::TfrmQuestionStats choice(context, rows.topicId, rows.choiceId);
+    Save(choice, "choice-statistics");
     const std::int64_t join = database.Db().Connection().GetTableInt(
         "SELECT JoinUserID FROM UserEvaluation WHERE UserEvaluationID = ?", {rows.aliceEval});
     stats::TfrmUserStats sheet(context, rows.topicId, join);
