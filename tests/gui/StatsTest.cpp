@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -463,6 +464,38 @@ TEST_F(StatsWindow, AnswerSheetOfAnAnonymousRespondent) {
     Click("lstUser", 0, true);  // newest first: the anonymous one
     EXPECT_EQ(shownTitles.back(), QStringLiteral("匿名 (10.0.0.1) - 期末测验"));
     EXPECT_NE(page.indexOf(QStringLiteral("结果")), -1);
+}
+
+TEST_F(StatsWindow, AnswerSheetPrintsAndExportsAPrivatePdf) {
+    AddAnsweredTopic();
+    Stats();
+    Click("lstTopics", 0);
+    const std::string exported = folder.Folder() + "sheet";
+    const std::string printed = folder.Folder() + "printed.pdf";
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        files.AnswerNext(exported);
+        Find<QPushButton>(&dialog, "btnExportPdf")->click();
+        modal.AnswerNext([&](QDialog& print) {
+            auto* printer = dynamic_cast<QPrintDialog&>(print).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(printed));
+            return int(QDialog::Accepted);
+        });
+        Find<QPushButton>(&dialog, "btnPrint")->click();
+        return int(QDialog::Accepted);
+    });
+    Click("lstUser", 0, true);
+    for (const std::string& file : {exported + ".pdf", printed}) {
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        std::ifstream in(file, std::ios::binary);
+        std::string start(5, '\0');
+        in.read(start.data(), 5);
+        EXPECT_EQ(start, "%PDF-");
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace
