@@ -25,6 +25,8 @@ constexpr const char* ContentPlaceholder = "#内容#";
 constexpr const char* UserInfoPlaceholder = "#用户信息#";
 
 constexpr const char* WrongLogin = "用户名或密码错误。";
+// The login template's link to the registration form.
+constexpr const char* RegisterLink = " <a href=\"Register.htm\">注册新用户</a>";
 constexpr std::size_t MaxLoggedNameBytes = 64;
 
 std::string Fill(const TCachedPage& page, std::string_view placeholder, std::string_view value) {
@@ -94,7 +96,12 @@ std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, co
 }
 
 TUserPageResult TUserPages::LoginForm(const std::string& hint) const {
-    return TUserPageResult::Page(Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint)));
+    std::string page = Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint));
+    if (!m_allowRegistration) {
+        // A link to a page that only says registration is off would mislead: the form goes without it.
+        core::ReplaceAll(page, RegisterLink, "");
+    }
+    return TUserPageResult::Page(page);
 }
 
 TUserPageResult TUserPages::RegisterForm(const std::string& hint) const {
