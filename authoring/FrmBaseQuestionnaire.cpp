@@ -181,7 +181,13 @@ void TfrmBaseQuestionnaire::FormShow() {
     m_btnOK->setEnabled(editable);
     m_txtContent->SetReadOnly(!editable);
     m_txtEvaluation->SetReadOnly(!editable);
+    // View-only (the preview of the topic windows, the table browsers): nothing takes typing, and
+    // the caption names what is shown, not an editor.
+    m_txtTitle->setReadOnly(!editable);
+    m_txtScore->setReadOnly(!editable);
+    m_selCategory->setEnabled(editable);
     if (!editable) {
+        setWindowTitle(QStringLiteral("问卷原型 - ") + Q(m_form.header.title));
         // Nothing can be lost in a view-only window: Escape and 关闭 close it without a question.
         m_editor->AllowClose();
     }

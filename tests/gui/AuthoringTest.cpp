@@ -282,6 +282,11 @@ TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
         "MNO, SNO, Score) VALUES (" +
         std::to_string(id) + ", 1, 0, 0, 0, '题', 0, 1, 1)");
     authoring::TfrmBaseQuestionnaire window(context, id, false);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷原型 - 只读")) << "a view, not an editor";
+    QTest::keyClicks(Find<QLineEdit>(&window, "txtTitle"), QStringLiteral("abc"));
+    EXPECT_EQ(Find<QLineEdit>(&window, "txtTitle")->text(), QStringLiteral("只读")) << "takes no typing";
+    EXPECT_FALSE(Find<QComboBox>(&window, "selCategory")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(&window, "btnOK")->isEnabled());
     EXPECT_FALSE(Find<QAction>(&window, "ac_AddQuestion")->isEnabled());
     EXPECT_FALSE(Find<QAction>(&window, "ac_DeleteQuestionPat")->isEnabled());
