@@ -537,8 +537,18 @@ TEST_F(AdminTest, DataEditOpensTheSheetEditorOnTheImportSheetAndKeepsItOnCancel)
     QWidget anchor;
     anchor.setGeometry(40, 50, 800, 600);
     admin::TfrmAddUsers window(db.Db(), messages, progress, admin::ImportSheetEditor(sheets, anchor));
+    // Before anything is loaded the grid shows the header row a sheet starts with, and nothing to import.
+    auto* grid = Find<QTableWidget>(&window, "grdSheet");
+    ASSERT_EQ(grid->rowCount(), 1);
+    ASSERT_EQ(grid->columnCount(), 14);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("用户名"));
+    EXPECT_EQ(grid->item(0, 13)->text(), QStringLiteral("个人说明"));
+    EXPECT_FALSE(Find<QToolButton>(&window, "btnAddUsers")->isEnabled());
     const core::Sheet typed({{"用户名", "密码"}, {"new1", "13800138000"}});
-    sheets.AnswerNext([&](const ui::SheetEditorRequest&) { return typed; });
+    sheets.AnswerNext([&](const ui::SheetEditorRequest& opened) {
+        EXPECT_EQ(opened.sheet.Cell(0, 1), "密码") << "the editor starts from the header row";
+        return typed;
+    });
     Find<QToolButton>(&window, "btnEdit")->click();
     ASSERT_EQ(Find<QTableWidget>(&window, "grdSheet")->rowCount(), 2);
     EXPECT_EQ(Find<QTableWidget>(&window, "grdSheet")->item(1, 1)->text(), QStringLiteral("13800138000"));

@@ -135,6 +135,12 @@ TEST_F(WindowPictures, EssayStatisticsAndAnswerSheet) {
     Save(sheet, "answer-sheet");
 }
 
+TEST_F(WindowPictures, ImportWindowAtTheStart) {
+    admin::TfrmAddUsers window(database.Db(), messages, progress,
+                               [](const core::admin::TImportSheet&) { return std::nullopt; });
+    Save(window, "import-window-start");
+}
+
 TEST_F(WindowPictures, MarkingWindowWithoutATopic) {
     marking::TfrmMarkByHand window(database);
     window.resize(1024, 740);
