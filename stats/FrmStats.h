@@ -89,8 +89,9 @@ private:
     QLineEdit* txtUsersTitle;
     QAction* ac_TopicFind;
     QAction* ac_UsersFind;
-    QAction* ac_StatsIt;    // "全局统计" of the topic list
-    QAction* ac_StatsUser;  // "全局统计" of the user list
+    QAction* ac_StatsIt;      // "全局统计" of the topic list
+    QAction* ac_StatsUser;    // "全局统计" of the user list
+    QAction* ac_ServerStats;  // "服务器统计" of the topic list, shown while a topic is selected
     QMenu* mnuStats;
     QMenu* mnuStatsUser;
 };

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -268,9 +269,19 @@ TEST_F(StatsWindow, MenusFollowTheSelectionAndOpenTheSheets) {
 
     Select(List("lstTopics"), 0);
     Select(List("lstUsers"), 0);
-    EXPECT_EQ(OpenMenu("mnuStats"),
-              (QStringList{QStringLiteral("问卷统计"), QStringLiteral("统计报告"), QStringLiteral("用户报告"),
-                           QStringLiteral("成绩表格"), QStringLiteral("各题得分")}));
+    EXPECT_EQ(OpenMenu("mnuStats"), (QStringList{QStringLiteral("问卷统计"), QStringLiteral("服务器统计"),
+                                                 QStringLiteral("统计报告"), QStringLiteral("用户报告"),
+                                                 QStringLiteral("成绩表格"), QStringLiteral("各题得分")}))
+        << "服务器统计 stays reachable while a topic is selected";
+    // The menus also hang on buttons of the lists' bars.
+    EXPECT_EQ(Get<QToolButton>("btnStats").menu(), &Get<QMenu>("mnuStats"));
+    EXPECT_EQ(Get<QToolButton>("btnStatsUser").menu(), &Get<QMenu>("mnuStatsUser"));
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        return int(QDialog::Accepted);
+    });
+    Get<QAction>("ac_ServerStats").trigger();
+    EXPECT_EQ(shownTitles.back(), QStringLiteral("服务器统计"));
     EXPECT_EQ(OpenMenu("mnuStatsUser"),
               (QStringList{QStringLiteral("用户资料"), QStringLiteral("统计报告")}));
     QString average;
