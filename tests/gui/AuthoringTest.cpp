@@ -273,6 +273,25 @@ TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`C' AND SNO = 2 AND SubScore = '5'"), 1);
 }
 
+// The parts' and questions' entries are buttons above their lists too, usable as the menus offer them.
+TEST_F(AuthoringTest, PartAndQuestionEntriesAreButtonsAboveTheirLists) {
+    const std::int64_t id = AddQuestionnaire("问卷");
+    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) + ", '部分')");
+    authoring::TfrmBaseQuestionnaire window(context, id, true);
+    window.show();
+    auto* add = Find<QPushButton>(&window, "btnAddQuestionPart");
+    auto* edit = Find<QPushButton>(&window, "btnEditQuestionPart");
+    EXPECT_EQ(add->text(), QStringLiteral("大题创建"));
+    EXPECT_TRUE(add->isEnabled() && add->isVisible());
+    EXPECT_FALSE(edit->isEnabled()) << "no part selected";
+    EXPECT_FALSE(Find<QPushButton>(&window, "btnEditQuestion")->isEnabled());
+    SelectRow(Find<QTreeWidget>(&window, "lstQuestionPart"), 0);
+    EXPECT_TRUE(edit->isEnabled());
+    AnswerPart(QStringLiteral("第二部分"));
+    add->click();
+    EXPECT_EQ(Count("SELECT count(*) FROM QuestionPart WHERE Title = '第二部分'"), 1);
+}
+
 TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
     const std::int64_t id = AddQuestionnaire("只读");
     Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) + ", '部分')");
@@ -288,6 +307,8 @@ TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
     EXPECT_EQ(Find<QLineEdit>(&window, "txtTitle")->text(), QStringLiteral("只读")) << "takes no typing";
     EXPECT_FALSE(Find<QComboBox>(&window, "selCategory")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(&window, "btnOK")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&window, "btnAddQuestion")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&window, "btnAddQuestionPart")->isEnabled());
     EXPECT_FALSE(Find<QAction>(&window, "ac_AddQuestion")->isEnabled());
     EXPECT_FALSE(Find<QAction>(&window, "ac_DeleteQuestionPat")->isEnabled());
     Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("改了"));
