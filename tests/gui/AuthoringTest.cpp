@@ -26,6 +26,7 @@
 #include "authoring/FrmEditTopic.h"
 #include "authoring/FrmToTopic.h"
 #include "authoring/HTMLEdit.h"
+#include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/QuestionnaireStore.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "ui/QtModalRunner.h"
@@ -290,6 +291,46 @@ TEST_F(AuthoringTest, PartAndQuestionEntriesAreButtonsAboveTheirLists) {
     AnswerPart(QStringLiteral("第二部分"));
     add->click();
     EXPECT_EQ(Count("SELECT count(*) FROM QuestionPart WHERE Title = '第二部分'"), 1);
+}
+
+// The topic and question windows ask before 关闭 drops edits; unedited or view-only they just close.
+TEST_F(AuthoringTest, TopicAndQuestionWindowsAskBeforeDroppingEdits) {
+    const std::int64_t id = AddQuestionnaire("原型");
+    const std::int64_t topicId = AddTopic(id, "上线");
+    {
+        authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
+        edit.show();
+        edit.btnCancel->click();
+        EXPECT_FALSE(edit.isVisible()) << "nothing edited: no question";
+    }
+    authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
+    edit.show();
+    edit.txtTitle->setText(QStringLiteral("改名"));
+    messages.AnswerNext(false);
+    edit.btnCancel->click();
+    EXPECT_EQ(messages.LastText(), core::authoring::UnsavedCloseQuestion);
+    EXPECT_TRUE(edit.isVisible()) << "No keeps the window and the edit";
+    messages.AnswerNext(true);
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '上线'"), 1);
+
+    authoring::TfrmBaseQuestion question(context, {core::authoring::EditorMode::Create, id, 0, nullptr},
+                                         true);
+    question.show();
+    Find<QLineEdit>(&question, "txtTitle")->setText(QStringLiteral("草稿"));
+    messages.AnswerNext(false);
+    Find<QPushButton>(&question, "btnCancel")->click();
+    EXPECT_TRUE(question.isVisible());
+    EXPECT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.LastText(), core::authoring::UnsavedCloseQuestion);
+
+    authoring::TfrmEditTopic view(context, topicId, false, [](std::int64_t, QWidget*) {});
+    view.show();
+    view.txtTitle->setText(QStringLiteral("看看"));
+    view.btnCancel->click();
+    EXPECT_FALSE(view.isVisible()) << "a view-only window has nothing to lose";
+    EXPECT_EQ(messages.shown.size(), 3u);
 }
 
 TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
