@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "admin/DmMain.h"
@@ -505,6 +509,50 @@ TEST_F(AdminTest, CategoryWindowAddsBelowAndRefusesAtTheTop) {
     EXPECT_EQ(Find<QTreeWidget>(&window, "tvCategory")->currentItem(), nullptr);
     // Each change runs with the main window off, and leaves it on.
     EXPECT_EQ(mainEnabled, (std::vector<bool>{false, true, false, true}));
+}
+
+// 移动到… moves the selected category under the chosen one; a drop onto a row does the same, and a
+// drop under itself is refused with the reason.
+TEST_F(AdminTest, CategoryMovesByTheMoveActionAndByDragAndDrop) {
+    bool changed = false;
+    admin::TfrmDBCategory window(
+        Database(), messages, [&] { changed = true; }, [](bool) {});
+    window.resize(600, 400);
+    window.show();
+    window.BuildTree();
+    auto* tree = Find<QTreeWidget>(&window, "tvCategory");
+    const auto item = [&](const char* name) {
+        return tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).front();
+    };
+    auto* target = Find<QComboBox>(&window, "selMoveTarget");
+    EXPECT_EQ(target->itemText(0), QStringLiteral("（首级）"));
+    tree->setCurrentItem(item("测试"));
+    target->setCurrentIndex(target->findText(QStringLiteral("调查")));
+    Find<QAction>(&window, "ac_Move")->trigger();
+    EXPECT_TRUE(changed);
+    ASSERT_NE(item("测试")->parent(), nullptr);
+    EXPECT_EQ(item("测试")->parent()->text(0), QStringLiteral("调查"));
+
+    // Dragged back to the top: dropped onto nothing.
+    tree->setCurrentItem(item("测试"));
+    // What a drag of the current row delivers: the row's data entering the list, then the drop.
+    const auto drop = [&](const QPoint& at) {
+        std::unique_ptr<QMimeData> mime(tree->model()->mimeData({tree->currentIndex()}));
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QDropEvent event(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &event);
+    };
+    drop(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+    EXPECT_EQ(item("测试")->parent(), nullptr);
+    // 调查 dropped onto 测试's row after 测试 went under 调查 again: refused.
+    tree->setCurrentItem(item("测试"));
+    target->setCurrentIndex(target->findText(QStringLiteral("调查")));
+    Find<QAction>(&window, "ac_Move")->trigger();
+    tree->setCurrentItem(item("调查"));
+    drop(tree->visualItemRect(item("测试")).center());
+    EXPECT_EQ(messages.LastText(), "不能移到它自己或它的下级类别之下。");
+    EXPECT_EQ(item("调查")->parent(), nullptr);
 }
 
 TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
