@@ -15,15 +15,20 @@ TColumn Pick(const char* field, const char* title, TLookup lookup) {
 }
 
 // The plain tables of the lookup lists: all columns, all rows at once.
+// Columns titled in Chinese: the key "ID", the name "名称" (the version table lists its own).
 TTableDefinition LookupTable(TDataSet dataSet, const char* title, const char* table, TPostRule post,
-                             TDeleteRule deleteRule = {}) {
+                             TDeleteRule deleteRule = {}, std::vector<TColumn> columns = {}) {
     const std::string name(table);
+    if (columns.empty()) {
+        columns = {{name + "ID", "ID"}, {"Name", "名称"}};
+    }
     return {.dataSet = dataSet,
             .title = title,
             .table = name,
             .key = name + "ID",
             .defaultQuery = "SELECT * FROM " + name,
             .readsInPages = false,
+            .columns = std::move(columns),
             .post = std::move(post),
             .deleteRule = std::move(deleteRule)};
 }
@@ -36,7 +41,13 @@ std::vector<TTableDefinition> MakeDefinitions() {
     rows.push_back(LookupTable(TDataSet::DBVersion, "数据库版本", "DBVersion",
                                {{{"UpdateDate", NowDefault}},
                                 {"Name", "MainVersion", "SubVersion"},
-                                "数据库名称、主版本号、子版本号不能为空。"}));
+                                "数据库名称、主版本号、子版本号不能为空。"},
+                               {},
+                               {{"Name", "名称"},
+                                {"DBVersionID", "ID"},
+                                {"MainVersion", "主版本号"},
+                                {"SubVersion", "子版本号"},
+                                {"UpdateDate", "更新日期"}}));
     rows.push_back(
         LookupTable(TDataSet::QuestionType, "问题类型", "QuestionType", {{}, {"Name"}, "问题类型不能为空。"},
                     {"SELECT COUNT(*) FROM Question WHERE QuestionTypeID = ?", "请先删除该题型下的问题。"}));
@@ -55,13 +66,18 @@ std::vector<TTableDefinition> MakeDefinitions() {
                         "a.OrignFilename AS OrignFilename FROM Attachment a JOIN AttachmentType t "
                         "ON a.AttachmentTypeID = t.AttachmentTypeID",
                     .order = "AttachmentID DESC",
-                    .editable = false});
+                    .editable = false,
+                    .columns = {{"AttachmentID", "ID"},
+                                {"Name", "附件类型"},
+                                {"FilePath", "文件路径"},
+                                {"OrignFilename", "原文件名"}}});
     rows.push_back({.dataSet = TDataSet::Category,
                     .title = "问卷类别",
                     .table = "Category",
                     .key = "CategoryID",
                     .defaultQuery = "SELECT * FROM Category",
-                    .editable = false});
+                    .editable = false,
+                    .columns = {{"CategoryID", "ID"}, {"ParentID", "上级ID"}, {"Name", "名称"}}});
     rows.push_back({.dataSet = TDataSet::Question,
                     .title = "问题管理",
                     .table = "Question",

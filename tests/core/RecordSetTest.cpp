@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "core/ListQuery.h"
 #include "core/PasswordHash.h"
 #include "core/admin/RecordSet.h"
@@ -75,6 +78,21 @@ TEST_F(RecordSetTest, ContainsInSqlMatchesChineseAsLikeContainsDoes) {
         EXPECT_EQ(core::LikeContains(c.text, c.search), c.found) << c.text << " / " << c.search;
     }
     EXPECT_EQ(db.Db().Connection().GetTableInt("SELECT Contains(NULL, '好')"), 0);
+}
+
+// Every grid of 后台管理 lists its columns with Chinese titles (the few names that are the same in
+// Chinese excepted).
+TEST(TableDefinitions, EveryGridTitlesItsColumnsInChinese) {
+    const std::set<std::string> sameInChinese = {"ID", "QQ", "MSN", "EMail", "IP"};
+    for (const auto& definition : core::admin::Definitions()) {
+        EXPECT_FALSE(definition.columns.empty()) << definition.table;
+        for (const auto& column : definition.columns) {
+            const bool chinese = std::any_of(column.title.begin(), column.title.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            EXPECT_TRUE(chinese || sameInChinese.count(column.title) > 0)
+                << definition.table << "." << column.field << ": " << column.title;
+        }
+    }
 }
 
 TEST(TableDefinitions, EachDataSetHasItsRowAndEveryBrowserASearch) {
