@@ -114,12 +114,12 @@ TEST_F(MarkingWindow, WithoutATopicMarkedByHandItSaysWhyAndHowToSetOne) {
     Execute("UPDATE Topic SET MarkByHand = 0");
     Window();
     EXPECT_EQ(Find<QComboBox>(form.get(), "selTopic")->count(), 0);
-    EXPECT_EQ(Text("lblStatus"), core::marking::NoMarkTopics);
-    EXPECT_NE(Text("lblStatus").find("没有设为人工批卷的问卷"), std::string::npos);
-    EXPECT_NE(Text("lblStatus").find("勾选“人工批卷”"), std::string::npos);
+    EXPECT_EQ(Text("lblQuestion"), core::marking::NoMarkTopics);
+    EXPECT_NE(Text("lblQuestion").find("没有设为人工批卷的问卷"), std::string::npos);
+    EXPECT_NE(Text("lblQuestion").find("勾选“人工批卷”"), std::string::npos);
 
     Execute("UPDATE Topic SET MarkByHand = 1");
     form->Refresh();
-    EXPECT_EQ(Text("lblStatus"), "");
+    EXPECT_EQ(Text("lblQuestion"), "2、第2题说明");
     EXPECT_EQ(Text("lblLeft"), "3 份待批改");
 }

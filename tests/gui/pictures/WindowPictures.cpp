@@ -11,6 +11,7 @@
 #include "admin/DmMain.h"
 #include "admin/FrmAddUsers.h"
 #include "admin/FrmDBBrowser.h"
+#include "admin/FrmDBCategory.h"
 #include "authoring/FrmBaseQuestion.h"
 #include "authoring/FrmBaseQuestionnaire.h"
 #include "authoring/FrmEditTopic.h"
@@ -133,6 +134,24 @@ TEST_F(WindowPictures, EssayStatisticsAndAnswerSheet) {
         "SELECT JoinUserID FROM UserEvaluation WHERE UserEvaluationID = ?", {rows.aliceEval});
     stats::TfrmUserStats sheet(context, rows.topicId, join);
     Save(sheet, "answer-sheet");
+}
+
+// The category tree with its 移动到… action and target.
+TEST_F(WindowPictures, CategoryTree) {
+    AddCategory(1, "子类");
+    admin::TfrmDBCategory window([this]() -> core::TSqliteDB& { return database.Db(); }, messages, [] {},
+                                 [](bool) {});
+    window.resize(1024, 740);
+    window.BuildTree();
+    Save(window, "category-tree");
+}
+
+// The console while stopped: the settings usable, the hint for respondents.
+TEST_F(WindowPictures, ConsoleStopped) {
+    AddTopic(AddQuestionnaire("问卷"), "上线的问卷");
+    auto& form = Console();
+    form.resize(1024, 740);
+    Save(form, "console-stopped");
 }
 
 TEST_F(WindowPictures, ImportWindowAtTheStart) {
