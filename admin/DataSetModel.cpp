@@ -23,8 +23,14 @@ TDataSetModel::TDataSetModel(TDataSetHost host, core::admin::TDataSet dataSet, Q
 template <typename Change>
 void TDataSetModel::Reset(Change change) {
     beginResetModel();
+    m_readStamp.reset();
     try {
+        // Taken before the read: a write that lands during it makes the next check read again.
+        const core::TChangeStamp stamp = m_records.Db().Connection().ChangeStamp();
         change();
+        if (m_records.IsOpen()) {
+            m_readStamp = stamp;
+        }
     } catch (...) {
         endResetModel();
         throw;
@@ -32,12 +38,35 @@ void TDataSetModel::Reset(Change change) {
     endResetModel();
 }
 
+bool TDataSetModel::ChangedSinceRead() const {
+    if (!m_readStamp) {
+        return true;
+    }
+    try {
+        return !(*m_readStamp == m_records.Db().Connection().ChangeStamp());
+    } catch (const std::exception&) {
+        return true;  // no database: whoever reads again hears why
+    }
+}
+
+int TDataSetModel::FirstModifiedRow() const {
+    for (int row = 0; row < m_records.RowCount(); ++row) {
+        if (m_records.IsModified(row)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 void TDataSetModel::Open() {
     Reset([this] { m_records.Open(); });
 }
 
 void TDataSetModel::Close() {
-    Reset([this] { m_records.Close(); });
+    beginResetModel();
+    m_records.Close();
+    m_readStamp.reset();
+    endResetModel();
 }
 
 void TDataSetModel::SetQuery(const std::string& sql, const core::SqlParams& params) {
@@ -163,6 +192,13 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     }
     emit dataChanged(index, index);
+    // A cell of a stored row is stored as soon as it is edited (a tick too, whichever row was
+    // current), so nothing typed waits for the row to be left and is lost on a reread. A new row
+    // waits for its other fields: it is stored when it is left or posted, and asked about before
+    // anything would throw it away.
+    if (!m_records.IsInserted(index.row())) {
+        Post(index.row());
+    }
     return true;
 }
 

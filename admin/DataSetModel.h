@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ public:
     bool IsOpen() const { return m_records.IsOpen(); }
     // Reads the current query and filter again from the start.
     void Refresh() { Open(); }
+    // True when the database file changed since the rows were read (by this program, the service or
+    // another program), so what the grid shows may be out of date.
+    bool ChangedSinceRead() const;
+    // The first row with edits not stored yet, or -1.
+    int FirstModifiedRow() const;
+    bool IsInserted(int row) const { return m_records.IsInserted(row); }
     // As the record set's; each reads the rows anew and throws when that fails.
     void SetQuery(const std::string& sql, const core::SqlParams& params = {});
     void SetDefaultQuery() { SetQuery(Definition().defaultQuery); }
@@ -78,6 +85,7 @@ private:
     void RowChanged(int row);
 
     core::admin::TRecordSet m_records;
+    std::optional<core::TChangeStamp> m_readStamp;  // of the file when the rows were read
 };
 
 }  // namespace admin

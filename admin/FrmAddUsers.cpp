@@ -57,6 +57,17 @@ TfrmAddUsers::TfrmAddUsers(core::TSqliteDB& db, ui::IMessageBox& messages, ui::I
     connect(m_btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
     connect(m_btnAddUsers, &QToolButton::clicked, this, [this] { btnAddUsersClick(); });
     connect(m_btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
+    ShowHeaderRow();
+}
+
+// An empty window shows the sheet it expects: the fourteen headers in their columns, for 数据编辑
+// to start from.
+void TfrmAddUsers::ShowHeaderRow() {
+    SetSheet({core::admin::TImportSheet::value_type(core::admin::UserImportHeaders.begin(),
+                                                    core::admin::UserImportHeaders.end())});
+    for (int column = 0; column < m_grdSheet->columnCount(); ++column) {
+        m_grdSheet->item(0, column)->setBackground(QColor(0xDD, 0xE4, 0xFF));
+    }
 }
 
 core::admin::TImportSheet TfrmAddUsers::Sheet() const {
@@ -114,6 +125,7 @@ void TfrmAddUsers::btnClearClick() {
     m_grdSheet->setColumnCount(0);
     m_grdSheet->horizontalHeader()->setDefaultSectionSize(55);
     m_grdSheet->verticalHeader()->setFixedWidth(28);
+    ShowHeaderRow();
 }
 
 bool TfrmAddUsers::Validate() {

@@ -41,6 +41,7 @@ private:
     QTableWidget* m_grdSheet = nullptr;
 
     bool Validate();
+    void ShowHeaderRow();
 
     core::TSqliteDB& m_db;
     ui::IMessageBox& m_messages;

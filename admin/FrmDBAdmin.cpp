@@ -2,9 +2,16 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace admin {
+
+namespace {
+
+constexpr const char* UnsavedEditQuestion = "当前记录的修改还没有保存，是否保存？（否：放弃修改）";
+
+}  // namespace
 
 TfrmDBAdmin::TfrmDBAdmin(ui::IMessageBox& messages, bool readOnly, QWidget* parent)
     : QWidget(parent), m_messages(messages) {
@@ -77,18 +84,85 @@ void TfrmDBAdmin::AddNavigator(bool readOnly) {
     });
     connect(m_navCancel, &QAction::triggered, this, [this] {
         if (m_dataSet) {
-            m_dataSet->Cancel(CurrentRow());
+            CancelRow(CurrentRow());
         }
     });
     connect(m_navRefresh, &QAction::triggered, this, [this] {
-        if (m_dataSet) {
-            try {
-                m_dataSet->Refresh();
-            } catch (const std::exception& error) {
-                m_messages.Tell(core::MessageKind::Error, error.what());
-            }
+        if (m_dataSet && SettleEdits()) {
+            ReadAgainKeepingPlace();
         }
     });
+}
+
+bool TfrmDBAdmin::SettleEdits() {
+    const int row = m_dataSet ? m_dataSet->FirstModifiedRow() : -1;
+    if (row < 0) {
+        return true;
+    }
+    SetCurrentRow(row);
+    if (m_messages.Ask(core::MessageKind::Confirmation, UnsavedEditQuestion)) {
+        return m_dataSet->Post(row);
+    }
+    CancelRow(row);
+    return true;
+}
+
+void TfrmDBAdmin::CancelRow(int row) {
+    // A cancelled new row leaves the grid, and the grid moves the current row off it while it still
+    // holds the edits: that move must not store what is being thrown away.
+    m_returning = true;
+    m_dataSet->Cancel(row);
+    m_returning = false;
+}
+
+void TfrmDBAdmin::ReadAgainKeepingPlace() {
+    const int row = CurrentRow();
+    const int column = std::max(0, grdData->currentIndex().column());
+    const std::string& keyField = m_dataSet->Definition().key;
+    const std::string key = row >= 0 ? m_dataSet->FieldText(row, keyField) : std::string();
+    const int scrolled = grdData->verticalScrollBar()->value();
+    try {
+        m_dataSet->Refresh();
+    } catch (const std::exception& error) {
+        m_messages.Tell(core::MessageKind::Error, error.what());
+        return;
+    }
+    if (row < 0) {
+        return;
+    }
+    // The row may have moved a little (rows added above it): read as far as it was, and a page on.
+    while (m_dataSet->rowCount() <= row + core::admin::TRecordSet::PageRows && m_dataSet->canFetchMore({})) {
+        m_dataSet->fetchMore({});
+    }
+    int found = -1;
+    for (int candidate = 0; candidate < m_dataSet->rowCount() && !key.empty(); ++candidate) {
+        if (m_dataSet->FieldText(candidate, keyField) == key) {
+            found = candidate;
+            break;
+        }
+    }
+    if (m_dataSet->rowCount() > 0) {
+        m_returning = true;  // nothing was left: no post
+        grdData->setCurrentIndex(
+            m_dataSet->index(found >= 0 ? found : std::min(row, m_dataSet->rowCount() - 1), column));
+        m_returning = false;
+    }
+    grdData->verticalScrollBar()->setValue(scrolled);
+}
+
+void TfrmDBAdmin::ShowCurrentData() {
+    if (!m_dataSet || !m_dataSet->IsOpen() || !m_dataSet->ChangedSinceRead() || !SettleEdits()) {
+        return;
+    }
+    ReadAgainKeepingPlace();
+}
+
+void TfrmDBAdmin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Not for the window system's own showings (a restored minimised window): the panel's.
+    if (!event->spontaneous()) {
+        ShowCurrentData();
+    }
 }
 
 void TfrmDBAdmin::SetDataSet(TDataSetModel* dataSet) {
@@ -136,6 +210,31 @@ void TfrmDBAdmin::ApplyColumns() {
             grdData->setItemDelegateForColumn(column, delegate);
         }
     }
+    FitColumns();
+}
+
+// Each column as wide as its title and the rows read (a date and time whole), up to a limit that
+// keeps long texts from pushing the rest out of view. The first reading sets the widths; later ones
+// only widen what would be cut, so a width the administrator chose stays.
+void TfrmDBAdmin::FitColumns() {
+    constexpr int WidestColumn = 320;
+    constexpr int RowsMeasured = 100;  // the first page: enough to see what a column holds
+    QHeaderView* header = grdData->horizontalHeader();
+    const int rows = std::min(m_dataSet->rowCount(), RowsMeasured);
+    for (int column = 0; column < m_dataSet->columnCount(); ++column) {
+        if (header->isSectionHidden(column)) {
+            continue;
+        }
+        int needed = header->sectionSizeHint(column);
+        for (int row = 0; row < rows && needed < WidestColumn; ++row) {
+            needed = std::max(needed, grdData->sizeHintForIndex(m_dataSet->index(row, column)).width() + 2);
+        }
+        needed = std::min(needed, WidestColumn);
+        if (!m_columnsFitted || header->sectionSize(column) < needed) {
+            header->resizeSection(column, needed);
+        }
+    }
+    m_columnsFitted = rows > 0;
 }
 
 int TfrmDBAdmin::CurrentRow() const {

@@ -26,6 +26,10 @@ public:
     void SetFieldDelegate(const std::string& field, QAbstractItemDelegate* delegate);
     int CurrentRow() const;
     void SetCurrentRow(int row);
+    // Reads the rows again when the database changed since they were read, keeping the current row
+    // (by its key) and the scroll position where they still exist; runs each time the window is
+    // shown. Edits not stored yet are asked about first.
+    void ShowCurrentData();
 
 protected:
     // The grid, for the browsers built on this window.
@@ -33,6 +37,13 @@ protected:
 
     // After a row was deleted with the navigator: refresh what the database's triggers changed.
     virtual void AfterNavigatorDelete() {}
+    // Before anything reads the rows anew: a row with edits not stored yet (a new row) is stored or
+    // dropped as the administrator answers. False when it stays (refused, or a failed store).
+    bool SettleEdits();
+    // Refresh, with the current row and the scroll position kept where they still exist; a failure
+    // is shown.
+    void ReadAgainKeepingPlace();
+    void showEvent(QShowEvent* event) override;
     ui::IMessageBox& Messages() { return m_messages; }
 
 private:
@@ -54,8 +65,10 @@ private:
 
     // The data set's fields are known again after every opening: lay the columns out anew.
     void ApplyColumns();
+    void FitColumns();
     void AddNavigator(bool readOnly);
     void MoveTo(int row);
+    void CancelRow(int row);
     void nav_DeleteClick();
     void CurrentRowChanged(const QModelIndex& current, const QModelIndex& previous);
 
@@ -63,6 +76,7 @@ private:
     TDataSetModel* m_dataSet = nullptr;
 
     bool m_returning = false;
+    bool m_columnsFitted = false;
     std::vector<std::string> m_columnOrder;
     std::vector<std::pair<std::string, QAbstractItemDelegate*>> m_delegates;
 };

@@ -66,6 +66,9 @@ void TfrmDBBrowser::SetUpColumns() {
 }
 
 void TfrmDBBrowser::WithMainDisabled(const std::function<void()>& work) {
+    if (!SettleEdits()) {
+        return;
+    }
     m_enableMain(false);
     try {
         work();

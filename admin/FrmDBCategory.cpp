@@ -1,5 +1,8 @@
 #include "admin/FrmDBCategory.h"
 
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -19,6 +22,56 @@ void AddNodes(QTreeWidget* tree, const std::vector<core::TCategoryNode>& nodes) 
         path.push_back(item);
     }
 }
+
+// The tree whose drops move a category: the dragged node goes under the node it is dropped on, or
+// beside the node it is dropped above or below; the window checks and stores the move and builds
+// the tree again, so the widget never moves an item itself.
+class TCategoryTreeWidget : public QTreeWidget {
+public:
+    using TMove = std::function<void(QTreeWidgetItem* dragged, std::int64_t parentId)>;
+    TCategoryTreeWidget(QWidget* parent, TMove move) : QTreeWidget(parent), m_move(std::move(move)) {
+        setDragDropMode(QAbstractItemView::InternalMove);
+        setDefaultDropAction(Qt::MoveAction);
+    }
+
+protected:
+    // A drag of this list's own rows, whoever started it: the drop decides, not the view.
+    bool OwnRows(const QDropEvent* event) const {
+        return event->mimeData() && event->mimeData()->hasFormat(model()->mimeTypes().value(0));
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (OwnRows(event)) {
+            event->acceptProposedAction();
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        QTreeWidget::dragMoveEvent(event);  // the drop indicator and the scrolling at the edges
+        if (OwnRows(event)) {
+            event->acceptProposedAction();
+        }
+    }
+    void dropEvent(QDropEvent* event) override {
+        QTreeWidgetItem* dragged = currentItem();
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        std::int64_t parentId = 0;
+        if (target) {
+            // The middle of a row drops onto it; its upper and lower quarters beside it.
+            const QRect row = visualItemRect(target);
+            const int y = event->position().toPoint().y();
+            const bool onto = y > row.top() + row.height() / 4 && y < row.bottom() - row.height() / 4;
+            QTreeWidgetItem* under = onto ? target : target->parent();
+            parentId = under ? under->data(0, Qt::UserRole).toLongLong() : 0;
+        }
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (dragged) {
+            m_move(dragged, parentId);
+        }
+    }
+
+private:
+    TMove m_move;
+};
 
 }  // namespace
 
@@ -47,7 +100,18 @@ TfrmDBCategory::TfrmDBCategory(TDatabaseSource database, ui::IMessageBox& messag
     m_acAddAsChild->setObjectName("ac_AddAsChild");
     m_acDelete = toolBar->addAction(QStringLiteral("删除类别"));
     m_acDelete->setObjectName("ac_Delete");
-    m_tvCategory = new QTreeWidget(this);
+    toolBar->addSeparator();
+    m_acMove = toolBar->addAction(QStringLiteral("移动到…"));
+    m_acMove->setObjectName("ac_Move");
+    m_acMove->setToolTip(QStringLiteral("把选中的类别（连同下级）移到右边选定的类别之下；也可以直接拖放"));
+    m_selMoveTarget = new QComboBox(toolBar);
+    m_selMoveTarget->setObjectName(QStringLiteral("selMoveTarget"));
+    m_selMoveTarget->setMinimumContentsLength(12);
+    toolBar->addWidget(m_selMoveTarget);
+    m_tvCategory = new TCategoryTreeWidget(this, [this](QTreeWidgetItem* dragged, std::int64_t parentId) {
+        m_tvCategory->setCurrentItem(dragged);
+        MoveSelectedUnder(parentId);
+    });
     m_tvCategory->setObjectName(QStringLiteral("tvCategory"));
     m_tvCategory->setHeaderHidden(true);
     m_tvCategory->setIndentation(19);
@@ -77,6 +141,7 @@ TfrmDBCategory::TfrmDBCategory(TDatabaseSource database, ui::IMessageBox& messag
             Report(outcome);
         });
     });
+    connect(m_acMove, &QAction::triggered, this, [this] { ac_MoveExecute(); });
     connect(m_acDelete, &QAction::triggered, this, [this] {
         WithMainDisabled([&] {
             const auto outcome = Tree().Delete(Selection(), [this](const std::string& question) {
@@ -114,6 +179,17 @@ void TfrmDBCategory::BuildTree() {
     }
     m_tvCategory->expandAll();
     m_tvCategory->setCurrentItem(nullptr);
+    // The targets of 移动到…: the top level, then every category in the tree's order, indented.
+    m_selMoveTarget->clear();
+    m_selMoveTarget->addItem(QStringLiteral("（首级）"), QVariant::fromValue<qlonglong>(0));
+    for (QTreeWidgetItemIterator it(m_tvCategory); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) {
+            ++depth;
+        }
+        m_selMoveTarget->addItem(QString(depth * 2, QLatin1Char(' ')) + (*it)->text(0),
+                                 (*it)->data(0, Qt::UserRole));
+    }
     m_tvCategory->setUpdatesEnabled(true);
     m_tvCategory->scrollToTop();
 }
@@ -127,6 +203,20 @@ std::optional<core::admin::TCategorySelection> TfrmDBCategory::Selection() const
     return core::admin::TCategorySelection{item->data(0, Qt::UserRole).toLongLong(),
                                            parent ? parent->data(0, Qt::UserRole).toLongLong() : 0,
                                            item->childCount() > 0};
+}
+
+void TfrmDBCategory::ac_MoveExecute() {
+    MoveSelectedUnder(m_selMoveTarget->currentData().toLongLong());
+}
+
+void TfrmDBCategory::MoveSelectedUnder(std::int64_t parentId) {
+    WithMainDisabled([&] {
+        const auto outcome = Tree().Move(Selection(), parentId);
+        if (outcome.rebuild) {
+            BuildTree();
+        }
+        Report(outcome);
+    });
 }
 
 void TfrmDBCategory::AddWith(const std::function<core::admin::TCategoryOutcome()>& add) {

@@ -2,6 +2,7 @@
 // "数据管理" of the questionnaire categories: the category tree with its add, rename and delete actions.
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -24,6 +25,10 @@ public:
 
     // Fills the tree from the table, fully expanded, without a selection.
     void BuildTree();
+    // Moves the selected node under the category chosen in selMoveTarget (移动到…), or under the
+    // category with this id (a drop; 0: the top level).
+    void ac_MoveExecute();
+    void MoveSelectedUnder(std::int64_t parentId);
 
 private:
     QLineEdit* m_txtCategory = nullptr;
@@ -32,6 +37,8 @@ private:
     QAction* m_acAdd = nullptr;
     QAction* m_acAddAsChild = nullptr;
     QAction* m_acDelete = nullptr;
+    QAction* m_acMove = nullptr;
+    QComboBox* m_selMoveTarget = nullptr;
     QTreeWidget* m_tvCategory = nullptr;
 
     core::admin::TCategoryTree Tree() const;

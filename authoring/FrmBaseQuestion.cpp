@@ -133,7 +133,7 @@ void TfrmBaseQuestion::BuildControls() {
     FilterLine(m_txtSNO, core::authoring::DigitChars);
     FilterLine(m_txtScore, core::authoring::ScoreChars);
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmBaseQuestion::ac_OKExecute);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmBaseQuestion::reject);
     connect(m_selRequired, &QComboBox::activated, this, &TfrmBaseQuestion::selRequiredChange);
     connect(m_txtContent, &THTMLEdit::OnChange, this, &TfrmBaseQuestion::txtContentChange);
     connect(m_chkSpecialAnswer, &QCheckBox::clicked, this, &TfrmBaseQuestion::chkSpecialAnswerClick);
@@ -164,6 +164,30 @@ void TfrmBaseQuestion::FormShow() {
     m_chkSpecialAnswer->setChecked(input.specialAnswer);
     m_selRequired->setCurrentIndex(input.required);
     m_loading = false;
+    m_loadedValues = FieldValues();
+}
+
+QStringList TfrmBaseQuestion::FieldValues() const {
+    return {QString::number(m_selQuestionType->currentIndex()),
+            QString::number(m_selMNO->currentIndex()),
+            m_txtSNO->text(),
+            m_txtTitle->text(),
+            m_txtIntro->Text(),
+            m_txtContent->Text(),
+            m_txtAnswer->toPlainText(),
+            m_txtScore->text(),
+            m_txtSubScore->text(),
+            QString::number(m_chkSpecialAnswer->isChecked()),
+            QString::number(m_selRequired->currentIndex())};
+}
+
+void TfrmBaseQuestion::reject() {
+    if (m_btnOK->isEnabled() && FieldValues() != m_loadedValues &&
+        !m_context.services.messages.Ask(core::MessageKind::Confirmation,
+                                         core::authoring::UnsavedCloseQuestion)) {
+        return;
+    }
+    QDialog::reject();
 }
 
 bool TfrmBaseQuestion::OptionsPresent() const {

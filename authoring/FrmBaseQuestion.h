@@ -3,6 +3,7 @@
 // rules live here; loading, the input check and saving are the presenter's (TQuestionEditor).
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 #include "authoring/AuthoringContext.h"
@@ -33,6 +34,8 @@ public:
 
     void FormShow();
     void ac_OKExecute();
+    // 关闭, Escape and the title bar's button: edits not saved are asked about first.
+    void reject() override;
 
 private:
     QComboBox* m_selQuestionType = nullptr;
@@ -51,6 +54,9 @@ private:
 
     void BuildControls();
     core::authoring::TQuestionInput Input() const;
+    // Every field's value, to tell an edited window from the one loaded.
+    QStringList FieldValues() const;
+    QStringList m_loadedValues;
     bool OptionsPresent() const;
     void selRequiredChange(int picked);
     void txtContentChange();

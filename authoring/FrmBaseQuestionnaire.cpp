@@ -1,9 +1,12 @@
 #include "authoring/FrmBaseQuestionnaire.h"
 
+#include <tuple>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,8 +101,8 @@ void TfrmBaseQuestionnaire::BuildControls() {
     form->addRow(QStringLiteral("答案"), m_txtEvaluation);
     form->addRow(QStringLiteral("总分"), m_txtScore);
     auto* lists = new QSplitter(Qt::Vertical, this);
-    lists->addWidget(m_lstQuestionPart);
-    lists->addWidget(m_lstQuestion);
+    lists->addWidget(ListWithButtons(m_lstQuestionPart, lists));
+    lists->addWidget(ListWithButtons(m_lstQuestion, lists));
     lists->setStretchFactor(1, 2);
     auto* body = new QSplitter(Qt::Horizontal, this);
     body->addWidget(header);
@@ -132,6 +135,25 @@ void TfrmBaseQuestionnaire::BuildControls() {
         {m_acEditQuestionPart, "ac_EditQuestionPart"}, {m_acDeleteQuestionPat, "ac_DeleteQuestionPat"}};
     for (const auto& [action, name] : names) {
         action->setObjectName(name);
+    }
+    // Each list's entries also as buttons above it, usable as the menu shows them.
+    const std::tuple<QWidget*, QAction*, const char*> buttons[] = {
+        {m_lstQuestionPart, m_acAddQuestionPart, "btnAddQuestionPart"},
+        {m_lstQuestionPart, m_acEditQuestionPart, "btnEditQuestionPart"},
+        {m_lstQuestionPart, m_acDeleteQuestionPat, "btnDeleteQuestionPart"},
+        {m_lstQuestion, m_acAddQuestion, "btnAddQuestion"},
+        {m_lstQuestion, m_acEditQuestion, "btnEditQuestion"},
+        {m_lstQuestion, m_acDeleteQuestion, "btnDeleteQuestion"}};
+    for (const auto& [list, action, name] : buttons) {
+        auto* button = new QPushButton(action->text(), list->parentWidget());
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        static_cast<QBoxLayout*>(list->parentWidget()->layout()->itemAt(0)->layout())->addWidget(button);
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        m_listButtons.emplace_back(button, action);
+    }
+    for (QWidget* list : {static_cast<QWidget*>(m_lstQuestionPart), static_cast<QWidget*>(m_lstQuestion)}) {
+        static_cast<QBoxLayout*>(list->parentWidget()->layout()->itemAt(0)->layout())->addStretch(1);
     }
     connect(m_lstQuestion, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateMenus();
@@ -181,11 +203,18 @@ void TfrmBaseQuestionnaire::FormShow() {
     m_btnOK->setEnabled(editable);
     m_txtContent->SetReadOnly(!editable);
     m_txtEvaluation->SetReadOnly(!editable);
+    // View-only (the preview of the topic windows, the table browsers): nothing takes typing, and
+    // the caption names what is shown, not an editor.
+    m_txtTitle->setReadOnly(!editable);
+    m_txtScore->setReadOnly(!editable);
+    m_selCategory->setEnabled(editable);
     if (!editable) {
+        setWindowTitle(QStringLiteral("问卷原型 - ") + Q(m_form.header.title));
         // Nothing can be lost in a view-only window: Escape and 关闭 close it without a question.
         m_editor->AllowClose();
     }
     ShowRows();
+    UpdateMenus();
 }
 
 void TfrmBaseQuestionnaire::ShowRows() {
@@ -216,6 +245,22 @@ void TfrmBaseQuestionnaire::UpdateMenus() {
     m_acDeleteQuestion->setVisible(question);
     m_acEditQuestionPart->setVisible(part);
     m_acDeleteQuestionPat->setVisible(part);
+    for (const auto& [button, action] : m_listButtons) {
+        button->setEnabled(action->isEnabled() && action->isVisible());
+    }
+}
+
+// The list under a row of buttons (added by BuildControls), in one widget for the splitter.
+QWidget* TfrmBaseQuestionnaire::ListWithButtons(QTreeWidget* list, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    list->setParent(holder);
+    layout->addWidget(list, 1);
+    return holder;
 }
 
 int TfrmBaseQuestionnaire::SelectedRow(QTreeWidget* list) const {

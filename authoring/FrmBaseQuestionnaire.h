@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "authoring/AuthoringContext.h"
 #include "authoring/HTMLEdit.h"
@@ -72,6 +74,7 @@ private:
     void ShowRows();
     void UpdateMenus();
     int SelectedRow(QTreeWidget* list) const;
+    static QWidget* ListWithButtons(QTreeWidget* list, QWidget* parent);
 
     TAuthoringContext& m_context;
     ui::TAdminPromptAdapter m_prompt;
@@ -81,6 +84,7 @@ private:
     core::authoring::TQuestionnaireForm m_form;
     bool m_okEnabled;
     bool m_closing = false;
+    std::vector<std::pair<QPushButton*, QAction*>> m_listButtons;  // above the lists
 };
 
 }  // namespace authoring

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "authoring/DialogButtons.h"
+#include "core/authoring/AuthoringTexts.h"
 
 namespace authoring {
 
@@ -43,7 +45,7 @@ TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, b
     layout->addLayout(form, 1);
     layout->addLayout(dialogButtons.row);
     connect(btnOK, &QPushButton::clicked, this, &TfrmEditTopic::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmEditTopic::reject);
     connect(controls->btnQuestionnaire, &QPushButton::clicked, this, &TfrmEditTopic::btnQuestionnaireClick);
     connect(controls->mnuAddImage, &QAction::triggered, this, &TfrmEditTopic::mnuAddImageClick);
     connect(controls->mnuDelImage, &QAction::triggered, this, &TfrmEditTopic::mnuDelImageClick);
@@ -70,6 +72,28 @@ TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, b
     controls->SetSchedule(m_form.topic.startDate, m_form.topic.endDate);
     controls->ShowPicture(QString::fromStdString(
         core::authoring::TTopicEditor::PictureFile(context.paths.WebFolder(), m_form.topic.introImage)));
+    m_loadedValues = FieldValues();
+}
+
+QStringList TfrmEditTopic::FieldValues() const {
+    return {txtTitle->text(),
+            txtContent->Text(),
+            txtEvaluation->Text(),
+            QString::number(controls->selTopicType->currentIndex()),
+            QString::number(controls->chkActive->isChecked()),
+            QString::number(controls->chkCanRepost->isChecked()),
+            QString::number(controls->chkMarkByHand->isChecked()),
+            QString::fromStdString(controls->StartDate()),
+            QString::fromStdString(controls->EndDate())};
+}
+
+void TfrmEditTopic::reject() {
+    if (btnOK->isEnabled() && FieldValues() != m_loadedValues &&
+        !m_context.services.messages.Ask(core::MessageKind::Confirmation,
+                                         core::authoring::UnsavedCloseQuestion)) {
+        return;
+    }
+    QDialog::reject();
 }
 
 TfrmEditTopic::~TfrmEditTopic() = default;

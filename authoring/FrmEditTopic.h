@@ -3,6 +3,7 @@
 // presenter is TTopicEditor.
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -39,8 +40,13 @@ public:
     void btnQuestionnaireClick();
     void mnuAddImageClick();
     void mnuDelImageClick();
+    // 关闭, Escape and the title bar's button: edits not saved are asked about first.
+    void reject() override;
 
 private:
+    // Every field's value, to tell an edited window from the one loaded.
+    QStringList FieldValues() const;
+    QStringList m_loadedValues;
     TAuthoringContext& m_context;
     ui::TAdminPromptAdapter m_prompt;
     core::authoring::TAttachmentStore m_attachments;

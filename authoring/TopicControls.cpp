@@ -50,7 +50,7 @@ TTopicControls::TTopicControls(QWidget* parent) : QWidget(parent) {
     chkActive = new QCheckBox(QStringLiteral("激活"), this);
     chkCanRepost = new QCheckBox(QStringLiteral("允许重做"), this);
     chkMarkByHand = new QCheckBox(QStringLiteral("人工批卷"), this);
-    chkMarkByHand->setVisible(false);
+    chkMarkByHand->setToolTip(QStringLiteral("问答题的答案由人在“问卷手动批改”中评分，评分计入总分"));
     m_startDate = ScheduleField(this);
     m_endDate = ScheduleField(this);
     imgIntroImage = new QLabel(this);

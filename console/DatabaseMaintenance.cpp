@@ -201,7 +201,10 @@ void TDatabaseMaintenance::Restore() {
         m_host.OpenDatabase();
         m_host.OpenDataWindows();
         m_host.ReloadLists();
-        m_messages.Tell(core::MessageKind::Information, "数据库还原完成。");
+        // Says where the database it replaced went, so a restore chosen by mistake can be undone.
+        m_messages.Tell(core::MessageKind::Information,
+                        Exists(replaced) ? "数据库还原完成。原来的数据库已保存为 \"" + replaced + "\"。"
+                                         : std::string("数据库还原完成。"));
     } catch (const std::exception& error) {
         Fail(error.what());
         Recover(Exists(replaced) ? replaced : location.backupPath);

@@ -213,10 +213,12 @@ void TfrmSettings::ShowServiceState(bool running) {
     m_serviceBar->CopyServiceLook(*m_acTopicService);
 }
 
+// The lists, editors, publishing and deletions stay usable while the service runs: the live site
+// picks each change up (ContentChanged wakes it at once) and every write holds the connection's
+// transaction guard against the posts. Only what the running service is bound to, and the
+// maintenance that moves the file under it, wait for the stop.
 void TfrmSettings::SetServiceControls(bool enabled) {
     m_serviceBar->SetSettingsEnabled(enabled);
-    m_topicPanel->setEnabled(enabled);
-    m_questionnairePanel->setEnabled(enabled);
     m_context.host.SetServiceIndicator(!enabled);
 }
 
@@ -283,6 +285,12 @@ void TfrmSettings::ReloadIfStale() {
     m_questionnairePanel->ShowDefault();
     m_topicPanel->ShowDefault();
     m_context.window.state.listsStale = false;
+}
+
+void TfrmSettings::ShowCurrentData() {
+    ReloadIfStale();
+    m_topicPanel->Paged().ReloadIfChanged();
+    m_questionnairePanel->Paged().ReloadIfChanged();
 }
 
 void TfrmSettings::ReloadLists() {

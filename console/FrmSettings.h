@@ -35,6 +35,9 @@ public:
     // Reloads the category selector and both lists with their default queries when ListsStale is
     // set, then clears it.
     void ReloadIfStale();
+    // What the main window runs each time it shows the console: ReloadIfStale, then each list is
+    // read again when the database changed since it was read (keeping its page and selected row).
+    void ShowCurrentData();
     void LoadCategoryFilter() { m_questionnairePanel->LoadCategoryFilter(); }
     void LoadQuestionnaireList() { m_questionnairePanel->Paged().Load(); }
     void ShowQuestionnairePage(int n) { m_questionnairePanel->Paged().ShowPage(n); }

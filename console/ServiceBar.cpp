@@ -24,6 +24,9 @@ namespace console {
 
 namespace {
 
+// Where a control keeps its own tool tip while the service's refusal is shown instead.
+constexpr const char* OwnToolTip = "qnOwnToolTip";
+
 bool IsTypedCharacter(const QString& text) {
     return !text.isEmpty() && text.at(0).isPrint();
 }
@@ -87,12 +90,13 @@ TServiceBar::TServiceBar(std::function<void()> serviceClicked, QMenu* maintenanc
     controls->addWidget(m_btnQuick);
     controls->addStretch(1);
 
-    auto* hint =
-        new QLabel(QStringLiteral("服务启动后，答卷人在浏览器中打开右边的地址，或用手机扫描二维码。"), this);
-    hint->setWordWrap(true);
+    m_lblHint = new QLabel(this);
+    m_lblHint->setObjectName("lblServiceHint");
+    m_lblHint->setWordWrap(true);
+    ShowHint(false);
     auto* left = new QVBoxLayout;
     left->addLayout(controls);
-    left->addWidget(hint);
+    left->addWidget(m_lblHint);
     left->addStretch(1);
 
     // The code sits beside the address selector and follows what it and the port box hold.
@@ -174,8 +178,23 @@ void TServiceBar::SetSettingsEnabled(bool enabled) {
     for (QWidget* control : {static_cast<QWidget*>(m_selIP), static_cast<QWidget*>(m_txtPort),
                              static_cast<QWidget*>(m_selTemplate), static_cast<QWidget*>(m_chkRegistration),
                              static_cast<QWidget*>(m_btnQuick)}) {
+        // The tool tip a control had before is kept in a property, so stopping the service gives it back.
+        if (!enabled && !control->property(OwnToolTip).isValid()) {
+            control->setProperty(OwnToolTip, control->toolTip());
+        }
+        control->setToolTip(enabled ? control->property(OwnToolTip).toString()
+                                    : QString::fromUtf8(RunningRefusal));
         control->setEnabled(enabled);
     }
+    ShowHint(!enabled);
+}
+
+void TServiceBar::ShowHint(bool running) {
+    m_lblHint->setText(
+        running ? QString::fromUtf8(RunningRefusal) +
+                      QStringLiteral("：地址、端口、模板、自助注册和数据库维护。问卷和上线问卷"
+                                     "照常编辑、上线和删除，改动立即到达网页。")
+                : QStringLiteral("服务启动后，答卷人在浏览器中打开右边的地址，或用手机扫描二维码。"));
 }
 
 bool TServiceBar::eventFilter(QObject* watched, QEvent* event) {

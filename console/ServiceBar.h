@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -33,7 +34,8 @@ public:
     void ReadSettings(const core::ServiceConfig& config, std::vector<std::string> addresses);
     // The service action's caption and image for the state.
     void ShowServiceState(bool running);
-    // The address, port, template, registration and maintenance controls.
+    // The address, port, template, registration and maintenance controls; disabled, each says why
+    // in its tool tip (RunningRefusal) and the line under the bar says it too.
     void SetSettingsEnabled(bool enabled);
 
     void selIPExit();
@@ -58,6 +60,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowHint(bool running);
+
+    QLabel* m_lblHint = nullptr;
     QComboBox* m_selIP = nullptr;
     QLineEdit* m_txtPort = nullptr;
     QComboBox* m_selTemplate = nullptr;

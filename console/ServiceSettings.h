@@ -11,6 +11,9 @@ namespace console {
 
 inline constexpr int DefaultPort = 80;
 inline constexpr const char* DefaultPortText = "80";
+// Why the service settings and the maintenance menu are disabled while the service runs: they
+// change what the running service is bound to, or move the database file under it.
+inline constexpr const char* RunningRefusal = "服务运行时不能修改（请先停止服务）";
 inline constexpr const char* PortRefusal = "端口必须是 1 到 65535 之间的数字。";
 // The service needs the database; after a failed clear or restore none may be open.
 inline constexpr const char* NoDatabaseRefusal =

@@ -11,6 +11,7 @@
 
 #include "core/AsciiText.h"
 #include "core/Gbk.h"
+#include "core/ListQuery.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +127,28 @@ struct StatementOwner {
     ~StatementOwner() { sqlite3_finalize(statement); }
 };
 
+// Contains(text, search): SQL's side of LikeContains. The stored text and the bound search arrive
+// as GBK bytes (the wrapper's edge), which SQLite's own LIKE would read as UTF-8 and so miss every
+// Chinese match; here both are read back into UTF-8 first. NULL contains nothing.
+void ContainsFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto text = [](sqlite3_value* value) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return GbkToUtf8Lenient(
+            std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value))));
+    };
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    try {
+        sqlite3_result_int(context, LikeContains(text(values[0]), text(values[1])) ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
 }  // namespace
 
 bool SqliteError::IsBusy() const {
@@ -228,6 +251,10 @@ void TSqliteConnection::Open(const std::string& key) {
             }
         }
     } else if (!readable()) {
+        throw openFailure(sqlite3_errmsg(m_db));
+    }
+    if (sqlite3_create_function_v2(m_db, "Contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   ContainsFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw openFailure(sqlite3_errmsg(m_db));
     }
     const std::string settings =

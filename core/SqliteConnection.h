@@ -49,6 +49,9 @@ struct TChangeStamp {
 // may race (the one-shot commands beside a running service).
 enum class TransactionMode { Deferred, Immediate };
 
+// Every connection offers the SQL function Contains(text, search): 1 when the text contains the
+// search as LikeContains finds it (on UTF-8 text, so Chinese is found; "%" and "_" in the search
+// are wildcards), 0 otherwise and for NULL.
 class TSqliteConnection {
 public:
     // Opens (creating the file and its folder when missing), sets the busy time-out, applies

@@ -175,7 +175,9 @@ void TfrmMarkByHand::ShowAnswer(const core::marking::MarkItem* item, std::size_t
     m_btnPrevious->setEnabled(shown && position > 0);
     m_btnNext->setEnabled(shown && position + 1 < count);
     if (!shown) {
-        m_lblQuestion->setText(QStringLiteral("没有要显示的答案"));
+        // Without a topic marked by hand the place of the question says why, and how to set one.
+        m_lblQuestion->setText(m_selTopic->count() == 0 ? Q(core::marking::NoMarkTopics)
+                                                        : QStringLiteral("没有要显示的答案"));
         m_lblRespondent->clear();
         m_txtAnswer->clear();
         m_lblFullScore->clear();
@@ -200,7 +202,8 @@ void TfrmMarkByHand::ShowLeft(int left) {
 }
 
 void TfrmMarkByHand::ShowStatus(const std::string& text) {
-    m_lblStatus->setText(Q(text));
+    // The reason for an empty topic list is shown in the question's place, not as a refusal.
+    m_lblStatus->setText(text == core::marking::NoMarkTopics ? QString() : Q(text));
 }
 
 void TfrmMarkByHand::FilterChanged() {

@@ -21,6 +21,7 @@
 
 #include "core/stats/PreviewGlyphs.h"
 #include "core/stats/StatsFormat.h"
+#include "ui/PrivatePrinting.h"
 #include "web/Questionnaire.h"
 
 namespace stats {
@@ -69,7 +70,9 @@ TfrmQuestionStats::TfrmQuestionStats(ui::TWindowContext& context, std::int64_t t
     chtResult = EmptyChart(charts);
     chtChoiceCount->setObjectName(QStringLiteral("chtChoiceCount"));
     chtResult->setObjectName(QStringLiteral("chtResult"));
-    charts->setSizes({471, 313});
+    // The pie's side is the wider one: its legend carries each class with its count and percentage,
+    // and the chart gives a legend at most about 0.4 of its width.
+    charts->setSizes({404, 380});
     splitter->setSizes({308, 254});
     layout->addWidget(splitter);
 
@@ -113,6 +116,8 @@ void TfrmQuestionStats::FormShow() {
     wbChoice->setHtml(QString::fromStdString(page));
     DrawBars();
     DrawSlices();
+    // A question answered by typing has no choices to count: the pie alone tells its answers.
+    chtChoiceCount->setVisible(!m_statistics.bars.empty());
 }
 
 void TfrmQuestionStats::DrawBars() {
@@ -194,7 +199,14 @@ void TfrmQuestionStats::DrawSlices() {
         // Marks inside the pie, where the chart cannot cut them; a slice too thin to hold its mark
         // leaves it to the legend, which carries every percentage.
         slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        slice->setLabelColor(ColourOf(point.color).lightness() < 128 ? Qt::white : Qt::black);
+        // Black or white by how light the slice looks to the eye (red and green are dark, yellow and
+        // white light), in a bold face that stays readable on the saturated colours.
+        const QColor colour = ColourOf(point.color);
+        const double luminance = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
+        slice->setLabelColor(luminance < 150 ? Qt::white : Qt::black);
+        QFont labelFont = slice->labelFont();
+        labelFont.setBold(true);
+        slice->setLabelFont(labelFont);
         slice->setLabelVisible(total > 0 && point.value / total >= 0.1);
     }
     series->setPieSize(0.9);
@@ -217,7 +229,7 @@ void TfrmQuestionStats::DrawSlices() {
 }
 
 QPixmap TfrmQuestionStats::ChartsPicture() const {
-    const QPixmap bars = chtChoiceCount->grab();
+    const QPixmap bars = chtChoiceCount->isVisible() ? chtChoiceCount->grab() : QPixmap();
     const QPixmap pie = chtResult->grab();
     QPixmap picture(bars.width() + pie.width(), std::max(bars.height(), pie.height()));
     picture.fill(Qt::white);
@@ -236,20 +248,29 @@ void TfrmQuestionStats::ac_SavePictureExecute() {
     if (!QString::fromStdString(*path).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         *path += ".png";
     }
-    if (!ChartsPicture().save(QString::fromStdString(*path), "PNG")) {
+    if (!ui::SavePicturePrivately(ChartsPicture(), *path)) {
         m_context.services.messages.Tell(ui::MessageKind::Error, "无法写入文件：" + *path);
     }
 }
 
+// The caption, the question as the window shows it (its text and choices, at most a third of the
+// page), then the charts.
 void TfrmQuestionStats::PrintTo(QPrinter& printer) const {
     QPainter painter(&printer);
     const QPixmap picture = ChartsPicture();
     const QRect page = painter.viewport();
     painter.setFont(QFont(painter.font().family(), 12));
-    const int heading = painter.fontMetrics().height() * 2;
-    painter.drawText(QRect(page.left(), page.top(), page.width(), heading), Qt::AlignLeft, windowTitle());
-    const QSize size = picture.size().scaled(page.width(), page.height() - heading, Qt::KeepAspectRatio);
-    painter.drawPixmap(QRect(QPoint(page.left(), page.top() + heading), size), picture);
+    const int line = painter.fontMetrics().height();
+    painter.drawText(QRect(page.left(), page.top(), page.width(), line), Qt::AlignLeft, windowTitle());
+    painter.setFont(QFont(painter.font().family(), 10));
+    const QRect room(page.left(), page.top() + line * 2, page.width(), page.height() / 3);
+    const QString question = wbChoice->toPlainText().trimmed();
+    const QRect used =
+        painter.boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, question).intersected(room);
+    painter.drawText(room, Qt::AlignLeft | Qt::TextWordWrap, question);
+    const int top = used.bottom() + line;
+    const QSize size = picture.size().scaled(page.width(), page.bottom() - top, Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(QPoint(page.left(), top), size), picture);
 }
 
 void TfrmQuestionStats::ac_PrintExecute() {
@@ -257,7 +278,11 @@ void TfrmQuestionStats::ac_PrintExecute() {
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     if (m_context.services.modal.Run(dialog) == QDialog::Accepted) {
-        PrintTo(printer);
+        try {
+            ui::PrintPrivately(printer, [this](QPrinter& target) { PrintTo(target); });
+        } catch (const std::exception& error) {
+            m_context.services.messages.Tell(ui::MessageKind::Error, error.what());
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "core/stats/StatsLists.h"
 #include "stats/FrmQuestionStats.h"
 #include "stats/FrmStatsIt.h"
@@ -173,8 +175,27 @@ QWidget* TfrmStats::BuildUserTab() {
 void TfrmStats::BuildMenus() {
     mnuStats = BuildMenu(core::ReportSubject::Topic, ac_StatsIt, "mnuStats");
     ac_StatsIt->setObjectName(QStringLiteral("ac_StatsIt"));
+    // The server's sheet also while a topic is selected (全局统计 then reads 问卷统计).
+    ac_ServerStats = new QAction(QStringLiteral("服务器统计"), this);
+    ac_ServerStats->setObjectName(QStringLiteral("ac_ServerStats"));
+    mnuStats->insertAction(mnuStats->actions().value(1), ac_ServerStats);
+    connect(ac_ServerStats, &QAction::triggered, this,
+            [this] { OpenSummarySheet(core::ReportSubject::Topic, 0); });
+    connect(mnuStats, &QMenu::aboutToShow, this,
+            [this] { ac_ServerStats->setVisible(topics->SelectedId().has_value()); });
     mnuStatsUser = BuildMenu(core::ReportSubject::User, ac_StatsUser, "mnuStatsUser");
     ac_StatsUser->setObjectName(QStringLiteral("ac_StatsUser"));
+    // The same menus from a button on each list's bar, for those who do not right-click.
+    for (auto [bar, menu, caption, name] : {std::tuple{topics, mnuStats, "问卷报表", "btnStats"},
+                                            std::tuple{users, mnuStatsUser, "用户报表", "btnStatsUser"}}) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setText(QString::fromUtf8(caption));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMenu(menu);
+        bar->BarLayout()->addWidget(button);
+    }
     connect(lstTopics, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuStats->popup(lstTopics->viewport()->mapToGlobal(at)); });
     connect(lstUsers, &QWidget::customContextMenuRequested, this,
@@ -237,6 +258,24 @@ void TfrmStats::RefreshStatistics() {
     users->SetQuery(core::StatsUserQuery());
     users->Reload(false);
     m_busy = false;
+}
+
+void TfrmStats::ShowCurrentData() {
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        RefreshStatistics();
+        return;
+    }
+    if (m_busy) {
+        return;
+    }
+    if (topics->ReloadIfChanged()) {
+        lstTopicsClick();
+    }
+    if (users->ReloadIfChanged()) {
+        lstJoinUser->clear();
+        lstUsersClick();
+    }
 }
 
 void TfrmStats::selFilterTopicsChange() {

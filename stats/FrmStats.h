@@ -33,6 +33,10 @@ public:
     // Reloads both lists (page 1) and empties the detail lists; the filter and search boxes keep
     // their texts.
     void RefreshStatistics();
+    // What the main window runs each time it shows the console: the first time RefreshStatistics;
+    // afterwards both lists are read again only when the database changed meanwhile, keeping their
+    // pages and selected rows (and the details of those rows) where they still exist.
+    void ShowCurrentData();
 
 private:
     QWidget* BuildTopicTab();
@@ -68,6 +72,7 @@ private:
     std::function<core::ServerState()> m_serverState;
     std::unique_ptr<core::TStatsPresenter> m_presenter;
     bool m_busy = false;
+    bool m_shownOnce = false;  // RefreshStatistics ran once: later showings keep the place
 
     QTabWidget* pcPanel;
     QWidget* tsGeneral;
@@ -84,8 +89,9 @@ private:
     QLineEdit* txtUsersTitle;
     QAction* ac_TopicFind;
     QAction* ac_UsersFind;
-    QAction* ac_StatsIt;    // "全局统计" of the topic list
-    QAction* ac_StatsUser;  // "全局统计" of the user list
+    QAction* ac_StatsIt;      // "全局统计" of the topic list
+    QAction* ac_StatsUser;    // "全局统计" of the user list
+    QAction* ac_ServerStats;  // "服务器统计" of the topic list, shown while a topic is selected
     QMenu* mnuStats;
     QMenu* mnuStatsUser;
 };

@@ -1,9 +1,15 @@
 #include "stats/FrmUserStats.h"
 
+#include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "core/stats/AnswerSheet.h"
+#include "ui/PrivatePrinting.h"
 #include "web/Questionnaire.h"
 
 namespace stats {
@@ -28,7 +34,62 @@ TfrmUserStats::TfrmUserStats(ui::TWindowContext& context, std::int64_t topicId, 
     wbEvaluation->setObjectName(QStringLiteral("wbEvaluation"));
     wbEvaluation->setContextMenuPolicy(Qt::NoContextMenu);
     wbEvaluation->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(wbEvaluation);
+    layout->addWidget(wbEvaluation, 1);
+    btnPrint = new QPushButton(QStringLiteral("打印..."), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnExportPdf = new QPushButton(QStringLiteral("导出 PDF..."), this);
+    btnExportPdf->setObjectName(QStringLiteral("btnExportPdf"));
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 4, 6, 6);
+    buttons->addWidget(btnPrint);
+    buttons->addWidget(btnExportPdf);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmUserStats::btnPrintClick);
+    connect(btnExportPdf, &QPushButton::clicked, this, &TfrmUserStats::btnExportPdfClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmUserStats::PrintTo(QPrinter& printer) {
+    try {
+        // The caption heads the page: who answered, from where, which topic.
+        QTextDocument page;
+        page.setHtml(QStringLiteral("<h3>") + windowTitle().toHtmlEscaped() + QStringLiteral("</h3>") +
+                     wbEvaluation->document()->toHtml());
+        ui::PrintPrivately(printer, [&page](QPrinter& target) { page.print(&target); });
+    } catch (const std::exception& error) {
+        m_context.services.messages.Tell(ui::MessageKind::Error, error.what());
+    }
+}
+
+void TfrmUserStats::btnPrintClick() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (m_context.services.modal.Run(dialog) == QDialog::Accepted) {
+        PrintTo(printer);
+    }
+}
+
+void TfrmUserStats::btnExportPdfClick() {
+    QString proposed = windowTitle();
+    proposed.replace(QLatin1Char('/'), QLatin1Char('_'));
+    auto path = m_context.services.files.SaveFile({.title = "导出 PDF",
+                                                   .folder = "",
+                                                   .fileName = proposed.toStdString() + ".pdf",
+                                                   .filter = "PDF 文件 (*.pdf)"});
+    if (!path) {
+        return;
+    }
+    if (!QString::fromStdString(*path).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        *path += ".pdf";
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(*path));
+    PrintTo(printer);
 }
 
 void TfrmUserStats::showEvent(QShowEvent* event) {

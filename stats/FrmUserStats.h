@@ -7,6 +7,8 @@
 
 #include "ui/WindowContext.h"
 
+class QPrinter;
+class QPushButton;
 class QTextBrowser;
 
 namespace stats {
@@ -24,11 +26,17 @@ protected:
 private:
     // Loads the page; errors are logged.
     void FormShow();
+    // The caption and the page, printed or written to a file for its owner only; a failure is shown.
+    void PrintTo(QPrinter& printer);
+    void btnPrintClick();
+    void btnExportPdfClick();
 
     ui::TWindowContext& m_context;
     std::int64_t m_topicId;
     std::int64_t m_joinUserId;
     QTextBrowser* wbEvaluation;
+    QPushButton* btnPrint;
+    QPushButton* btnExportPdf;
     bool m_shown = false;
 };
 

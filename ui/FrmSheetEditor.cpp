@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "core/sheet/WorkbookFile.h"
+#include "ui/PrivatePrinting.h"
 #include "ui/SheetPrinting.h"
 
 namespace ui {
@@ -245,7 +246,11 @@ void TfrmSheetEditor::ac_ExportPdfExecute() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(*path));
-    PrintTo(printer);
+    try {
+        PrintPrivately(printer, [this](QPrinter& target) { PrintTo(target); });
+    } catch (const std::exception&) {
+        // Said below: the file is not there.
+    }
     if (!std::filesystem::exists(*path)) {
         m_messages.Tell(MessageKind::Error, "无法写入文件：" + *path);
     }
@@ -265,7 +270,11 @@ void TfrmSheetEditor::ac_PrintExecute() {
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (m_modal.Run(dialog) == QDialog::Accepted) {
-        PrintTo(printer);
+        try {
+            PrintPrivately(printer, [this](QPrinter& target) { PrintTo(target); });
+        } catch (const std::exception& error) {
+            m_messages.Tell(MessageKind::Error, error.what());
+        }
     }
 }
 

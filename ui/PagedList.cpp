@@ -102,9 +102,16 @@ void TPagedList::Load() {
         m_selector->clear();
     }
     m_result.Clear();
-    if (!m_database.IsOpen() || !m_result.Load(m_database.Db(), m_query)) {
+    m_loadedStamp.reset();
+    if (!m_database.IsOpen()) {
         return;
     }
+    // Taken before the read: a write that lands during it makes the next check read again.
+    const core::TChangeStamp stamp = m_database.Db().Connection().ChangeStamp();
+    if (!m_result.Load(m_database.Db(), m_query)) {
+        return;
+    }
+    m_loadedStamp = stamp;
     ShowLoaded();
 }
 
@@ -149,6 +156,30 @@ void TPagedList::Reload(bool keepPage) {
     const int page = keepPage ? CurrentPage() : 1;
     Load();
     ShowPage(page);
+}
+
+void TPagedList::ReloadKeepingPlace() {
+    const std::optional<std::int64_t> selected = SelectedId();
+    Reload(true);
+    if (!selected) {
+        return;
+    }
+    if (QTreeWidgetItem* item = ItemOf(*selected)) {
+        m_list->setCurrentItem(item);
+        item->setSelected(true);
+        m_list->scrollToItem(item);
+    }
+}
+
+bool TPagedList::ReloadIfChanged() {
+    if (!m_database.IsOpen()) {
+        return false;
+    }
+    if (m_loadedStamp && *m_loadedStamp == m_database.Db().Connection().ChangeStamp()) {
+        return false;
+    }
+    ReloadKeepingPlace();
+    return true;
 }
 
 void TPagedList::FillItem(QTreeWidgetItem& item, const core::TListRow& row) {

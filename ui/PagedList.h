@@ -53,6 +53,12 @@ public:
     void ShowPage(int n);
     // Load, then the page that was shown (keepPage) or page 1.
     void Reload(bool keepPage);
+    // Load and show again, keeping the page and the selected row where they still exist.
+    void ReloadKeepingPlace();
+    // ReloadKeepingPlace when the database file changed since the last load (by this program, the
+    // service or another program: the connection's change stamp), or nothing was loaded yet; true
+    // when it read. What a window runs each time it is shown, so it never shows yesterday's rows.
+    bool ReloadIfChanged();
     int CurrentPage() const { return m_result.CurrentPage(); }
     const core::TPagedResult& Result() const { return m_result; }
 
@@ -79,6 +85,7 @@ private:
     core::RowMapper m_mapper;
     core::TListQuery m_query;
     core::TPagedResult m_result;
+    std::optional<core::TChangeStamp> m_loadedStamp;  // of the file when the held result was read
     QTreeWidget* m_list = nullptr;
     QHBoxLayout* m_bar = nullptr;
     QAction* m_actions[4] = {};

@@ -78,10 +78,14 @@ void PreferChineseDates() {
         ::unsetenv("LC_ALL");
     }
     const char* time = std::getenv("LC_TIME");
-    if (IsChinese(IsSet(time) ? time : std::getenv("LANG"))) {
-        return;
+    if (!IsChinese(IsSet(time) ? time : std::getenv("LANG"))) {
+        ::setenv("LC_TIME", "zh_CN.UTF-8", 1);
     }
-    ::setenv("LC_TIME", "zh_CN.UTF-8", 1);
+    // File sizes ("93 字节") come from the language of Qt's system locale, which Qt takes from
+    // LANGUAGE first; the C library reads it only for messages, and only under a locale other than C.
+    if (!IsChinese(std::getenv("LANGUAGE"))) {
+        ::setenv("LANGUAGE", "zh_CN", 1);
+    }
 }
 
 }  // namespace ui

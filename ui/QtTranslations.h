@@ -14,8 +14,9 @@ QLocale TranslationLocale(const QLocale& system);
 // file dialog that Qt's Chinese files lack ("Folder", "File"), and makes the locale the default;
 // false when Qt's translations were not found (the dialogs then stay mostly in English).
 bool InstallQtTranslations(QCoreApplication& application, const QLocale& locale);
-// Before the application object: Qt's file dialog writes dates in the system's time locale, so a
-// system whose dates are not Chinese gets Chinese ones (LC_TIME). Other settings stay the user's.
+// Before the application object: Qt's file dialog writes dates in the system's time locale and
+// sizes in the system locale's language, so a system whose dates or language are not Chinese gets
+// Chinese ones (LC_TIME, LANGUAGE). Other settings stay the user's.
 void PreferChineseDates();
 
 }  // namespace ui

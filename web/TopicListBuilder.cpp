@@ -18,7 +18,7 @@ struct TListTexts {
 };
 
 const TListTexts& ListText(const char* text) {
-    static const TListTexts title("墨禾在线问卷");
+    static const TListTexts title("墨禾问卷在线");
     static const TListTexts titleMarker("#标题#");
     static const TListTexts dataMarker("#上线问卷#");
     static const TListTexts year("年");
@@ -76,7 +76,7 @@ std::string TTopicListBuilder::Build(int pageNumber) const {
 
     const std::string& templateText = m_gbk ? m_engine.TopicsTemplateGbk() : m_engine.Template("Topics.htm");
     return TQuestionnaire::FillTemplate(templateText,
-                                        {{Text("#标题#"), Text("墨禾在线问卷")}, {Text("#上线问卷#"), data}});
+                                        {{Text("#标题#"), Text("墨禾问卷在线")}, {Text("#上线问卷#"), data}});
 }
 
 std::string TTopicListBuilder::TopicLines(int position, const TTopic& topic) const {

@@ -11,6 +11,7 @@
 #include "core/PasswordHash.h"
 #include "core/TextEscaping.h"
 #include "core/UserAccountRules.h"
+#include "core/marking/MarkStore.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
@@ -27,6 +28,8 @@ constexpr const char* WrongLogin = "用户名或密码错误。";
 constexpr const char* LogoutForm =
     "<form method=\"post\" action=\"Logout.htm\"><p>要退出当前登录的账号吗？</p>"
     "<p><button type=\"submit\" name=\"btnLogout\">退出登录</button></p></form>";
+// The login template's link to the registration form.
+constexpr const char* RegisterLink = " <a href=\"Register.htm\">注册新用户</a>";
 constexpr std::size_t MaxLoggedNameBytes = 64;
 // Far beyond the 20 characters an account's name may have, also for names typed into the table
 // browser, which keeps no length.
@@ -47,48 +50,15 @@ std::optional<std::int64_t> ToId(const std::string& text) {
     return value && *value > 0 ? value : std::nullopt;
 }
 
-// The marks of an evaluation of a topic marked by hand, below its stored result (which shows the
-// score at the time of the post): the score now, and per essay its points and comment, or
-// "待批改" while it has none. Empty for a topic not marked by hand. Texts are the marker's: escaped.
+// The marks below the stored result (core::marking::MarksSectionHtml); a failure to read them is
+// logged and leaves the page without them.
 std::string MarksSection(core::TSqliteDB& db, std::int64_t joinUserId) {
-    auto evaluation = db.Query(
-        "SELECT e.UserEvaluationID, e.Score, e.SpecialAnswer, t.QuestionnaireID FROM UserEvaluation e JOIN "
-        "JoinUser j ON j.JoinUserID = e.JoinUserID JOIN Topic t ON t.TopicID = j.TopicID WHERE j.JoinUserID "
-        "= ? "
-        "AND t.MarkByHand = 1 ORDER BY e.UserEvaluationID LIMIT 1;",
-        {joinUserId});
-    if (!evaluation || evaluation->RowCount() == 0) {
+    try {
+        return core::marking::MarksSectionHtml(db.Connection(), joinUserId);
+    } catch (const std::exception& error) {
+        db.Log().Log(error.what());
         return {};
     }
-    const core::TSArray texts = core::ReadList(evaluation->FieldAsString(2));
-    auto questions = db.Query(
-        "SELECT q.SNo, q.Content, q.SpecialAnswer, q.Score, m.Points, m.Comment FROM Question q LEFT JOIN "
-        "AnswerMark m ON m.QuestionID = q.QuestionID AND m.UserEvaluationID = ? WHERE q.QuestionnaireID = ? "
-        "ORDER BY q.MNO, q.SNO, q.QuestionID;",
-        {evaluation->FieldAsInteger(0), evaluation->FieldAsInteger(3)});
-    std::string lines;
-    for (std::size_t i = 0; questions && !questions->Eof(); questions->Next(), ++i) {
-        const bool essay = questions->FieldAsString(1).empty() && questions->FieldAsInteger(2) == 1 &&
-                           questions->FieldAsDouble(3) > 0;
-        if (!essay || i >= texts.size() || texts[i].empty()) {
-            continue;
-        }
-        lines += "第 " + core::HtmlEscape(questions->FieldAsString(0)) + " 题：";
-        if (questions->FieldIsNull(4)) {
-            lines += "待批改<br>";
-            continue;
-        }
-        lines += core::FormatNumber(questions->FieldAsDouble(4)) + " 分";
-        if (const std::string comment = questions->FieldAsString(5); !comment.empty()) {
-            lines += "　评语：" + core::HtmlEscape(comment);
-        }
-        lines += "<br>";
-    }
-    if (lines.empty()) {
-        return {};
-    }
-    return "<br><br><b>人工批改</b><br>现在得分：<font color=red><b>" +
-           core::HtmlEscape(evaluation->FieldAsString(1)) + "</b></font><br>" + lines;
 }
 
 // The name as typed, cut short; never the password.
@@ -144,10 +114,14 @@ std::optional<TUserPageResult> TUserPages::Handle(const HttpRequest& request, co
 }
 
 TUserPageResult TUserPages::LoginForm(const std::string& hint, const std::string& userName) const {
-    // A refused login keeps the name as typed, so only the password is typed again.
     std::string html = Fill(m_engine.LoginPage(), HintPlaceholder, core::HtmlEscape(hint));
-    // A name longer than any account's is not sent back: the form's body may hold 64 KB of it.
+    // A refused login keeps the name as typed, so only the password is typed again. A name longer
+    // than any account's is not sent back: the form's body may hold 64 KB of it.
     core::ReplaceAll(html, "#用户名#", userName.size() <= 256 ? core::HtmlEscape(userName) : std::string());
+    if (!m_allowRegistration) {
+        // A link to a page that only says registration is off would mislead: the form goes without it.
+        core::ReplaceAll(html, RegisterLink, "");
+    }
     return TUserPageResult::Page(std::move(html));
 }
 

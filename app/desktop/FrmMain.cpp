@@ -169,21 +169,16 @@ bool TfrmMain::Initialize() {
                                      .host = *this,
                                      .config = m_config->Read(),
                                      .addresses = std::move(addresses)};
-    m_acSettings = AddEmbeddedWindow(m_systemGroup, {.name = QStringLiteral("ac_Settings"),
-                                                     .caption = QStringLiteral("服务器管理"),
-                                                     .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
-                                                     .factory =
-                                                         [this, &context](QWidget* panel) {
-                                                             m_settings = new console::TfrmSettings(
-                                                                 std::move(context), panel);
-                                                             return m_settings;
-                                                         },
-                                                     .beforeShow =
-                                                         [this] {
-                                                             if (!m_service->Active()) {
-                                                                 m_settings->ReloadIfStale();
-                                                             }
-                                                         }});
+    m_acSettings = AddEmbeddedWindow(
+        m_systemGroup, {.name = QStringLiteral("ac_Settings"),
+                        .caption = QStringLiteral("服务器管理"),
+                        .icon = style()->standardIcon(QStyle::SP_ComputerIcon),
+                        .factory =
+                            [this, &context](QWidget* panel) {
+                                m_settings = new console::TfrmSettings(std::move(context), panel);
+                                return m_settings;
+                            },
+                        .beforeShow = [this] { m_settings->ShowCurrentData(); }});
     RegisterWindows(window);
     return true;
 }
@@ -268,7 +263,7 @@ void TfrmMain::RegisterWindows(const ui::TWindowContext& window) {
                                                   return m_stats = new stats::TfrmStats(
                                                              window, [this] { return ServerState(); }, panel);
                                               },
-                                          .beforeShow = [this] { m_stats->RefreshStatistics(); }});
+                                          .beforeShow = [this] { m_stats->ShowCurrentData(); }});
     m_acMarkByHand = AddEmbeddedWindow(
         m_systemGroup, {.name = QStringLiteral("ac_MarkByHand"),
                         .caption = QStringLiteral("问卷手动批改"),

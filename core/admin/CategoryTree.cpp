@@ -63,6 +63,45 @@ TCategoryOutcome TCategoryTree::Rename(const std::optional<TCategorySelection>& 
     return {"", true, false};
 }
 
+TCategoryOutcome TCategoryTree::Move(const std::optional<TCategorySelection>& selected,
+                                     std::int64_t newParentId) {
+    if (!selected) {
+        return {"请先选择要移动的节点。"};
+    }
+    if (newParentId == selected->parentId) {
+        return {};
+    }
+    try {
+        TTransaction transaction(m_db.Connection(), TransactionMode::Immediate);
+        auto& connection = m_db.Connection();
+        // Up from the new parent to the top: meeting the node means the node would hang under itself.
+        // The walk is bounded by the number of rows, so a loop already stored cannot hold it.
+        const std::int64_t rows = connection.GetTableInt("SELECT COUNT(*) FROM Category");
+        std::int64_t ancestor = newParentId;
+        for (std::int64_t step = 0; ancestor != 0 && step <= rows; ++step) {
+            if (ancestor == selected->id) {
+                return {"不能移到它自己或它的下级类别之下。"};
+            }
+            ancestor = connection.GetTableInt(
+                "SELECT IFNULL(MAX(ParentID), 0) FROM Category WHERE CategoryID = ?", {ancestor});
+        }
+        const std::string name =
+            connection.GetTableString("SELECT Name FROM Category WHERE CategoryID = ?", {selected->id});
+        if (connection.GetTableInt(
+                "SELECT COUNT(*) FROM Category WHERE ParentID = ? AND Name = ? AND CategoryID <> ?",
+                {newParentId, name, selected->id}) > 0) {
+            return {"已存在同级类别名称【" + name + "】"};
+        }
+        connection.Execute("UPDATE Category SET ParentID = ? WHERE CategoryID = ?",
+                           {newParentId, selected->id});
+        transaction.Commit();
+    } catch (const std::exception& error) {
+        m_db.Log().Log(error.what());
+        return {"移动类别失败。"};
+    }
+    return {"", true, true};
+}
+
 TCategoryOutcome TCategoryTree::Delete(const std::optional<TCategorySelection>& selected,
                                        const TConfirm& confirm) {
     if (!selected) {

@@ -41,6 +41,10 @@ public:
     TCategoryOutcome AddAsChild(const std::optional<TCategorySelection>& selected, const std::string& text);
     // The name is stored as typed; the node shows it only when `changed` is set.
     TCategoryOutcome Rename(const std::optional<TCategorySelection>& selected, const std::string& text);
+    // Moves the node with its subtree under the category newParentId (0: the top level). Refused
+    // under itself or one of its own descendants, and beside a sibling of the same name; a move to
+    // where it already is changes nothing. The tree is to be built again when `changed` is set.
+    TCategoryOutcome Move(const std::optional<TCategorySelection>& selected, std::int64_t newParentId);
     // The node leaves the tree only when `changed` is set.
     TCategoryOutcome Delete(const std::optional<TCategorySelection>& selected, const TConfirm& confirm);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/AsciiText.h"
+#include "core/authoring/TopicStore.h"
 
 namespace core::admin {
 
@@ -27,6 +28,17 @@ std::string TRecordRules::BeforePost(TDataSet dataSet, TRecordFields& record, co
         if (IsEmpty(record, field)) {
             return rule.refusal;
         }
+    }
+    if (rule.checksSchedule) {
+        // The check the publishing window and the topic editor run: a browser cell is no back door
+        // for a time the web cannot read or an end before the start.
+        std::string start = record["StartDate"];
+        std::string end = record["EndDate"];
+        if (const auto refused = authoring::CheckSchedule(start, end)) {
+            return *refused;
+        }
+        record["StartDate"] = start;
+        record["EndDate"] = end;
     }
     return {};
 }

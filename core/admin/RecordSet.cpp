@@ -50,7 +50,7 @@ void TRecordSet::SetQuery(const std::string& sql, const SqlParams& params) {
 void TRecordSet::Search(const std::string& text) {
     const std::string trimmed = Trim(text);
     if (!trimmed.empty()) {
-        SetQuery(SearchQuery(m_definition.dataSet), {"%" + trimmed + "%"});
+        SetQuery(SearchQuery(m_definition.dataSet), {trimmed});
         return;
     }
     const std::string& empty = m_definition.browser.search.emptyQuery;

@@ -15,15 +15,20 @@ TColumn Pick(const char* field, const char* title, TLookup lookup) {
 }
 
 // The plain tables of the lookup lists: all columns, all rows at once.
+// Columns titled in Chinese: the key "ID", the name "名称" (the version table lists its own).
 TTableDefinition LookupTable(TDataSet dataSet, const char* title, const char* table, TPostRule post,
-                             TDeleteRule deleteRule = {}) {
+                             TDeleteRule deleteRule = {}, std::vector<TColumn> columns = {}) {
     const std::string name(table);
+    if (columns.empty()) {
+        columns = {{name + "ID", "ID"}, {"Name", "名称"}};
+    }
     return {.dataSet = dataSet,
             .title = title,
             .table = name,
             .key = name + "ID",
             .defaultQuery = "SELECT * FROM " + name,
             .readsInPages = false,
+            .columns = std::move(columns),
             .post = std::move(post),
             .deleteRule = std::move(deleteRule)};
 }
@@ -36,7 +41,13 @@ std::vector<TTableDefinition> MakeDefinitions() {
     rows.push_back(LookupTable(TDataSet::DBVersion, "数据库版本", "DBVersion",
                                {{{"UpdateDate", NowDefault}},
                                 {"Name", "MainVersion", "SubVersion"},
-                                "数据库名称、主版本号、子版本号不能为空。"}));
+                                "数据库名称、主版本号、子版本号不能为空。"},
+                               {},
+                               {{"Name", "名称"},
+                                {"DBVersionID", "ID"},
+                                {"MainVersion", "主版本号"},
+                                {"SubVersion", "子版本号"},
+                                {"UpdateDate", "更新日期"}}));
     rows.push_back(
         LookupTable(TDataSet::QuestionType, "问题类型", "QuestionType", {{}, {"Name"}, "问题类型不能为空。"},
                     {"SELECT COUNT(*) FROM Question WHERE QuestionTypeID = ?", "请先删除该题型下的问题。"}));
@@ -55,13 +66,18 @@ std::vector<TTableDefinition> MakeDefinitions() {
                         "a.OrignFilename AS OrignFilename FROM Attachment a JOIN AttachmentType t "
                         "ON a.AttachmentTypeID = t.AttachmentTypeID",
                     .order = "AttachmentID DESC",
-                    .editable = false});
+                    .editable = false,
+                    .columns = {{"AttachmentID", "ID"},
+                                {"Name", "附件类型"},
+                                {"FilePath", "文件路径"},
+                                {"OrignFilename", "原文件名"}}});
     rows.push_back({.dataSet = TDataSet::Category,
                     .title = "问卷类别",
                     .table = "Category",
                     .key = "CategoryID",
                     .defaultQuery = "SELECT * FROM Category",
-                    .editable = false});
+                    .editable = false,
+                    .columns = {{"CategoryID", "ID"}, {"ParentID", "上级ID"}, {"Name", "名称"}}});
     rows.push_back({.dataSet = TDataSet::Question,
                     .title = "问题管理",
                     .table = "Question",
@@ -124,27 +140,28 @@ std::vector<TTableDefinition> MakeDefinitions() {
                     .key = "TopicID",
                     .defaultQuery = "SELECT * FROM Topic",
                     .order = "TopicID DESC",
-                    .columns = {{"TopicID", "TopicID"},
-                                Pick("TopicTypeID", "TopicTypeID", TLookup::TopicType),
-                                Pick("QuestionnaireID", "QuestionnaireID", TLookup::Questionnaire),
-                                {"TopicGroupID", "TopicGroupID"},
-                                Check("CanRepost", "CanRepost"),
-                                Check("MarkByHand", "MarkByHand"),
-                                {"Title", "Title"},
-                                {"IntroImage", "IntroImage"},
-                                {"Note", "Note"},
-                                {"Evaluation", "Evaluation"},
-                                {"CreateDate", "CreateDate"},
-                                Check("Active", "Active"),
-                                {"StartDate", "StartDate"},
-                                {"EndDate", "EndDate"}},
+                    .columns = {{"TopicID", "ID"},
+                                Pick("TopicTypeID", "类别ID", TLookup::TopicType),
+                                Pick("QuestionnaireID", "问卷ID", TLookup::Questionnaire),
+                                {"TopicGroupID", "分组"},
+                                Check("CanRepost", "允许重做"),
+                                Check("MarkByHand", "人工批卷"),
+                                {"Title", "标题"},
+                                {"IntroImage", "图片"},
+                                {"Note", "说明"},
+                                {"Evaluation", "批注"},
+                                {"CreateDate", "上线日期"},
+                                Check("Active", "激活"),
+                                {"StartDate", "开始时间"},
+                                {"EndDate", "结束时间"}},
                     .post = {{{"Active", "0"},
                               {"CanRepost", "0"},
                               {"MarkByHand", "0"},
                               {"TopicGroupID", "0"},
                               {"CreateDate", NowDefault}},
                              {"TopicTypeID", "QuestionnaireID", "Title"},
-                             "问卷类型、原型、标题不能为空。"},
+                             "问卷类型、原型、标题不能为空。",
+                             true},
                     // The participants carry the evaluations.
                     .deleteRule = {"SELECT COUNT(*) FROM JoinUser WHERE TopicID = ?",
                                    "请先删除该问卷下的参加用户及其评价。"},
@@ -243,7 +260,7 @@ std::vector<TTableDefinition> MakeDefinitions() {
 std::string AnyContains(const std::vector<std::string>& columns) {
     std::string condition;
     for (const auto& column : columns) {
-        condition += (condition.empty() ? "" : " OR ") + column + " LIKE ?1";
+        condition += std::string(condition.empty() ? "" : " OR ") + "Contains(" + column + ", ?1)";
     }
     return "(" + condition + ")";
 }

@@ -51,6 +51,9 @@ struct TPostRule {
     std::vector<std::pair<std::string, std::string>> defaults{};
     std::vector<std::string> required{};
     std::string refusal{};
+    // StartDate and EndDate pass the publishing window's check (a date and time each, the end after
+    // the start), with its message, and are stored in its form.
+    bool checksSchedule = false;
 };
 inline constexpr const char* NowDefault = "now";
 
@@ -115,8 +118,9 @@ const TTableDefinition& Definition(TDataSet dataSet);
 // All definitions, in the order of the enum.
 const std::vector<TTableDefinition>& Definitions();
 
-// The query of a browser's search for a non-empty text: one bound value, "%" + text + "%" (so % and
-// _ in it act as wildcards); each row of the browser's table is listed once.
+// The query of a browser's search for a non-empty text: one bound value, the text, matched by the
+// connection's Contains (the paged lists' LikeContains, so % and _ in it act as wildcards and
+// Chinese is found); each row of the browser's table is listed once.
 std::string SearchQuery(TDataSet dataSet);
 
 }  // namespace core::admin

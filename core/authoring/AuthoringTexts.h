@@ -22,6 +22,8 @@ std::optional<double> ReadNumber(std::string_view text);
 std::string KeepOnly(std::string_view text, std::string_view allowed);
 
 inline constexpr std::string_view DigitChars = "0123456789";
+// Asked when an editor with unsaved edits is closed without saving.
+inline constexpr const char* UnsavedCloseQuestion = "修改还没有保存，不保存直接关闭？";
 inline constexpr std::string_view ScoreChars = "-.0123456789";
 
 }  // namespace core::authoring

@@ -11,6 +11,7 @@
 #include "core/Encodings.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
+#include "core/TextEscaping.h"
 
 namespace core::marking {
 
@@ -266,6 +267,50 @@ void MarkStore::Recompute(std::int64_t evaluationId) {
     // Score goes in as text, as a post writes it; the FLOAT column stores it as a number.
     m_connection.Execute("UPDATE UserEvaluation SET Score = ?, QuestionScore = ? WHERE UserEvaluationID = ?;",
                          {FormatNumber(total), JoinList(items), evaluationId});
+}
+
+std::string MarksSectionHtml(TSqliteConnection& connection, std::int64_t joinUserId) {
+    TTransaction reading(connection);
+    const auto evaluation = connection.GetTable(
+        "SELECT e.UserEvaluationID, e.Score, e.SpecialAnswer, t.QuestionnaireID FROM UserEvaluation e JOIN "
+        "JoinUser j ON j.JoinUserID = e.JoinUserID JOIN Topic t ON t.TopicID = j.TopicID WHERE j.JoinUserID "
+        "= ? "
+        "AND t.MarkByHand = 1 ORDER BY e.UserEvaluationID LIMIT 1;",
+        {joinUserId});
+    if (evaluation->RowCount() == 0) {
+        reading.Commit();
+        return {};
+    }
+    const TSArray texts = ReadList(evaluation->FieldAsString(2));
+    const auto questions = connection.GetTable(
+        std::string("SELECT q.SNo, ") + EssayCondition +
+            " AS Essay, m.Points, m.Comment FROM Question q LEFT JOIN AnswerMark m ON m.QuestionID = "
+            "q.QuestionID AND m.UserEvaluationID = ? WHERE q.QuestionnaireID = ? ORDER BY q.MNO, q.SNO, "
+            "q.QuestionID;",
+        {evaluation->FieldAsInteger(0), evaluation->FieldAsInteger(3)});
+    reading.Commit();
+    std::string lines;
+    questions->MoveFirst();
+    for (std::size_t i = 0; !questions->Eof(); questions->Next(), ++i) {
+        if (questions->FieldAsInteger(1) != 1 || i >= texts.size() || texts[i].empty()) {
+            continue;
+        }
+        lines += "第 " + HtmlEscape(questions->FieldAsString(0)) + " 题：";
+        if (questions->FieldIsNull(2)) {
+            lines += "待批改<br>";
+            continue;
+        }
+        lines += FormatNumber(questions->FieldAsDouble(2)) + " 分";
+        if (const std::string comment = questions->FieldAsString(3); !comment.empty()) {
+            lines += "　评语：" + HtmlEscape(comment);
+        }
+        lines += "<br>";
+    }
+    if (lines.empty()) {
+        return {};
+    }
+    return "<br><br><b>人工批改</b><br>现在得分：<font color=red><b>" +
+           HtmlEscape(evaluation->FieldAsString(1)) + "</b></font><br>" + lines;
 }
 
 }  // namespace core::marking

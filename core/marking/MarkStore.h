@@ -99,4 +99,11 @@ private:
     TSqliteConnection& m_connection;
 };
 
+// The marks of a participation's evaluation in a topic marked by hand, to show below its stored
+// result page (which keeps the score of the moment of the post): the score now and, per answered
+// essay, its points and comment or "待批改". Empty for a topic not marked by hand. The marker's
+// texts are escaped. The web's answer page and the statistics console's answer sheet both show it.
+// Throws on a database error.
+std::string MarksSectionHtml(TSqliteConnection& connection, std::int64_t joinUserId);
+
 }  // namespace core::marking

@@ -12,6 +12,9 @@ void MarkingPresenter::Load() {
     const std::vector<MarkTopic> topics = m_store.Topics();
     m_view.ShowTopics(topics);
     ChooseTopic(topics.empty() ? 0 : topics.front().topicId);
+    if (topics.empty()) {
+        m_view.ShowStatus(NoMarkTopics);
+    }
 }
 
 void MarkingPresenter::ChooseTopic(std::int64_t topicId) {

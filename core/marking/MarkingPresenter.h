@@ -12,6 +12,11 @@
 
 namespace core::marking {
 
+// Why the marking window lists no topic, and how one gets there.
+inline constexpr const char* NoMarkTopics =
+    "没有设为人工批卷的问卷。请在“问卷上线”或“上线问卷编辑”中勾选“人工批卷”并保存，"
+    "该问卷的问答题答案就会列在这里。";
+
 class IMarkingView {
 public:
     virtual ~IMarkingView() = default;

@@ -1,6 +1,7 @@
 #include "core/stats/AnswerSheet.h"
 
 #include "core/AsciiText.h"
+#include "core/marking/MarkStore.h"
 #include "core/stats/QuestionStatistics.h"
 
 namespace core {
@@ -17,9 +18,13 @@ AnswerSheetPage BuildAnswerSheet(TSqliteConnection& connection, std::int64_t top
             connection.GetTableString("SELECT Username FROM User WHERE UserID = ?",
                                       {static_cast<std::int64_t>(std::strtoll(userId.c_str(), nullptr, 10))});
     }
+    // The stored result keeps the score of the moment of the post; the marks given since follow it,
+    // as on the respondent's own answer page.
     std::string body = connection.GetTableString(
-        "SELECT Evaluation FROM UserEvaluation WHERE JoinUserID = ? ORDER BY UserEvaluationID LIMIT 1",
-        participation);
+                           "SELECT Evaluation FROM UserEvaluation WHERE JoinUserID = ? ORDER BY "
+                           "UserEvaluationID LIMIT 1",
+                           participation) +
+                       marking::MarksSectionHtml(connection, joinUserId);
     const std::string evaluation = connection.GetTableString(
         "SELECT q.Evaluation FROM Questionnaire q JOIN Topic t ON t.QuestionnaireID = q.QuestionnaireID "
         "WHERE t.TopicID = ?",

@@ -17,6 +17,13 @@ struct ChoiceCounts {
     std::int64_t correct = 0;
     std::int64_t missed = 0;
     std::int64_t wrong = 0;
+    // A question answered in its free-text box (no options to choose): how many answers hold text
+    // and how many not, and for an essay (scored, marked by hand) the marks given so far.
+    bool freeText = false;
+    std::int64_t answered = 0;
+    std::int64_t notAnswered = 0;
+    std::int64_t marked = 0;
+    double points = 0;
 };
 
 class ChoiceCounter {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <map>
 #include <memory>
 
 #include "core/AsciiText.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr const char* QuestionColumns =
     "SELECT q.QuestionID, q.QuestionnaireID, q.QuestionTypeID, COALESCE(y.Name, '') AS TypeName, q.Content, "
     "q.Title, q.Intro, q.SNo, COALESCE(q.MNo, 0) AS MNo, q.Score, q.SubScore, q.Answer, "
+    "COALESCE(q.SpecialAnswer, 0) AS FreeTextBox, "
     "COALESCE(p.Title, '') AS PartTitle FROM Question q "
     "LEFT JOIN QuestionType y ON y.QuestionTypeID = q.QuestionTypeID "
     "LEFT JOIN QuestionPart p ON p.QuestionPartID = q.MNo ";
@@ -39,10 +42,61 @@ QuestionRecord ReadQuestion(const TSqliteTable& row) {
     question.scoreText = row.FieldAsString("Score");
     question.subScore = row.FieldAsString("SubScore");
     question.answer = row.FieldAsString("Answer");
+    question.freeTextBox = row.FieldAsInteger("FreeTextBox") == 1;
     if (KindOf(question.type).marked) {
         question.correctLetters = ReadList(question.answer);
     }
     return question;
+}
+
+double ScoreValue(const QuestionRecord& question) {
+    return IsNumber(question.scoreText) ? std::strtod(question.scoreText.c_str(), nullptr) : 0;
+}
+
+// The free-text questions among `questions` counted over the topic's stored evaluations (the same
+// rows the choice tally reads), with the marks given to them: the one count the statistics window,
+// its charts and the reports share. An evaluation stored before the question was added (its answer
+// list too short) is not counted, as for choices.
+void CountFreeText(TSqliteConnection& connection, std::int64_t topicId,
+                   const std::vector<const QuestionRecord*>& questions, std::vector<ChoiceCounts*>& counts) {
+    if (questions.empty()) {
+        return;
+    }
+    for (ChoiceCounts* count : counts) {
+        count->freeText = true;
+    }
+    std::map<std::pair<std::int64_t, std::int64_t>, double> marks;
+    if (connection.GetTableInt(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'AnswerMark'") > 0) {
+        connection.ForEachTableRow(
+            "SELECT m.UserEvaluationID, m.QuestionID, m.Points FROM AnswerMark m JOIN UserEvaluation e ON "
+            "e.UserEvaluationID = m.UserEvaluationID JOIN JoinUser j ON j.JoinUserID = e.JoinUserID WHERE "
+            "j.TopicID = ?",
+            {topicId}, [&](const TSqliteTable& row) {
+                marks[{row.FieldAsInteger(0), row.FieldAsInteger(1)}] = row.FieldAsDouble(2);
+            });
+    }
+    connection.ForEachTableRow(
+        "SELECT e.UserEvaluationID, e.Answer, e.SpecialAnswer FROM UserEvaluation e JOIN JoinUser j ON "
+        "j.JoinUserID = e.JoinUserID WHERE j.TopicID = ?",
+        {topicId}, [&](const TSqliteTable& row) {
+            const std::size_t items = ReadList(row.FieldAsString(1)).size();
+            const TSArray texts = ReadList(row.FieldAsString(2));
+            for (std::size_t k = 0; k < questions.size(); ++k) {
+                const std::size_t position = questions[k]->answerPosition;
+                if (items < position + 1) {
+                    continue;
+                }
+                const bool typed = position < texts.size() && !Trim(texts[position]).empty();
+                ChoiceCounts& count = *counts[k];
+                (typed ? count.answered : count.notAnswered) += 1;
+                const auto mark = marks.find({row.FieldAsInteger(0), questions[k]->id});
+                if (typed && mark != marks.end() && IsEssay(*questions[k])) {
+                    count.marked += 1;
+                    count.points += mark->second;
+                }
+            }
+        });
 }
 
 std::string ChoiceControl(const QuestionRecord& question, std::size_t position) {
@@ -127,8 +181,42 @@ bool ClassesRightAndWrong(const QuestionRecord& question) {
     return scored && KindOf(question.type).marked;
 }
 
+bool IsFreeTextQuestion(const QuestionRecord& question) {
+    return question.choices.empty() && question.freeTextBox;
+}
+
+bool IsEssay(const QuestionRecord& question) {
+    return IsFreeTextQuestion(question) && ScoreValue(question) > 0;
+}
+
+double AveragePoints(const ChoiceCounts& counts) {
+    return counts.marked == 0 ? 0
+                              : std::round(counts.points / static_cast<double>(counts.marked) * 100) / 100;
+}
+
+std::string MarksSummary(const QuestionRecord& question, const ChoiceCounts& counts) {
+    if (!IsEssay(question)) {
+        return {};
+    }
+    std::string text = "已批改 " + std::to_string(counts.marked) + " 份";
+    if (counts.marked > 0) {
+        text += "，共 " + FormatNumber(counts.points) + " 分，平均 " + FormatNumber(AveragePoints(counts)) +
+                " 分";
+    }
+    return text;
+}
+
 std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const ChoiceCounts& counts) {
     const auto value = [](std::int64_t count) { return static_cast<double>(count); };
+    if (counts.freeText) {
+        if (IsEssay(question)) {
+            return {{"已批改", value(counts.marked), SliceGreen},
+                    {"待批改", value(counts.answered - counts.marked), SliceYellow},
+                    {"未答", value(counts.notAnswered), SliceWhite}};
+        }
+        return {{"已答", value(counts.answered), SliceGreen},
+                {"未答", value(counts.notAnswered), SliceWhite}};
+    }
     if (!ClassesRightAndWrong(question)) {
         return {{"已选", value(counts.chosen), SliceGreen}, {"未选", value(counts.notChosen), SliceWhite}};
     }
@@ -168,8 +256,15 @@ QuestionStatistics LoadQuestionStatistics(TSqliteConnection& connection, std::in
     for (const TallyItem& item : tally->ItemsAt(question.answerPosition)) {
         counter.Count(item.text, item.times);
     }
-    transaction.Commit();
     result.counts = counter.Counts();
+    if (IsFreeTextQuestion(question)) {
+        std::vector<ChoiceCounts*> counts{&result.counts};
+        CountFreeText(connection, topicId, {&question}, counts);
+        if (const std::string marks = MarksSummary(question, result.counts); !marks.empty()) {
+            result.viewHtml += "<br>" + marks + "<br>";
+        }
+    }
+    transaction.Commit();
     result.bars = ChoiceBars(question, result.counts);
     result.slices = ResultSlices(question, result.counts);
     return result;
@@ -196,10 +291,19 @@ TopicQuestionStatistics CountTopicQuestions(TSqliteConnection& connection, std::
             counters[i].Count(item.text, item.times);
         }
     }
-    transaction.Commit();
     for (const ChoiceCounter& counter : counters) {
         result.counts.push_back(counter.Counts());
     }
+    std::vector<const QuestionRecord*> freeText;
+    std::vector<ChoiceCounts*> freeTextCounts;
+    for (std::size_t i = 0; i < result.questions.size(); ++i) {
+        if (IsFreeTextQuestion(result.questions[i])) {
+            freeText.push_back(&result.questions[i]);
+            freeTextCounts.push_back(&result.counts[i]);
+        }
+    }
+    CountFreeText(connection, topicId, freeText, freeTextCounts);
+    transaction.Commit();
     return result;
 }
 

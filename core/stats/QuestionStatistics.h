@@ -27,6 +27,7 @@ struct QuestionRecord {
     std::string scoreText;
     std::string subScore;
     std::string answer;
+    bool freeTextBox = false;  // Question.SpecialAnswer: the page offers a box to type in
     TSArray correctLetters;
     std::size_t answerPosition = 0;  // of the question's item in a stored answer list
 };
@@ -75,6 +76,14 @@ std::vector<ChartPoint> ChoiceBars(const QuestionRecord& question, const ChoiceC
 std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const ChoiceCounts& counts);
 // True when the pie classes answers as right or wrong (a scored question of a marked kind).
 bool ClassesRightAndWrong(const QuestionRecord& question);
+// A question with nothing to choose and a box to type in: counted by what was typed. With a score
+// it is an essay, whose points come from the marks given by hand.
+bool IsFreeTextQuestion(const QuestionRecord& question);
+bool IsEssay(const QuestionRecord& question);
+// The mean of the marks given, to two places; 0 when none was given.
+double AveragePoints(const ChoiceCounts& counts);
+// "已批改 2 份，共 9 分，平均 4.5 分" for an essay; empty for other questions.
+std::string MarksSummary(const QuestionRecord& question, const ChoiceCounts& counts);
 
 // Replaces every src=" + prefix (the prefix without regard to case) by src=" + replacement.
 std::string ResolveImageSources(std::string html, const std::string& prefix, const std::string& replacement);

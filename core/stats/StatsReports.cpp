@@ -1,10 +1,13 @@
 #include "core/stats/StatsReports.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/AsciiText.h"
 #include "core/Encodings.h"
 #include "core/ListText.h"
+#include "core/NumberText.h"
 #include "core/stats/QuestionStatistics.h"
 #include "core/stats/StatsFormat.h"
 #include "core/stats/UserStatistics.h"
@@ -112,8 +115,17 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
         // Choices after the 26th have no letter; their column still needs a name.
         header.push_back(letter.empty() ? "第" + std::to_string(k + 1) + "项" : letter);
     }
+    // For a question answered by typing, 已选 and 未选 count the answers that hold text and those
+    // that do not; essays add the marks given by hand, in two columns that only a questionnaire with
+    // essays has.
+    const bool anyEssay = std::any_of(statistics.questions.begin(), statistics.questions.end(),
+                                      [](const QuestionRecord& question) { return IsEssay(question); });
     for (const char* name : {"已选", "未选", "正确", "漏选", "错误"}) {
         header.push_back(name);
+    }
+    if (anyEssay) {
+        header.push_back("已批改");
+        header.push_back("平均分");
     }
     Sheet sheet;
     sheet.AddRow(header);
@@ -125,13 +137,23 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
             row.push_back(k < counts.perChoice.size() ? std::to_string(counts.perChoice[k]) : "");
         }
         const ChoiceInput input = KindOf(question.type).input;
-        const bool counted = input != ChoiceInput::None;
-        row.push_back(counted ? std::to_string(counts.chosen) : "");
-        row.push_back(counted ? std::to_string(counts.notChosen) : "");
+        const bool counted = input != ChoiceInput::None && !counts.freeText;
+        if (counts.freeText) {
+            row.push_back(std::to_string(counts.answered));
+            row.push_back(std::to_string(counts.notAnswered));
+        } else {
+            row.push_back(counted ? std::to_string(counts.chosen) : "");
+            row.push_back(counted ? std::to_string(counts.notChosen) : "");
+        }
         const bool classed = counted && ClassesRightAndWrong(question);
         row.push_back(classed ? std::to_string(counts.correct) : "");
         row.push_back(classed && input == ChoiceInput::Many ? std::to_string(counts.missed) : "");
         row.push_back(classed ? std::to_string(counts.wrong) : "");
+        if (anyEssay) {
+            const bool essay = IsEssay(question);
+            row.push_back(essay ? std::to_string(counts.marked) : "");
+            row.push_back(essay && counts.marked > 0 ? FormatNumber(AveragePoints(counts)) : "");
+        }
         sheet.AddRow(std::move(row));
     }
     std::vector<double> widths{6, 10, 40};

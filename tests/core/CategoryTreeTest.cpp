@@ -166,3 +166,32 @@ TEST_F(CategoryTreeTest, AChainOfAnyDepthIsWalked) {
     EXPECT_FALSE(built[Depth].hasChildren);
     EXPECT_EQ(built.back().name, "调查");
 }
+
+// A category moves with its subtree; never under itself or its own descendants, never beside a
+// sibling of the same name.
+TEST_F(CategoryTreeTest, MovesASubtreeButNotUnderItselfOrBesideASameNamedSibling) {
+    ASSERT_TRUE(tree.AddAsTop("甲").changed);
+    ASSERT_TRUE(tree.AddAsTop("乙").changed);
+    const TCategorySelection a = Select("甲");
+    ASSERT_TRUE(tree.AddAsChild(a, "子").changed);
+    const TCategorySelection child = Select("子", a.id);
+    ASSERT_TRUE(tree.AddAsChild(child, "孙").changed);
+    const TCategorySelection b = Select("乙");
+    ASSERT_TRUE(tree.AddAsChild(b, "子").changed);
+    const TCategorySelection grandChild = Select("孙", child.id);
+
+    EXPECT_EQ(tree.Move(a, a.id).warning, "不能移到它自己或它的下级类别之下。");
+    EXPECT_EQ(tree.Move(a, grandChild.id).warning, "不能移到它自己或它的下级类别之下。");
+    EXPECT_EQ(tree.Move(child, b.id).warning, "已存在同级类别名称【子】");
+    EXPECT_FALSE(tree.Move(std::nullopt, 0).changed);
+    EXPECT_FALSE(tree.Move(a, 0).changed) << "already at the top";
+
+    const auto moved = tree.Move(child, 0);
+    EXPECT_TRUE(moved.changed && moved.rebuild && moved.warning.empty());
+    const auto nodes = tree.Build();
+    EXPECT_EQ(Find(nodes, "孙")->parentId, child.id) << "the subtree comes along";
+    EXPECT_TRUE(Names(nodes, a.id).empty());
+    EXPECT_EQ(
+        db.Db().Connection().GetTableInt("SELECT ParentID FROM Category WHERE CategoryID = ?", {child.id}),
+        0);
+}

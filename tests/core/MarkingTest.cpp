@@ -3,6 +3,8 @@
 #include "core/marking/MarkStore.h"
 #include "core/marking/MarkingSheet.h"
 #include "core/sheet/WorkbookFile.h"
+#include "core/stats/AnswerSheet.h"
+#include "core/stats/QuestionStatistics.h"
 #include "core/stats/StatsReports.h"
 #include "tests/support/MarkingFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -175,4 +177,62 @@ TEST_F(MarkingTest, TheTopicStatisticsSayHowManyAnswersAreLeftToMark) {
         store.SaveMark(item.evaluationId, item.questionId, "1", "", item.markId);
     }
     EXPECT_EQ(kind(), "【身份验证】【允许重做】【人工批卷】");
+}
+
+// Hand marks count in the question statistics, their charts and the reports (one counting path):
+// an essay counts the answers that hold text, those that do not, and the points given.
+TEST_F(MarkingTest, EssayStatisticsCountAnsweredNotAnsweredAndThePointsGiven) {
+    ASSERT_EQ(store.SaveMark(rows.aliceEval, rows.essayId, "4.5", "", 0).outcome, MarkOutcome::Saved);
+    ASSERT_EQ(store.SaveMark(rows.anonEval, rows.essayId, "3", "", 0).outcome, MarkOutcome::Saved);
+
+    const core::QuestionStatistics essay =
+        core::LoadQuestionStatistics(Connection(), rows.topicId, rows.essayId, "");
+    EXPECT_TRUE(essay.counts.freeText);
+    EXPECT_EQ(essay.counts.answered, 2);
+    EXPECT_EQ(essay.counts.notAnswered, 0);
+    EXPECT_EQ(essay.counts.marked, 2);
+    EXPECT_EQ(essay.counts.points, 7.5);
+    ASSERT_EQ(essay.slices.size(), 3u);
+    EXPECT_EQ(essay.slices[0].label, "已批改");
+    EXPECT_EQ(essay.slices[0].value, 2);
+    EXPECT_EQ(essay.slices[1].value, 0) << "待批改";
+    EXPECT_EQ(essay.slices[2].value, 0) << "未答";
+    EXPECT_NE(essay.viewHtml.find("已批改 2 份，共 7.5 分，平均 3.75 分"), std::string::npos);
+
+    // The second essay: alice typed an answer, the anonymous respondent did not; nobody marked it.
+    const core::QuestionStatistics open =
+        core::LoadQuestionStatistics(Connection(), rows.topicId, rows.shortId, "");
+    EXPECT_EQ(open.counts.answered, 1);
+    EXPECT_EQ(open.counts.notAnswered, 1);
+    EXPECT_EQ(open.counts.marked, 0);
+    EXPECT_EQ(open.slices[1].label, "待批改");
+    EXPECT_EQ(open.slices[1].value, 1);
+
+    const core::Report report = core::QuestionsReport(Connection(), rows.topicId);
+    const auto& sheetRows = report.sheet.Rows();
+    ASSERT_EQ(sheetRows.size(), 4u);
+    const std::vector<std::string> header(sheetRows[0].begin(), sheetRows[0].end());
+    EXPECT_EQ(header, (std::vector<std::string>{"题号", "题型", "题目", "A", "B", "已选", "未选", "正确",
+                                                "漏选", "错误", "已批改", "平均分"}));
+    EXPECT_EQ(
+        std::vector<std::string>(sheetRows[2].begin(), sheetRows[2].end()),
+        (std::vector<std::string>{"2", "单选", "第2题说明", "", "", "2", "0", "", "", "", "2", "3.75"}));
+    EXPECT_EQ(std::vector<std::string>(sheetRows[3].begin(), sheetRows[3].end()),
+              (std::vector<std::string>{"3", "单选", "第3题说明", "", "", "1", "1", "", "", "", "0", ""}));
+}
+
+// The answer sheet of the statistics console shows the marks under the stored result, as the
+// respondent's answer page does.
+TEST_F(MarkingTest, TheAnswerSheetShowsTheScoreNowAndEachMark) {
+    ASSERT_EQ(store.SaveMark(rows.aliceEval, rows.essayId, "4.5", "好<b>", 0).outcome, MarkOutcome::Saved);
+    const std::int64_t join = Connection().GetTableInt(
+        "SELECT JoinUserID FROM UserEvaluation WHERE UserEvaluationID = ?", {rows.aliceEval});
+    const core::AnswerSheetPage page = core::BuildAnswerSheet(Connection(), rows.topicId, join, "s.gif", "");
+    EXPECT_NE(page.bodyHtml.find("<p>结果</p>"), std::string::npos);
+    EXPECT_NE(page.bodyHtml.find("现在得分：<font color=red><b>6.5</b>"), std::string::npos) << page.bodyHtml;
+    EXPECT_NE(page.bodyHtml.find("第 2 题：4.5 分　评语：好&lt;b&gt;"), std::string::npos);
+    EXPECT_NE(page.bodyHtml.find("第 3 题：待批改"), std::string::npos);
+    EXPECT_EQ(core::marking::MarksSectionHtml(Connection(), join).empty(), false);
+    Connection().Execute("UPDATE Topic SET MarkByHand = 0");
+    EXPECT_EQ(core::marking::MarksSectionHtml(Connection(), join), "");
 }

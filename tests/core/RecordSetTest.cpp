@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "core/ListQuery.h"
 #include "core/PasswordHash.h"
 #include "core/admin/RecordSet.h"
 #include "tests/support/TestDatabase.h"
@@ -56,6 +60,41 @@ protected:
 
 }  // namespace
 
+// The SQL function the browsers search with is LikeContains over the stored (GBK) text.
+TEST_F(RecordSetTest, ContainsInSqlMatchesChineseAsLikeContainsDoes) {
+    struct Case {
+        const char* text;
+        const char* search;
+        bool found;
+    };
+    const Case cases[] = {{"写得好", "好", true},       {"写得好", "写得", true}, {"写得好", "好写", false},
+                          {"写得好", "写_", true},      {"写得好", "%好", true},  {"Alice", "LIC", true},
+                          {"期末（数学）", "（", true}, {"", "a", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(db.Db().Connection().GetTableInt(std::string("SELECT Contains('") + c.text + "', ?)",
+                                                   {std::string(c.search)}) == 1,
+                  c.found)
+            << c.text << " / " << c.search;
+        EXPECT_EQ(core::LikeContains(c.text, c.search), c.found) << c.text << " / " << c.search;
+    }
+    EXPECT_EQ(db.Db().Connection().GetTableInt("SELECT Contains(NULL, '好')"), 0);
+}
+
+// Every grid of 后台管理 lists its columns with Chinese titles (the few names that are the same in
+// Chinese excepted).
+TEST(TableDefinitions, EveryGridTitlesItsColumnsInChinese) {
+    const std::set<std::string> sameInChinese = {"ID", "QQ", "MSN", "EMail", "IP"};
+    for (const auto& definition : core::admin::Definitions()) {
+        EXPECT_FALSE(definition.columns.empty()) << definition.table;
+        for (const auto& column : definition.columns) {
+            const bool chinese = std::any_of(column.title.begin(), column.title.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            EXPECT_TRUE(chinese || sameInChinese.count(column.title) > 0)
+                << definition.table << "." << column.field << ": " << column.title;
+        }
+    }
+}
+
 TEST(TableDefinitions, EachDataSetHasItsRowAndEveryBrowserASearch) {
     for (std::size_t i = 0; i < core::admin::DataSetCount; ++i) {
         const auto dataSet = static_cast<TDataSet>(i);
@@ -63,8 +102,9 @@ TEST(TableDefinitions, EachDataSetHasItsRowAndEveryBrowserASearch) {
         EXPECT_EQ(definition.dataSet, dataSet) << definition.table;
         EXPECT_FALSE(definition.title.empty()) << definition.table;
         if (definition.browser.shown) {
-            EXPECT_NE(core::admin::SearchQuery(dataSet).find("LIKE ?1"), std::string::npos)
-                << definition.table;
+            EXPECT_NE(core::admin::SearchQuery(dataSet).find(", ?1)"), std::string::npos) << definition.table;
+            EXPECT_EQ(core::admin::SearchQuery(dataSet).find("LIKE"), std::string::npos)
+                << definition.table << ": LIKE reads the stored GBK bytes as UTF-8";
         }
     }
 }

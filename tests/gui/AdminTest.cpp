@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "admin/DmMain.h"
@@ -214,6 +218,109 @@ TEST_F(AdminTest, NavigatorPostsThroughTheRulesAndStoresPasswordHashes) {
     EXPECT_EQ(shown, QStringLiteral("******")) << "neither the hash nor its length is shown";
 }
 
+// What another window, the service or another program wrote shows when the browser is shown again,
+// with the current row kept; a tick in a row that was not current is stored when it is made.
+TEST_F(AdminTest, ABrowserShowsTodaysRowsKeepsItsRowAndStoresATickAtOnce) {
+    auto browser = Browser(TDataSet::Topic);
+    browser->resize(1000, 500);
+    browser->show();
+    auto* grid = Find<QTableView>(browser.get(), "grdData");
+    auto& topics = *browser->DataSet();
+    ASSERT_EQ(topics.rowCount(), 3);
+    browser->SetCurrentRow(1);
+    const std::string current = topics.FieldText(1, "TopicID");
+
+    db.Db().Connection().Execute(
+        "INSERT INTO Topic (TopicTypeID, QuestionnaireID, TopicGroupID, CanRepost, MarkByHand, Title, "
+        "CreateDate, Active) VALUES (1, 2, 0, 0, 0, '新发布', '2020', 1)");
+    browser->hide();
+    browser->show();
+    ASSERT_EQ(topics.rowCount(), 4) << "read again when shown";
+    EXPECT_EQ(topics.FieldText(0, "Title"), "新发布");
+    EXPECT_EQ(topics.FieldText(browser->CurrentRow(), "TopicID"), current) << "the same row, moved down";
+
+    // The MarkByHand box of a row that is not the current one, clicked once.
+    const int row = 3;
+    ASSERT_NE(browser->CurrentRow(), row);
+    const QModelIndex box = topics.index(row, topics.FieldIndex("MarkByHand"));
+    grid->scrollTo(box);
+    const QRect cell = grid->visualRect(box);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    const std::string ticked = topics.FieldText(row, "TopicID");
+    EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + ticked), 1) << "stored when made";
+    Find<QAction>(browser.get(), "nav_Refresh")->trigger();
+    EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + ticked), 1);
+    EXPECT_EQ(topics.data(topics.index(row, topics.FieldIndex("MarkByHand")), Qt::CheckStateRole).toInt(),
+              Qt::Checked);
+
+    // A new row is not thrown away by a reread without a question.
+    Find<QAction>(browser.get(), "nav_Insert")->trigger();
+    topics.setData(topics.index(0, topics.FieldIndex("Title")), QStringLiteral("未存"), Qt::EditRole);
+    messages.AnswerNext(false);
+    Find<QAction>(browser.get(), "nav_Refresh")->trigger();
+    EXPECT_EQ(messages.LastText(), "当前记录的修改还没有保存，是否保存？（否：放弃修改）");
+    EXPECT_EQ(topics.rowCount(), 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic WHERE Title = '未存'"), 0);
+}
+
+// The topic browser's times pass the topic editor's check, with its messages.
+TEST_F(AdminTest, TopicTimesTypedInTheBrowserPassTheTopicEditorsCheck) {
+    auto browser = Browser(TDataSet::Topic);
+    auto& topics = *browser->DataSet();
+    const std::string id = topics.FieldText(0, "TopicID");
+    const auto type = [&](const char* field, const QString& text) {
+        topics.setData(topics.index(0, topics.FieldIndex(field)), text, Qt::EditRole);
+    };
+    const auto stored = [&](const char* field) {
+        return db.Db().Connection().GetTableString(std::string("SELECT IFNULL(") + field +
+                                                   ", '') FROM Topic WHERE TopicID = " + id);
+    };
+    type("EndDate", QStringLiteral("明天下午"));
+    EXPECT_EQ(messages.LastText(), "结束时间“明天下午”不是有效的时间（yyyy-mm-dd hh:nn:ss）");
+    EXPECT_EQ(stored("EndDate"), "");
+    type("EndDate", QStringLiteral(" 2030-05-01 "));
+    EXPECT_EQ(stored("EndDate"), "2030-05-01 00:00:00") << "stored in the editor's form";
+    type("StartDate", QStringLiteral("2030-06-01 08:00:00"));
+    EXPECT_EQ(messages.LastText(), "结束时间必须晚于开始时间");
+    EXPECT_EQ(stored("StartDate"), "");
+    type("StartDate", QStringLiteral("2030-04-01 08:00:00"));
+    EXPECT_EQ(stored("StartDate"), "2030-04-01 08:00:00");
+    EXPECT_FALSE(topics.IsModified(0));
+}
+
+// 查找 finds Chinese text in every searched column and through the user of a participant.
+TEST_F(AdminTest, FindMatchesChineseTextAsThePagedListsDo) {
+    db.Db().Connection().Execute(
+        "INSERT INTO User (Username, Name, Unit, CreateDate, Permission) VALUES ('写得好', '张三', "
+        "'第一中学', '2020', 0)");
+    db.Db().Connection().Execute("INSERT INTO JoinUser (TopicID, UserID) VALUES (3, last_insert_rowid())");
+    db.Db().Connection().Execute("UPDATE Topic SET Title = '期末测验（数学）' WHERE TopicID = 2");
+    struct Case {
+        TDataSet dataSet;
+        const char* search;
+        std::vector<std::string> found;  // the first column asked for, in the browser's order
+        const char* field;
+    };
+    const Case cases[] = {
+        {TDataSet::User, "好", {"写得好"}, "Username"},   {TDataSet::User, "写得", {"写得好"}, "Username"},
+        {TDataSet::User, "中学", {"写得好"}, "Username"}, {TDataSet::User, "写_好", {"写得好"}, "Username"},
+        {TDataSet::User, "好写", {}, "Username"},         {TDataSet::JoinUser, "张三", {"3"}, "TopicID"},
+        {TDataSet::Topic, "数学", {"2"}, "TopicID"},      {TDataSet::Topic, "（数", {"2"}, "TopicID"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.search);
+        auto browser = Browser(testCase.dataSet);
+        Find<QLineEdit>(browser.get(), "txtFind")->setText(QString::fromUtf8(testCase.search));
+        Find<QAction>(browser.get(), "ac_Find")->trigger();
+        std::vector<std::string> found;
+        for (int row = 0; row < browser->DataSet()->rowCount(); ++row) {
+            found.push_back(browser->DataSet()->FieldText(row, testCase.field));
+        }
+        EXPECT_EQ(found, testCase.found);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
 TEST_F(AdminTest, PasswordCellEditedInTheGridKeepsOrReplacesThePassword) {
     const std::string oldHash = core::HashPassword("old-secret");
     db.Db().Connection().Execute("UPDATE User SET Password = ?", {oldHash});
@@ -299,7 +406,9 @@ TEST_F(AdminTest, LookupColumnsOfferTheirListAndWriteTheChosenKey) {
     combo->setCurrentIndex(combo->findText(QStringLiteral("3")));
     delegate->setModelData(combo, &model, topic);
     EXPECT_EQ(model.FieldText(0, "TopicID"), "3");
-    EXPECT_TRUE(model.IsModified(0));
+    EXPECT_FALSE(model.IsModified(0)) << "stored as soon as it was picked";
+    EXPECT_EQ(Count("SELECT TopicID FROM JoinUser WHERE JoinUserID = " + model.FieldText(0, "JoinUserID")),
+              3);
 
     auto evaluations = Browser(TDataSet::UserEvaluation);
     auto& evaluationModel = *evaluations->DataSet();
@@ -402,6 +511,50 @@ TEST_F(AdminTest, CategoryWindowAddsBelowAndRefusesAtTheTop) {
     EXPECT_EQ(mainEnabled, (std::vector<bool>{false, true, false, true}));
 }
 
+// 移动到… moves the selected category under the chosen one; a drop onto a row does the same, and a
+// drop under itself is refused with the reason.
+TEST_F(AdminTest, CategoryMovesByTheMoveActionAndByDragAndDrop) {
+    bool changed = false;
+    admin::TfrmDBCategory window(
+        Database(), messages, [&] { changed = true; }, [](bool) {});
+    window.resize(600, 400);
+    window.show();
+    window.BuildTree();
+    auto* tree = Find<QTreeWidget>(&window, "tvCategory");
+    const auto item = [&](const char* name) {
+        return tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).front();
+    };
+    auto* target = Find<QComboBox>(&window, "selMoveTarget");
+    EXPECT_EQ(target->itemText(0), QStringLiteral("（首级）"));
+    tree->setCurrentItem(item("测试"));
+    target->setCurrentIndex(target->findText(QStringLiteral("调查")));
+    Find<QAction>(&window, "ac_Move")->trigger();
+    EXPECT_TRUE(changed);
+    ASSERT_NE(item("测试")->parent(), nullptr);
+    EXPECT_EQ(item("测试")->parent()->text(0), QStringLiteral("调查"));
+
+    // Dragged back to the top: dropped onto nothing.
+    tree->setCurrentItem(item("测试"));
+    // What a drag of the current row delivers: the row's data entering the list, then the drop.
+    const auto drop = [&](const QPoint& at) {
+        std::unique_ptr<QMimeData> mime(tree->model()->mimeData({tree->currentIndex()}));
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QDropEvent event(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &event);
+    };
+    drop(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+    EXPECT_EQ(item("测试")->parent(), nullptr);
+    // 调查 dropped onto 测试's row after 测试 went under 调查 again: refused.
+    tree->setCurrentItem(item("测试"));
+    target->setCurrentIndex(target->findText(QStringLiteral("调查")));
+    Find<QAction>(&window, "ac_Move")->trigger();
+    tree->setCurrentItem(item("调查"));
+    drop(tree->visualItemRect(item("测试")).center());
+    EXPECT_EQ(messages.LastText(), "不能移到它自己或它的下级类别之下。");
+    EXPECT_EQ(item("调查")->parent(), nullptr);
+}
+
 TEST_F(AdminTest, ImportWindowMarksFaultsAndClearsOldMarksOnTheNextCheck) {
     std::vector<std::string> header(core::admin::UserImportHeaders.begin(),
                                     core::admin::UserImportHeaders.end());
@@ -432,8 +585,18 @@ TEST_F(AdminTest, DataEditOpensTheSheetEditorOnTheImportSheetAndKeepsItOnCancel)
     QWidget anchor;
     anchor.setGeometry(40, 50, 800, 600);
     admin::TfrmAddUsers window(db.Db(), messages, progress, admin::ImportSheetEditor(sheets, anchor));
+    // Before anything is loaded the grid shows the header row a sheet starts with, and nothing to import.
+    auto* grid = Find<QTableWidget>(&window, "grdSheet");
+    ASSERT_EQ(grid->rowCount(), 1);
+    ASSERT_EQ(grid->columnCount(), 14);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("用户名"));
+    EXPECT_EQ(grid->item(0, 13)->text(), QStringLiteral("个人说明"));
+    EXPECT_FALSE(Find<QToolButton>(&window, "btnAddUsers")->isEnabled());
     const core::Sheet typed({{"用户名", "密码"}, {"new1", "13800138000"}});
-    sheets.AnswerNext([&](const ui::SheetEditorRequest&) { return typed; });
+    sheets.AnswerNext([&](const ui::SheetEditorRequest& opened) {
+        EXPECT_EQ(opened.sheet.Cell(0, 1), "密码") << "the editor starts from the header row";
+        return typed;
+    });
     Find<QToolButton>(&window, "btnEdit")->click();
     ASSERT_EQ(Find<QTableWidget>(&window, "grdSheet")->rowCount(), 2);
     EXPECT_EQ(Find<QTableWidget>(&window, "grdSheet")->item(1, 1)->text(), QStringLiteral("13800138000"));

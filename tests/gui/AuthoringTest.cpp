@@ -26,6 +26,7 @@
 #include "authoring/FrmEditTopic.h"
 #include "authoring/FrmToTopic.h"
 #include "authoring/HTMLEdit.h"
+#include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/QuestionnaireStore.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "ui/QtModalRunner.h"
@@ -273,6 +274,65 @@ TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`C' AND SNO = 2 AND SubScore = '5'"), 1);
 }
 
+// The parts' and questions' entries are buttons above their lists too, usable as the menus offer them.
+TEST_F(AuthoringTest, PartAndQuestionEntriesAreButtonsAboveTheirLists) {
+    const std::int64_t id = AddQuestionnaire("问卷");
+    Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) + ", '部分')");
+    authoring::TfrmBaseQuestionnaire window(context, id, true);
+    window.show();
+    auto* add = Find<QPushButton>(&window, "btnAddQuestionPart");
+    auto* edit = Find<QPushButton>(&window, "btnEditQuestionPart");
+    EXPECT_EQ(add->text(), QStringLiteral("大题创建"));
+    EXPECT_TRUE(add->isEnabled() && add->isVisible());
+    EXPECT_FALSE(edit->isEnabled()) << "no part selected";
+    EXPECT_FALSE(Find<QPushButton>(&window, "btnEditQuestion")->isEnabled());
+    SelectRow(Find<QTreeWidget>(&window, "lstQuestionPart"), 0);
+    EXPECT_TRUE(edit->isEnabled());
+    AnswerPart(QStringLiteral("第二部分"));
+    add->click();
+    EXPECT_EQ(Count("SELECT count(*) FROM QuestionPart WHERE Title = '第二部分'"), 1);
+}
+
+// The topic and question windows ask before 关闭 drops edits; unedited or view-only they just close.
+TEST_F(AuthoringTest, TopicAndQuestionWindowsAskBeforeDroppingEdits) {
+    const std::int64_t id = AddQuestionnaire("原型");
+    const std::int64_t topicId = AddTopic(id, "上线");
+    {
+        authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
+        edit.show();
+        edit.btnCancel->click();
+        EXPECT_FALSE(edit.isVisible()) << "nothing edited: no question";
+    }
+    authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
+    edit.show();
+    edit.txtTitle->setText(QStringLiteral("改名"));
+    messages.AnswerNext(false);
+    edit.btnCancel->click();
+    EXPECT_EQ(messages.LastText(), core::authoring::UnsavedCloseQuestion);
+    EXPECT_TRUE(edit.isVisible()) << "No keeps the window and the edit";
+    messages.AnswerNext(true);
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '上线'"), 1);
+
+    authoring::TfrmBaseQuestion question(context, {core::authoring::EditorMode::Create, id, 0, nullptr},
+                                         true);
+    question.show();
+    Find<QLineEdit>(&question, "txtTitle")->setText(QStringLiteral("草稿"));
+    messages.AnswerNext(false);
+    Find<QPushButton>(&question, "btnCancel")->click();
+    EXPECT_TRUE(question.isVisible());
+    EXPECT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.LastText(), core::authoring::UnsavedCloseQuestion);
+
+    authoring::TfrmEditTopic view(context, topicId, false, [](std::int64_t, QWidget*) {});
+    view.show();
+    view.txtTitle->setText(QStringLiteral("看看"));
+    view.btnCancel->click();
+    EXPECT_FALSE(view.isVisible()) << "a view-only window has nothing to lose";
+    EXPECT_EQ(messages.shown.size(), 3u);
+}
+
 TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
     const std::int64_t id = AddQuestionnaire("只读");
     Execute("INSERT INTO QuestionPart (QuestionnaireID, Title) VALUES (" + std::to_string(id) + ", '部分')");
@@ -282,7 +342,14 @@ TEST_F(AuthoringTest, ViewOnlyWritesNothing) {
         "MNO, SNO, Score) VALUES (" +
         std::to_string(id) + ", 1, 0, 0, 0, '题', 0, 1, 1)");
     authoring::TfrmBaseQuestionnaire window(context, id, false);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷原型 - 只读")) << "a view, not an editor";
+    QTest::keyClicks(Find<QLineEdit>(&window, "txtTitle"), QStringLiteral("abc"));
+    EXPECT_EQ(Find<QLineEdit>(&window, "txtTitle")->text(), QStringLiteral("只读")) << "takes no typing";
+    EXPECT_FALSE(Find<QComboBox>(&window, "selCategory")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(&window, "btnOK")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&window, "btnAddQuestion")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&window, "btnAddQuestionPart")->isEnabled());
     EXPECT_FALSE(Find<QAction>(&window, "ac_AddQuestion")->isEnabled());
     EXPECT_FALSE(Find<QAction>(&window, "ac_DeleteQuestionPat")->isEnabled());
     Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("改了"));
@@ -353,6 +420,29 @@ TEST_F(AuthoringTest, PublishingStoresTheTypedScheduleAndTheTopicWindowShowsIt) 
     authoring::TfrmEditTopic edit(context, window.TopicId(), true, [](std::int64_t, QWidget*) {});
     EXPECT_EQ(Find<QLineEdit>(&edit, "txtStartDate")->text(), QStringLiteral("2030-05-01 00:00:00"));
     EXPECT_EQ(Find<QLineEdit>(&edit, "txtEndDate")->text(), QStringLiteral("2030-05-01 08:00:00"));
+}
+
+TEST_F(AuthoringTest, HandMarkingIsTickedWhenPublishingAndReadBackAndChangedInTheTopicWindow) {
+    const std::int64_t id = AddQuestionnaire("原型");
+    authoring::TfrmToTopic window(context, [](std::int64_t, QWidget*) {});
+    window.SetQuestionnaire(id, "原型");
+    window.show();
+    auto* publishBox = Find<QCheckBox>(&window, "chkMarkByHand");
+    ASSERT_TRUE(publishBox->isVisible());
+    EXPECT_EQ(publishBox->text(), QStringLiteral("人工批卷"));
+    EXPECT_FALSE(publishBox->isChecked());
+    QTest::mouseClick(publishBox, Qt::LeftButton);
+    window.btnOK->click();
+    EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 1);
+
+    authoring::TfrmEditTopic edit(context, window.TopicId(), true, [](std::int64_t, QWidget*) {});
+    edit.show();
+    auto* editBox = Find<QCheckBox>(&edit, "chkMarkByHand");
+    ASSERT_TRUE(editBox->isVisible());
+    EXPECT_TRUE(editBox->isChecked());
+    QTest::mouseClick(editBox, Qt::LeftButton);
+    edit.btnOK->click();
+    EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 0);
 }
 
 TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {

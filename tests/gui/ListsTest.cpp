@@ -220,6 +220,36 @@ TEST_F(ConsoleFixture, ReloadIfStaleReloadsOnlyWhenTheFlagIsSet) {
     EXPECT_FALSE(state.listsStale);
 }
 
+// Shown again after another window (or the service) wrote: the lists are today's, on the same page,
+// with the same row selected; shown again with nothing written, nothing is read.
+TEST_F(ConsoleFixture, ShowingTheConsoleReadsChangedListsKeepingPageAndSelection) {
+    const auto questionnaire = AddQuestionnaire("问卷");
+    for (int i = 0; i < 31; ++i) {
+        AddTopic(questionnaire, "话题" + std::to_string(i));
+    }
+    auto& form = Console();
+    auto* lstTopics = Find<QTreeWidget>(&form, "lstTopics");
+    Find<QAction>(&form, "ac_TopicNext")->trigger();
+    lstTopics->topLevelItem(0)->setSelected(true);
+    const std::string selected = lstTopics->topLevelItem(0)->text(5).toStdString();
+
+    form.ShowCurrentData();
+    EXPECT_EQ(lstTopics->topLevelItemCount(), 1) << "nothing changed: page 2 as it was";
+
+    AddTopic(questionnaire, "别处发布");  // as a table browser or the statistics console would
+    Execute("UPDATE Questionnaire SET Title = '改名' WHERE QuestionnaireID = " +
+            std::to_string(questionnaire));
+    form.ShowCurrentData();
+    EXPECT_EQ(Find<QLabel>(&form, "lblTopicTotal")->text().toStdString(), "共 32 条");
+    EXPECT_EQ(Find<QComboBox>(&form, "selTopicPageNum")->currentIndex(), 1) << "still page 2";
+    ASSERT_EQ(lstTopics->topLevelItemCount(), 2);
+    ASSERT_NE(form.TopicResult().RowCount(), 0);
+    const QList<QTreeWidgetItem*> picked = lstTopics->selectedItems();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.front()->text(5).toStdString(), selected);
+    EXPECT_EQ(Column(*Find<QTreeWidget>(&form, "lstQuestionnaire"), 2), std::vector<std::string>{"改名"});
+}
+
 TEST_F(ConsoleFixture, MenusShowRowEntriesOnlyWithASelectedRow) {
     AddTopic(AddQuestionnaire("问卷"), "话题");
     auto& form = Console();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -415,6 +416,19 @@ TEST(QtTranslations, FileDialogNamesFoldersAndDatesInChinese) {
     const QString date = column(3);
     EXPECT_EQ(date, chinese.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat))
         << date.toStdString();
+    // A file's size in Chinese units.
+    const QString file = QString::fromStdString(folder.Folder()) + QStringLiteral("a.csv");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(93, 'x'));
+    }
+    const QModelIndex fileName = model->index(file);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model->index(fileName.row(), 1, fileName.parent()).data().toString().isEmpty(); },
+        5000));
+    EXPECT_EQ(model->index(fileName.row(), 1, fileName.parent()).data().toString(),
+              QStringLiteral("93 字节"));
 }
 
 TEST(MainWindowGeometry, CentresOnlyOnADesktopHigherThan768) {

@@ -27,6 +27,11 @@ class Maintenance : public ConsoleFixture {
 protected:
     std::string DatabaseBytes() const { return folder.ReadFile("Database/Questionnaire.db"); }
     std::string Path(const std::string& relative) const { return folder.Folder() + relative; }
+    // The closing message of a restore names where the replaced database was kept.
+    std::string RestoredText() const {
+        return "数据库还原完成。原来的数据库已保存为 \"" + Path("Database/Questionnaire_BeforeRestore.bak") +
+               "\"。";
+    }
     // A backup as the maintenance menu makes it: the last commits may still be in the log.
     void SaveBackup(const std::string& relative) {
         core::BackupDatabase(Path("Database/Questionnaire.db"), testsupport::TestKey, Path(relative));
@@ -173,7 +178,7 @@ TEST_F(Maintenance, RestoreReplacesTheDatabaseAndKeepsTheCurrentOneAsSafetyCopy)
 
     files.AnswerNext(Path("Saved.bak"));
     Find<QAction>(&form, "ac_RestoreData")->trigger();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"数据库还原完成。"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{RestoredText()});
     EXPECT_EQ(files.openRequests.back().title, "还原测验数据库");
     ASSERT_TRUE(database.IsOpen());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
@@ -196,7 +201,7 @@ TEST_F(Maintenance, RestoreKeepsTheReplacedDatabaseWhicheverFileIsRestored) {
     // data it replaced is not lost.
     files.AnswerNext(Path("Database/Questionnaire.bak"));
     Find<QAction>(&form, "ac_RestoreData")->trigger();
-    EXPECT_EQ(messages.LastText(), "数据库还原完成。");
+    EXPECT_EQ(messages.LastText(), RestoredText());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1) << "the data from before the clearing";
     EXPECT_TRUE(folder.Exists("Database/Questionnaire.bak"));
     ASSERT_EQ(form.Maintenance().ReplacedDatabasePath(), Path("Database/Questionnaire_BeforeRestore.bak"));
@@ -204,7 +209,7 @@ TEST_F(Maintenance, RestoreKeepsTheReplacedDatabaseWhicheverFileIsRestored) {
     // The mistake undone: the replaced database restored in its turn.
     files.AnswerNext(Path("Database/Questionnaire_BeforeRestore.bak"));
     Find<QAction>(&form, "ac_RestoreData")->trigger();
-    EXPECT_EQ(messages.LastText(), "数据库还原完成。");
+    EXPECT_EQ(messages.LastText(), RestoredText());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 2) << "the two added after the clearing";
 }
 
@@ -308,7 +313,7 @@ TEST_F(Maintenance, CompactClearAndRestoreLeaveTheDatabaseInWriteAheadLogMode) {
 
     files.AnswerNext(Path("Saved.bak"));
     Find<QAction>(&form, "ac_RestoreData")->trigger();
-    EXPECT_EQ(messages.LastText(), "数据库还原完成。");
+    EXPECT_EQ(messages.LastText(), RestoredText());
     EXPECT_EQ(mode(), "wal");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Questionnaire"), 1);
 }

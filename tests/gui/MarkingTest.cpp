@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/marking/MarkStore.h"
+#include "core/marking/MarkingPresenter.h"
 #include "marking/FrmMarkByHand.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/MarkingFixture.h"
@@ -107,4 +108,18 @@ TEST_F(MarkingWindow, FiltersChooseWhatIsShown) {
     question->setCurrentIndex(question->findData(QVariant::fromValue<qlonglong>(rows.shortId)));
     EXPECT_EQ(Answer(), "答案二");
     EXPECT_EQ(Text("lblPosition"), "1 / 1");
+}
+
+TEST_F(MarkingWindow, WithoutATopicMarkedByHandItSaysWhyAndHowToSetOne) {
+    Execute("UPDATE Topic SET MarkByHand = 0");
+    Window();
+    EXPECT_EQ(Find<QComboBox>(form.get(), "selTopic")->count(), 0);
+    EXPECT_EQ(Text("lblQuestion"), core::marking::NoMarkTopics);
+    EXPECT_NE(Text("lblQuestion").find("没有设为人工批卷的问卷"), std::string::npos);
+    EXPECT_NE(Text("lblQuestion").find("勾选“人工批卷”"), std::string::npos);
+
+    Execute("UPDATE Topic SET MarkByHand = 1");
+    form->Refresh();
+    EXPECT_EQ(Text("lblQuestion"), "2、第2题说明");
+    EXPECT_EQ(Text("lblLeft"), "3 份待批改");
 }

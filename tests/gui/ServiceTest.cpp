@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "console/ServiceSettings.h"
 #include "tests/gui/support/ConsoleFixture.h"
+#include "ui/PagedList.h"
 #include "ui/testing/Find.h"
 
 using guitest::ConsoleFixture;
@@ -18,11 +21,11 @@ using ui::testing::Find;
 
 namespace {
 
+// What the running service is bound to, and the maintenance that moves the file under it.
 std::vector<QWidget*> ServiceControls(console::TfrmSettings& form) {
-    return {Find<QComboBox>(&form, "selIP"),         Find<QLineEdit>(&form, "txtPort"),
-            Find<QComboBox>(&form, "selTemplate"),   Find<QCheckBox>(&form, "chkRegistration"),
-            Find<QToolButton>(&form, "btnQuick"),    Find<QWidget>(&form, "pnlTopic"),
-            Find<QWidget>(&form, "pnlQuestionnaire")};
+    return {Find<QComboBox>(&form, "selIP"), Find<QLineEdit>(&form, "txtPort"),
+            Find<QComboBox>(&form, "selTemplate"), Find<QCheckBox>(&form, "chkRegistration"),
+            Find<QToolButton>(&form, "btnQuick")};
 }
 
 TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
@@ -42,6 +45,13 @@ TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
     EXPECT_EQ(Find<QAction>(&form, "ac_Service")->text().toStdString(), "停止服务");
     for (QWidget* control : ServiceControls(form)) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_EQ(control->toolTip().toStdString(), "服务运行时不能修改（请先停止服务）")
+            << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(
+        Find<QLabel>(&form, "lblServiceHint")->text().startsWith("服务运行时不能修改（请先停止服务）"));
+    for (const char* list : {"pnlTopic", "pnlQuestionnaire"}) {
+        EXPECT_TRUE(Find<QWidget>(&form, list)->isEnabled()) << list << " stays usable while serving";
     }
     EXPECT_FALSE(btnService->isEnabled()) << "paused right after a start";
     EXPECT_TRUE(guitest::WaitUntil([&] { return btnService->isEnabled(); }));
@@ -53,9 +63,47 @@ TEST_F(ConsoleFixture, StartAndStopToggleTheControls) {
     EXPECT_EQ(Find<QAction>(&form, "ac_Service")->text().toStdString(), "开始服务");
     for (QWidget* control : ServiceControls(form)) {
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_NE(control->toolTip().toStdString(), "服务运行时不能修改（请先停止服务）");
     }
+    EXPECT_EQ(Find<QCheckBox>(&form, "chkRegistration")->toolTip().toStdString(),
+              "答卷人可以自己注册账号；关闭时只有管理员建立的用户能登录")
+        << "its own tool tip is back";
     EXPECT_TRUE(guitest::WaitUntil([&] { return btnService->isEnabled(); }));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// While serving, the lists, the editors, publishing, activation and deletion work, and each change
+// wakes the live site at once.
+TEST_F(ConsoleFixture, WhileServingTheListsEditPublishActivateAndDelete) {
+    const auto questionnaire = AddQuestionnaire("问卷");
+    const auto topic = AddTopic(questionnaire, "旧话题");
+    auto& form = Console();
+    form.ac_ServiceExecute();
+    ASSERT_TRUE(state.serviceRunning);
+
+    auto* lstQuestionnaire = Find<QTreeWidget>(&form, "lstQuestionnaire");
+    auto* lstTopics = Find<QTreeWidget>(&form, "lstTopics");
+    ASSERT_TRUE(lstQuestionnaire->isEnabled() && lstQuestionnaire->isVisibleTo(&form));
+    lstQuestionnaire->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(Find<QPushButton>(&form, "btnToTopic")->isEnabled());
+    editors.AnswerNext([&]() -> std::optional<std::int64_t> { return AddTopic(questionnaire, "新话题"); });
+    Find<QPushButton>(&form, "btnToTopic")->click();
+    EXPECT_EQ(Column(*lstTopics, 5), (std::vector<std::string>{"新话题", "旧话题"}));
+    EXPECT_EQ(service.contentChanges, 1);
+
+    QTreeWidgetItem* old = lstTopics->topLevelItem(1);
+    QTest::mouseClick(lstTopics->viewport(), Qt::LeftButton, {},
+                      ui::TPagedList::CheckBoxRect(*lstTopics, *old).center());
+    EXPECT_EQ(Count("SELECT Active FROM Topic WHERE TopicID = " + std::to_string(topic)), 0);
+
+    lstTopics->clearSelection();
+    lstTopics->topLevelItem(1)->setSelected(true);
+    messages.AnswerNext(true);
+    Find<QPushButton>(&form, "btnTopicDelete")->click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Topic WHERE TopicID = " + std::to_string(topic)), 0);
+    EXPECT_EQ(service.contentChanges, 2);
+    EXPECT_TRUE(state.serviceRunning);
+    form.ac_ServiceExecute();
 }
 
 TEST_F(ConsoleFixture, PortOutsideTheRangeIsRefusedAndTheButtonStaysUsable) {

@@ -155,6 +155,11 @@ TEST_F(SheetEditor, ExportsAndPrintsToPdf) {
     });
     form.ac_PrintExecute();
     EXPECT_EQ(FileStart(PathOf("printed.pdf"), 5), "%PDF-");
+    for (const char* name : {"report.pdf", "printed.pdf"}) {
+        EXPECT_EQ(std::filesystem::status(PathOf(name)).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name << " holds answers: its owner's only";
+    }
 
     form.ac_PrintExecute();  // cancelled by the fake: nothing printed, no message
     EXPECT_TRUE(messages.shown.empty());

@@ -14,20 +14,24 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
+#include "core/marking/MarkStore.h"
 #include "stats/FrmQuestionStats.h"
 #include "stats/FrmStats.h"
 #include "stats/FrmStatsIt.h"
 #include "stats/FrmStatsUser.h"
 #include "stats/FrmUserStats.h"
 #include "tests/gui/support/ConsoleFixture.h"
+#include "tests/support/MarkingFixture.h"
 #include "tests/support/StatsFixture.h"
 #include "ui/PagedList.h"
 #include "ui/testing/Find.h"
@@ -181,6 +185,23 @@ TEST_F(StatsWindow, ListsTopicsAndUsersAndLoadsDetailsOnClick) {
     EXPECT_EQ(List("lstJoinUser").topLevelItemCount(), 0);
 }
 
+// Shown again after a post or a mark elsewhere: the lists and the selected topic's details are read
+// again, the selection kept.
+TEST_F(StatsWindow, ShowingTheConsoleAgainReadsWhatChangedKeepingTheSelectedTopic) {
+    AddAnsweredTopic();
+    auto& stats = Stats();
+    stats.ShowCurrentData();  // the first showing
+    Click("lstTopics", 0);
+    ASSERT_EQ(Column(List("lstUser"), 1), (std::vector<std::string>{"匿名", "zhang"}));
+
+    const auto li = rows.AddUser("li");
+    rows.AddSubmission(topicId, li, Submission(80, "A`B"));
+    stats.ShowCurrentData();
+    ASSERT_EQ(List("lstTopics").selectedItems().size(), 1);
+    EXPECT_EQ(Column(List("lstUser"), 1), (std::vector<std::string>{"li", "匿名", "zhang"}));
+    EXPECT_EQ(Get<QLabel>("lblUsersTotal").text(), QStringLiteral("共 2 条"));
+}
+
 TEST_F(StatsWindow, PagesThirtyOneUsersAndSearchesWithBoundText) {
     for (int i = 1; i <= 31; ++i) {
         rows.AddUser("user" + std::to_string(i));
@@ -248,9 +269,19 @@ TEST_F(StatsWindow, MenusFollowTheSelectionAndOpenTheSheets) {
 
     Select(List("lstTopics"), 0);
     Select(List("lstUsers"), 0);
-    EXPECT_EQ(OpenMenu("mnuStats"),
-              (QStringList{QStringLiteral("问卷统计"), QStringLiteral("统计报告"), QStringLiteral("用户报告"),
-                           QStringLiteral("成绩表格"), QStringLiteral("各题得分")}));
+    EXPECT_EQ(OpenMenu("mnuStats"), (QStringList{QStringLiteral("问卷统计"), QStringLiteral("服务器统计"),
+                                                 QStringLiteral("统计报告"), QStringLiteral("用户报告"),
+                                                 QStringLiteral("成绩表格"), QStringLiteral("各题得分")}))
+        << "服务器统计 stays reachable while a topic is selected";
+    // The menus also hang on buttons of the lists' bars.
+    EXPECT_EQ(Get<QToolButton>("btnStats").menu(), &Get<QMenu>("mnuStats"));
+    EXPECT_EQ(Get<QToolButton>("btnStatsUser").menu(), &Get<QMenu>("mnuStatsUser"));
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        return int(QDialog::Accepted);
+    });
+    Get<QAction>("ac_ServerStats").trigger();
+    EXPECT_EQ(shownTitles.back(), QStringLiteral("服务器统计"));
     EXPECT_EQ(OpenMenu("mnuStatsUser"),
               (QStringList{QStringLiteral("用户资料"), QStringLiteral("统计报告")}));
     QString average;
@@ -388,6 +419,47 @@ TEST_F(StatsWindow, QuestionStatisticsDrawsChartsAndSavesAndPrintsThem) {
     EXPECT_TRUE(shownTitles.front().startsWith(QStringLiteral("答题统计 - [")));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    for (const std::string& file : {png, pdf}) {
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file;
+    }
+}
+
+// After an essay was marked, the console's answer sheet and question statistics count the mark as
+// the respondent's page and the reports do.
+TEST_F(StatsWindow, HandMarksCountInTheAnswerSheetAndTheEssayChart) {
+    const auto marks = testsupport::AddMarkingRows(database.Db().Connection());
+    core::marking::MarkStore store(database.Db().Connection());
+    ASSERT_EQ(store.SaveMark(marks.aliceEval, marks.essayId, "4.5", "", 0).outcome,
+              core::marking::MarkOutcome::Saved);
+    Stats();
+    Click("lstTopics", 0);
+    ASSERT_EQ(Column(List("lstUser"), 1), (std::vector<std::string>{"匿名", "alice"}));
+    QString page;
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        page = Find<QTextBrowser>(&dialog, "wbEvaluation")->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    Click("lstUser", 1, true);
+    EXPECT_NE(page.indexOf(QStringLiteral("现在得分：6.5")), -1) << page.toStdString();
+    EXPECT_NE(page.indexOf(QStringLiteral("第 2 题：4.5 分")), -1);
+
+    QStringList legend;
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        QCoreApplication::processEvents();
+        for (QLegendMarker* marker : Find<QChartView>(&dialog, "chtResult")->chart()->legend()->markers()) {
+            legend << marker->label();
+        }
+        return int(QDialog::Accepted);
+    });
+    Click("lstQuestion", 1, true);  // the first essay: both answered, alice's marked
+    ASSERT_EQ(legend.size(), 3);
+    EXPECT_TRUE(legend[0].startsWith(QStringLiteral("已批改 1"))) << legend[0].toStdString();
+    EXPECT_TRUE(legend[1].startsWith(QStringLiteral("待批改 1"))) << legend[1].toStdString();
+    EXPECT_TRUE(legend[2].startsWith(QStringLiteral("未答 0"))) << legend[2].toStdString();
 }
 
 TEST_F(StatsWindow, AnswerSheetOfAnAnonymousRespondent) {
@@ -403,6 +475,38 @@ TEST_F(StatsWindow, AnswerSheetOfAnAnonymousRespondent) {
     Click("lstUser", 0, true);  // newest first: the anonymous one
     EXPECT_EQ(shownTitles.back(), QStringLiteral("匿名 (10.0.0.1) - 期末测验"));
     EXPECT_NE(page.indexOf(QStringLiteral("结果")), -1);
+}
+
+TEST_F(StatsWindow, AnswerSheetPrintsAndExportsAPrivatePdf) {
+    AddAnsweredTopic();
+    Stats();
+    Click("lstTopics", 0);
+    const std::string exported = folder.Folder() + "sheet";
+    const std::string printed = folder.Folder() + "printed.pdf";
+    modal.AnswerNext([&](QDialog& dialog) {
+        Show(dialog);
+        files.AnswerNext(exported);
+        Find<QPushButton>(&dialog, "btnExportPdf")->click();
+        modal.AnswerNext([&](QDialog& print) {
+            auto* printer = dynamic_cast<QPrintDialog&>(print).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(printed));
+            return int(QDialog::Accepted);
+        });
+        Find<QPushButton>(&dialog, "btnPrint")->click();
+        return int(QDialog::Accepted);
+    });
+    Click("lstUser", 0, true);
+    for (const std::string& file : {exported + ".pdf", printed}) {
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        std::ifstream in(file, std::ios::binary);
+        std::string start(5, '\0');
+        in.read(start.data(), 5);
+        EXPECT_EQ(start, "%PDF-");
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

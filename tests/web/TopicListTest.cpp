@@ -167,7 +167,7 @@ TEST_F(TopicListTest, TitlesAndNotesAreEscapedForTheScriptString) {
 
 TEST_F(TopicListTest, PageTitleIsFilledIn) {
     AddTopics(1);
-    EXPECT_EQ(engine->BuildTopicList(1).rfind("<title>墨禾在线问卷</title>", 0), 0u);
+    EXPECT_EQ(engine->BuildTopicList(1).rfind("<title>墨禾问卷在线</title>", 0), 0u);
 }
 
 TEST_F(TopicListTest, GbkPageIsTheUtf8PageConverted) {

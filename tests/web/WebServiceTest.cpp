@@ -197,6 +197,8 @@ TEST_F(WebServiceTest, RegistrationLogsTheNewUserInWithAHashedPassword) {
     EXPECT_EQ(info.status, 200);
     EXPECT_NE(Utf8(info).find("王五"), std::string::npos);
     EXPECT_NE(Utf8(info).find("&lt;b&gt;王&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(Utf8(Get("/Login.htm")).find("<a href=\"Register.htm\">注册新用户</a>"), std::string::npos)
+        << "registration is open here: the login form links to it";
 }
 
 TEST_F(WebServiceTest, RegistrationKeepsEveryFieldWithinItsLengthAndNamesTheOneThatIsNot) {
@@ -297,6 +299,11 @@ TEST(WebServiceRegistration, CanBeSwitchedOff) {
                                                "UserName=a&Password=abcdef&Password2=abcdef");
     EXPECT_NE(core::GbkToUtf8Lenient(response.body).find("本站未开放注册"), std::string::npos);
     EXPECT_EQ(database.Db().QueryInt("SELECT count(*) FROM User;"), 0);
+    // The login form offers no registration that is not open.
+    const std::string login =
+        core::GbkToUtf8Lenient(HttpTestClient::Get(service.BoundPort(), "/Login.htm").body);
+    EXPECT_NE(login.find("btnLogin"), std::string::npos);
+    EXPECT_EQ(login.find("注册新用户"), std::string::npos);
 }
 
 // SIGHUP's reload: the registration setting and the HTTPS files change on the same port; a

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QToolButton>
 
+#include "admin/DmMain.h"
 #include "admin/FrmAddUsers.h"
+#include "admin/FrmDBBrowser.h"
+#include "admin/FrmDBCategory.h"
 #include "authoring/FrmBaseQuestion.h"
 #include "authoring/FrmBaseQuestionnaire.h"
 #include "authoring/FrmEditTopic.h"
@@ -16,7 +19,10 @@
 #include "authoring/HTMLEdit.h"
 #include "core/admin/ImportSheet.h"
 #include "core/admin/UserImportValidator.h"
+#include "core/marking/MarkStore.h"
 #include "marking/FrmMarkByHand.h"
+#include "stats/FrmQuestionStats.h"
+#include "stats/FrmUserStats.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/MarkingFixture.h"
 #include "ui/testing/FakeColorDialog.h"
@@ -87,6 +93,78 @@ TEST_F(WindowPictures, MarkingWindow) {
     window.resize(1024, 740);
     window.Refresh();
     Save(window, "marking-window");
+}
+
+// The console while the service runs: the lists stay usable, the settings say why they are not.
+TEST_F(WindowPictures, ConsoleWhileServing) {
+    const auto [id, questionId] = AddSampleQuestionnaire("常识小测验");
+    AddTopic(id, "常识小测验（第一期）");
+    auto& form = Console();
+    form.resize(1024, 740);
+    form.ac_ServiceExecute();
+    Save(form, "console-serving");
+    form.ac_ServiceExecute();
+}
+
+// The topic table browser with Chinese headers and the times.
+TEST_F(WindowPictures, TopicBrowser) {
+    const auto [id, questionId] = AddSampleQuestionnaire("常识小测验");
+    AddTopic(id, "常识小测验（第一期）");
+    database.Db().Connection().Execute(
+        "UPDATE Topic SET StartDate = '2013-03-05 08:00:00', EndDate = '2013-03-20 18:00:00'");
+    admin::TdmMain data{admin::TDataSetHost{[this]() -> core::TSqliteDB& { return database.Db(); },
+                                            folder.Paths().AttachmentFolder(), [] {}}};
+    data.OpenData();
+    admin::TfrmDBBrowser browser(core::admin::TDataSet::Topic, data, messages, progress);
+    browser.resize(1024, 740);
+    Save(browser, "topic-browser");
+}
+
+// The statistics of an essay after one mark, and the answer sheet with the marks.
+TEST_F(WindowPictures, EssayStatisticsAndAnswerSheet) {
+    const auto rows = testsupport::AddMarkingRows(database.Db().Connection());
+    core::marking::MarkStore(database.Db().Connection())
+        .SaveMark(rows.aliceEval, rows.essayId, "4.5", "写得好", 0);
+    ui::TWindowContext context = WindowContext();
+    stats::TfrmQuestionStats chart(context, rows.topicId, rows.essayId);
+    Save(chart, "essay-statistics");
+    stats::TfrmQuestionStats choice(context, rows.topicId, rows.choiceId);
+    Save(choice, "choice-statistics");
+    const std::int64_t join = database.Db().Connection().GetTableInt(
+        "SELECT JoinUserID FROM UserEvaluation WHERE UserEvaluationID = ?", {rows.aliceEval});
+    stats::TfrmUserStats sheet(context, rows.topicId, join);
+    Save(sheet, "answer-sheet");
+}
+
+// The category tree with its 移动到… action and target.
+TEST_F(WindowPictures, CategoryTree) {
+    AddCategory(1, "子类");
+    admin::TfrmDBCategory window([this]() -> core::TSqliteDB& { return database.Db(); }, messages, [] {},
+                                 [](bool) {});
+    window.resize(1024, 740);
+    window.BuildTree();
+    Save(window, "category-tree");
+}
+
+// The console while stopped: the settings usable, the hint for respondents.
+TEST_F(WindowPictures, ConsoleStopped) {
+    AddTopic(AddQuestionnaire("问卷"), "上线的问卷");
+    auto& form = Console();
+    form.resize(1024, 740);
+    Save(form, "console-stopped");
+}
+
+TEST_F(WindowPictures, ImportWindowAtTheStart) {
+    admin::TfrmAddUsers window(database.Db(), messages, progress,
+                               [](const core::admin::TImportSheet&) { return std::nullopt; });
+    Save(window, "import-window-start");
+}
+
+TEST_F(WindowPictures, MarkingWindowWithoutATopic) {
+    marking::TfrmMarkByHand window(database);
+    window.resize(1024, 740);
+    window.Refresh();
+    Save(window, "marking-window-empty");
 }
 
 }  // namespace
