@@ -581,4 +581,97 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+namespace {
+
+// The code point of the reference "&#...;" at the start of text and its length; 0 when the text
+// does not start with a reference to a character that may be decoded.
+std::size_t ReadCharReference(std::string_view text, char32_t& codePoint) {
+    if (text.size() < 4 || text[0] != '&' || text[1] != '#') {
+        return 0;
+    }
+    const bool hex = text[2] == 'x' || text[2] == 'X';
+    const std::size_t digitsStart = hex ? 3 : 2;
+    // U+10FFFF has seven decimal and six hexadecimal digits; leading zeros are few in practice.
+    constexpr std::size_t MaxDigits = 8;
+    std::uint32_t value = 0;
+    std::size_t at = digitsStart;
+    for (; at < text.size() && at - digitsStart < MaxDigits; ++at) {
+        const char c = text[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            break;
+        }
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    if (at == digitsStart || at >= text.size() || text[at] != ';') {
+        return 0;
+    }
+    const bool control = value < 0x20 && value != '\t' && value != '\n' && value != '\r';
+    if (control || value == 0x7F || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0;
+    }
+    codePoint = value;
+    return at + 1;
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string PlainTextToStored(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size() + 8);
+    for (const char c : text) {
+        if (c == '&') {
+            escaped += "&#38;";
+        } else {
+            escaped += c;
+        }
+    }
+    // Through the edge and back: the characters GBK lacks come out as the references the edge
+    // would write, so what is returned is exactly what the column will hold.
+    return GbkToUtf8Lenient(Utf8ToGbk(escaped));
+}
+
+std::string StoredTextToPlain(std::string_view stored) {
+    if (stored.find("&#") == std::string_view::npos) {
+        return std::string(stored);
+    }
+    std::string plain;
+    plain.reserve(stored.size());
+    for (std::size_t at = 0; at < stored.size();) {
+        char32_t codePoint = 0;
+        if (const std::size_t length = ReadCharReference(stored.substr(at), codePoint); length > 0) {
+            AppendUtf8(plain, codePoint);
+            at += length;
+        } else {
+            plain += stored[at];
+            ++at;
+        }
+    }
+    return plain;
+}
+
 }  // namespace core

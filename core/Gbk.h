@@ -42,6 +42,18 @@ std::string BrowserGbkToUtf8Lenient(std::string_view bytes);
 enum class TextFileDecoding { Decoded, MarkedButNotUtf8, NeitherUtf8NorGbk };
 TextFileDecoding TextFileToUtf8(std::string_view bytes, std::string& text);
 
+// Plain text that people type (names, free texts) as it is kept in a GBK column: a typed "&"
+// becomes "&#38;" first, then every character GBK cannot hold "&#NNNN;". So every reference in a
+// stored plain text stands for one character, and a typed "&#128512;" stays those nine characters.
+// The result is UTF-8 that the database edge writes to GBK unchanged. Invalid UTF-8 bytes become "?".
+std::string PlainTextToStored(std::string_view text);
+// The reverse, for every place that shows or compares a stored plain text: each decimal "&#NNNN;"
+// or hexadecimal "&#xHHHH;" reference to a character (not NUL, not a control other than tab and the
+// line breaks, not a surrogate) becomes that character; any other "&" stays as it is. Rows written
+// before "&" was escaped read the same: a bare "&" stays, and the references browsers made of
+// characters a GBK form could not send become those characters.
+std::string StoredTextToPlain(std::string_view stored);
+
 // True when text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 

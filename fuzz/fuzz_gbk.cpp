@@ -7,6 +7,9 @@
 // - GbkToUtf8 either throws GbkError or gives valid UTF-8 that encodes back to the same bytes.
 // - GbkToUtf8Lenient never throws, gives valid UTF-8, and equals GbkToUtf8 when that succeeds.
 // - Pure ASCII passes both ways unchanged.
+// - StoredTextToPlain never throws, keeps valid UTF-8 valid and never makes a text longer; the
+//   stored form of a plain text passes the edge unchanged and reads back as the text typed (when
+//   GBK holds or references every character of it), whatever "&" and references it holds.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(core::Utf8ToGbk(back) == gbk, input);
     if (core::IsValidUtf8(input)) {
         CHECK(std::count(gbk.begin(), gbk.end(), '?') == std::count(input.begin(), input.end(), '?'), input);
+    }
+
+    // The input as stored plain text, and as typed plain text.
+    const std::string plain = core::StoredTextToPlain(input);
+    CHECK(plain.size() <= input.size(), input);
+    if (core::IsValidUtf8(input)) {
+        CHECK(core::IsValidUtf8(plain), input);
+        const std::string stored = core::PlainTextToStored(input);
+        CHECK(core::GbkToUtf8(core::Utf8ToGbk(stored)) == stored, input);
+        std::string withoutAmpersands(input);
+        withoutAmpersands.erase(std::remove(withoutAmpersands.begin(), withoutAmpersands.end(), '&'),
+                                withoutAmpersands.end());
+        const bool edgeKeepsEveryCharacter =
+            core::StoredTextToPlain(core::GbkToUtf8Lenient(core::Utf8ToGbk(withoutAmpersands))) ==
+            withoutAmpersands;
+        if (edgeKeepsEveryCharacter)
+            CHECK(core::StoredTextToPlain(stored) == input, input);
     }
 
     // The input as GBK.

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<web::HttpParameter> parameters;
     DecodeTarget(target, parameters);
     try {
-        web::AppendParameters(body, parameters, MaxParameters);
+        web::AppendParameters(body, parameters, MaxParameters, web::BodyCharset(body));
     } catch (const web::RequestDecodeError&) {
     }
     Check(parameters.size() <= MaxParameters);

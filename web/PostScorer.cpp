@@ -11,6 +11,7 @@
 #include "core/AsciiText.h"
 #include "core/DateText.h"
 #include "core/Encodings.h"
+#include "core/Gbk.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
 #include "core/SqliteError.h"
@@ -193,7 +194,7 @@ TUser TPostScorer::ReadRespondent(const std::string& user) {
     const auto rows =
         m_connection.GetTable("SELECT Username, Sex, Photo FROM User WHERE UserID = ?", {*userId});
     if (!rows->Eof()) {
-        respondent.Name = rows->FieldAsString(0);
+        respondent.Name = core::StoredTextToPlain(rows->FieldAsString(0));
         respondent.Sex = rows->FieldAsString(1);
         respondent.Photo = rows->FieldAsString(2);
     }
@@ -296,7 +297,7 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
     body += "<br><br>您的答案：" + answerLine + "<br>";
     if (hasFeedback) {
         body += "<br>您的反馈：<br>" + feedbackLines;
-        evaluation.freeItems = core::JoinList(freeItems);
+        evaluation.freeItems = core::PlainTextToStored(core::JoinList(freeItems));
     }
     body += "<br><img src=\"" + m_engine.TemplateUrl("clock.gif") + "\" alt=\"\"> " +
             ShownTime(core::LocalTime(m_engine.Now()));

@@ -57,10 +57,13 @@ std::string FillPage(const TQuestionnaire& engine, const std::string& title, con
 }
 
 std::string ResendForm(const TParameters& fields) {
-    std::string form = "<form method=\"POST\" action=\"PostQuestionnaire\" id=\"Resubmit\">";
+    // Sent as typed, like the questionnaire's own form; the browser fills in "_charset_".
+    std::string form =
+        "<form method=\"POST\" action=\"PostQuestionnaire\" id=\"Resubmit\" accept-charset=\"UTF-8\">"
+        "<input type=\"hidden\" name=\"_charset_\">";
     for (const auto& [name, value] : fields) {
         // The peer's address is the server's to set.
-        if (core::LowerAscii(name) == "ip") {
+        if (core::LowerAscii(name) == "ip" || core::LowerAscii(name) == "_charset_") {
             continue;
         }
         form += "<input type=\"hidden\" name=\"" + core::HtmlEscape(name) + "\" value=\"" +

@@ -129,6 +129,46 @@ TUserPageResult TUserPages::RegisterForm(const std::string& hint) const {
     return TUserPageResult::Page(Fill(m_engine.RegisterPage(), HintPlaceholder, core::HtmlEscape(hint)));
 }
 
+namespace {
+
+// The account of a typed name: its row holds the name as PlainTextToStored makes it; a row written
+// before "&" was escaped holds a name with "&" as typed, and is that account only when it reads back
+// as the typed name (an older row "李&#128512;" is 李😀, never the typed text "李&#128512;").
+std::unique_ptr<core::TSqliteTable> FindAccount(core::TSqliteDB& database, const std::string& userName) {
+    constexpr const char* Lookup =
+        "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;";
+    auto user = database.Query(Lookup, {core::PlainTextToStored(userName)});
+    if (user && user->RowCount() > 0) {
+        return user;
+    }
+    if (userName.find('&') == std::string::npos) {
+        return nullptr;
+    }
+    user = database.Query(Lookup, {userName});
+    if (user && user->RowCount() > 0 &&
+        core::StoredTextToPlain(user->FieldAsString("Username")) == userName) {
+        return user;
+    }
+    return nullptr;
+}
+
+// Older pages posted GBK, and a browser sends a character GBK lacks as "&#NNNN;": an account made
+// that way holds the hash of the password with those references. Tried only when the first check
+// fails and the password holds such a character.
+bool PasswordMatches(const std::string& password, const std::string& hash) {
+    if (core::VerifyPassword(password, hash)) {
+        return true;
+    }
+    const std::string asGbkFormSentIt = core::GbkToUtf8Lenient(core::Utf8ToGbk(password));
+    return asGbkFormSentIt != password && core::VerifyPassword(asGbkFormSentIt, hash);
+}
+
+std::string Stored(const HttpRequest& request, const char* field) {
+    return core::PlainTextToStored(request.Parameter(field));
+}
+
+}  // namespace
+
 TUserPageResult TUserPages::Login(const HttpRequest& request) {
     if (request.Method() != "POST") {
         // Sent here by a login-only questionnaire: say why a login is asked for.
@@ -152,21 +192,20 @@ TUserPageResult TUserPages::Login(const HttpRequest& request) {
         LoginFailed(userName, request.PeerIp(), false);
         return LoginForm(WrongLogin);
     }
-    auto user = m_engine.Database().Query(
-        "SELECT UserID, Username, Password, Permission FROM User WHERE Username = ? ORDER BY UserID LIMIT 1;",
-        {userName});
-    if (!user || user->RowCount() == 0) {
+    auto user = FindAccount(m_engine.Database(), userName);
+    if (!user) {
         // The same effort and the same answer as a wrong password: a name's existence is not told.
         core::VerifyAgainstDummyHash(password);
         LoginFailed(userName, request.PeerIp(), false);
         return LoginForm(WrongLogin, userName);
     }
-    if (!core::VerifyPassword(password, user->FieldAsString("Password"))) {
+    if (!PasswordMatches(password, user->FieldAsString("Password"))) {
         LoginFailed(userName, request.PeerIp(), true);
         return LoginForm(WrongLogin, userName);
     }
     m_throttle.Succeeded(userName, request.PeerIp());
-    return CompleteLogin(request, user->FieldAsInteger("UserID"), user->FieldAsString("Username"),
+    return CompleteLogin(request, user->FieldAsInteger("UserID"),
+                         core::StoredTextToPlain(user->FieldAsString("Username")),
                          user->FieldAsString("Permission"));
 }
 
@@ -246,10 +285,13 @@ std::string TUserPages::RegisterError(const HttpRequest& request) {
 bool TUserPages::NameIsTaken(core::TSqliteConnection& connection, const std::string& userName) {
     // One account per name without regard to case. The database compares GBK bytes, where lower()
     // may also fold a trail byte, so its candidates are compared again here.
-    const auto candidates =
-        connection.GetTable("SELECT Username FROM User WHERE lower(Username) = lower(?);", {userName});
+    // Names are compared as typed: a row written before "&" was escaped holds the name itself.
+    const auto candidates = connection.GetTable(
+        "SELECT Username FROM User WHERE lower(Username) = lower(?) OR lower(Username) = lower(?);",
+        {core::PlainTextToStored(userName), userName});
     for (; !candidates->Eof(); candidates->Next()) {
-        if (core::LowerAscii(candidates->FieldAsString(0)) == core::LowerAscii(userName)) {
+        if (core::LowerAscii(core::StoredTextToPlain(candidates->FieldAsString(0))) ==
+            core::LowerAscii(userName)) {
             return true;
         }
     }
@@ -300,9 +342,9 @@ std::int64_t TUserPages::AddUser(const HttpRequest& request) {
         connection.Execute(
             "INSERT INTO User (Username, Password, Name, Nickname, Sex, Unit, EMail, Phone, IP, CreateDate, "
             "Permission) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0);",
-            {userName, hash, request.Parameter("Name"), request.Parameter("Nickname"),
-             request.Parameter("Sex"), request.Parameter("Unit"), request.Parameter("EMail"),
-             request.Parameter("Phone"), request.PeerIp(), core::NowText()});
+            {core::PlainTextToStored(userName), hash, Stored(request, "Name"), Stored(request, "Nickname"),
+             request.Parameter("Sex"), Stored(request, "Unit"), Stored(request, "EMail"),
+             Stored(request, "Phone"), request.PeerIp(), core::NowText()});
         userId = connection.LastInsertRowId();
         transaction.Commit();
     }
@@ -333,12 +375,14 @@ TUserPageResult TUserPages::UserInfo(const HttpRequest& request) {
         LogoutSession(request.Session());
         return TUserPageResult::Redirect("Login.htm");
     }
-    const std::string table =
-        "<table class=\"form\">" + Row("用户名", user->FieldAsString("Username")) +
-        Row("姓名", user->FieldAsString("Name")) + Row("昵称", user->FieldAsString("Nickname")) +
-        Row("性别", user->FieldAsString("Sex")) + Row("单位", user->FieldAsString("Unit")) +
-        Row("电子邮件", user->FieldAsString("EMail")) + Row("电话", user->FieldAsString("Phone")) +
-        Row("注册时间", user->FieldAsString("CreateDate")) + "</table>";
+    const auto field = [&user](const char* name) {
+        return core::StoredTextToPlain(user->FieldAsString(name));
+    };
+    const std::string table = "<table class=\"form\">" + Row("用户名", field("Username")) +
+                              Row("姓名", field("Name")) + Row("昵称", field("Nickname")) +
+                              Row("性别", field("Sex")) + Row("单位", field("Unit")) +
+                              Row("电子邮件", field("EMail")) + Row("电话", field("Phone")) +
+                              Row("注册时间", field("CreateDate")) + "</table>";
     std::string html = Fill(m_engine.UserInfoPage(), UserInfoPlaceholder, table);
     core::ReplaceAll(html, HintPlaceholder, "");
     return TUserPageResult::Page(std::move(html));

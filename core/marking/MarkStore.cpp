@@ -1,4 +1,5 @@
 #include "core/marking/MarkStore.h"
+#include "core/Gbk.h"
 
 #include <charconv>
 #include <cmath>
@@ -141,7 +142,7 @@ std::vector<MarkItem> MarkStore::Answers(std::int64_t topicId, const MarkFilter&
         "WHERE j.TopicID = ? ORDER BY e.UserEvaluationID;",
         {topicId}, [&](const TSqliteTable& row) {
             const std::int64_t userId = row.FieldAsInteger(3);
-            std::string respondent = userId == 0 ? "匿名" : row.FieldAsString(4);
+            std::string respondent = userId == 0 ? "匿名" : StoredTextToPlain(row.FieldAsString(4));
             if (respondent.empty()) {
                 respondent = std::to_string(userId);
             }
@@ -170,7 +171,7 @@ std::vector<MarkItem> MarkStore::Answers(std::int64_t topicId, const MarkFilter&
                 item.questionTitle = essay.title;
                 item.respondent = respondent;
                 item.time = row.FieldAsString(2);
-                item.text = texts[essay.index];
+                item.text = StoredTextToPlain(texts[essay.index]);
                 item.fullScore = essay.score;
                 items.push_back(std::move(item));
             }

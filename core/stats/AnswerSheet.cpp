@@ -1,4 +1,5 @@
 #include "core/stats/AnswerSheet.h"
+#include "core/Gbk.h"
 
 #include "core/AsciiText.h"
 #include "core/marking/MarkStore.h"
@@ -14,9 +15,9 @@ AnswerSheetPage BuildAnswerSheet(TSqliteConnection& connection, std::int64_t top
         connection.GetTableString("SELECT UserID FROM JoinUser WHERE JoinUserID = ?", participation);
     std::string name = "匿名";
     if (userId != "0") {
-        name =
-            connection.GetTableString("SELECT Username FROM User WHERE UserID = ?",
-                                      {static_cast<std::int64_t>(std::strtoll(userId.c_str(), nullptr, 10))});
+        name = StoredTextToPlain(connection.GetTableString(
+            "SELECT Username FROM User WHERE UserID = ?",
+            {static_cast<std::int64_t>(std::strtoll(userId.c_str(), nullptr, 10))}));
     }
     // The stored result keeps the score of the moment of the post; the marks given since follow it,
     // as on the respondent's own answer page.

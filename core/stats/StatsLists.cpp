@@ -1,4 +1,5 @@
 #include "core/stats/StatsLists.h"
+#include "core/Gbk.h"
 
 #include "core/AsciiText.h"
 #include "core/QuestionKinds.h"
@@ -96,7 +97,7 @@ TListRow StatsUserRow(const TSqliteTable& table) {
     row.id = table.FieldAsInteger("UserID");
     for (const char* column :
          {"UserID", "UserName", "ID", "Unit", "Name", "Sex", "Address", "EMail", "Phone", "QQ", "IP"}) {
-        row.columns.push_back(table.FieldAsString(column));
+        row.columns.push_back(StoredTextToPlain(table.FieldAsString(column)));
     }
     row.columns.push_back(DatePart(table.FieldAsString("CreateDate")));
     return row;

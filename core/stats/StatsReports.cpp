@@ -1,4 +1,5 @@
 #include "core/stats/StatsReports.h"
+#include "core/Gbk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ void AppendSheet(Sheet& target, const Sheet& source) {
 }
 
 std::string UserText(const TSqliteTable& row) {
-    return row.FieldAsInteger("UserID") == 0 ? "匿名" : row.FieldAsString("Username");
+    return row.FieldAsInteger("UserID") == 0 ? "匿名" : StoredTextToPlain(row.FieldAsString("Username"));
 }
 
 // The participations of a topic with their user and their first stored evaluation.
@@ -172,22 +173,26 @@ Report TopicStatisticsReport(TSqliteConnection& connection, std::int64_t topicId
 }
 
 Report RespondentsReport(TSqliteConnection& connection, std::int64_t topicId) {
-    Sheet sheet = ParticipationSheet(
-        connection, topicId, {"序号", "用户名", "姓名", "答卷时间", "IP", "总分"},
-        [](const TSqliteTable& rows) -> Sheet::Row {
-            return {rows.FieldAsString("JoinUserID"), UserText(rows),
-                    rows.FieldAsString("Name"),       rows.FieldAsString("CreateDate"),
-                    rows.FieldAsString("IP"),         StoredNumberText(rows.FieldAsString("Score"))};
-        });
+    Sheet sheet =
+        ParticipationSheet(connection, topicId, {"序号", "用户名", "姓名", "答卷时间", "IP", "总分"},
+                           [](const TSqliteTable& rows) -> Sheet::Row {
+                               return {rows.FieldAsString("JoinUserID"),
+                                       UserText(rows),
+                                       StoredTextToPlain(rows.FieldAsString("Name")),
+                                       rows.FieldAsString("CreateDate"),
+                                       rows.FieldAsString("IP"),
+                                       StoredNumberText(rows.FieldAsString("Score"))};
+                           });
     return {"用户报告", std::move(sheet), {"", "用户报告", {8, 16, 12, 20, 16, 8}}};
 }
 
 Report ScoresReport(TSqliteConnection& connection, std::int64_t topicId) {
-    Sheet sheet = ParticipationSheet(
-        connection, topicId, {"序号", "用户名", "姓名", "总分"}, [](const TSqliteTable& rows) -> Sheet::Row {
-            return {rows.FieldAsString("JoinUserID"), UserText(rows), rows.FieldAsString("Name"),
-                    StoredNumberText(rows.FieldAsString("Score"))};
-        });
+    Sheet sheet = ParticipationSheet(connection, topicId, {"序号", "用户名", "姓名", "总分"},
+                                     [](const TSqliteTable& rows) -> Sheet::Row {
+                                         return {rows.FieldAsString("JoinUserID"), UserText(rows),
+                                                 StoredTextToPlain(rows.FieldAsString("Name")),
+                                                 StoredNumberText(rows.FieldAsString("Score"))};
+                                     });
     return {"成绩表格", std::move(sheet), {"", "成绩表格", {8, 16, 12, 8}}};
 }
 

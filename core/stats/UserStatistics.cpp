@@ -1,4 +1,5 @@
 #include "core/stats/UserStatistics.h"
+#include "core/Gbk.h"
 
 #include "core/DateText.h"
 #include "core/stats/StatsFormat.h"
@@ -82,7 +83,7 @@ void BuildUserSheet(TSqliteConnection& connection, std::int64_t userId, std::tim
     }
     sheet.SetLabels(
         {"用户", "编号", "单位", "地址", "电话", "电子邮件", "QQ", "注册日期", "答卷情况", "最近答卷"});
-    auto field = [&](const char* name) { return user->FieldAsString(name); };
+    auto field = [&](const char* name) { return StoredTextToPlain(user->FieldAsString(name)); };
     std::string first = field("Name").empty()
                             ? " 用户名【" + field("Username") + "】"
                             : " 用户名【" + field("Username") + "】姓名【" + field("Name") + "】";

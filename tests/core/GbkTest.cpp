@@ -16,6 +16,60 @@ using namespace std::string_literals;
 const std::string ReplacementChar = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 // ---------------------------------------------------------------------------------------------
+// Typed plain text kept in a GBK column and read back
+
+struct StoredTextCase {
+    std::string typed;
+    std::string stored;  // UTF-8, as the column holds it once the edge has written it to GBK
+};
+
+class GbkStoredText : public ::testing::TestWithParam<StoredTextCase> {};
+
+TEST_P(GbkStoredText, StoresAndReadsBackAsTyped) {
+    const auto& c = GetParam();
+    const std::string stored = core::PlainTextToStored(c.typed);
+    EXPECT_EQ(stored, c.stored);
+    // What the column holds passes the edge unchanged, so the stored form is what is read back.
+    EXPECT_EQ(core::GbkToUtf8(core::Utf8ToGbk(stored)), stored);
+    EXPECT_EQ(core::StoredTextToPlain(stored), c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GbkStoredText,
+    ::testing::Values(StoredTextCase{"李😀", "李&#128512;"}, StoredTextCase{"𠮷野家", "&#134071;野家"},
+                      StoredTextCase{"안녕", "&#50504;&#45397;"}, StoredTextCase{"Acme™", "Acme&#8482;"},
+                      // Typed as text, the reference stays text: another name than 李😀.
+                      StoredTextCase{"李&#128512;", "李&#38;#128512;"}, StoredTextCase{"A&B", "A&#38;B"},
+                      StoredTextCase{"&", "&#38;"}, StoredTextCase{"&#38;", "&#38;#38;"},
+                      StoredTextCase{"中文，GBK 文本", "中文，GBK 文本"}, StoredTextCase{"", ""}));
+
+struct StoredReadCase {
+    std::string stored;
+    std::string plain;
+};
+
+class GbkStoredRead : public ::testing::TestWithParam<StoredReadCase> {};
+
+TEST_P(GbkStoredRead, ReadsOlderRowsAndOddReferences) {
+    EXPECT_EQ(core::StoredTextToPlain(GetParam().stored), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GbkStoredRead,
+                         ::testing::Values(
+                             // Rows from GBK forms before "&" was escaped: the browser's references are
+                             // characters, a bare "&" stays.
+                             StoredReadCase{"李&#128512;", "李😀"}, StoredReadCase{"A&B", "A&B"},
+                             StoredReadCase{"&amp;", "&amp;"}, StoredReadCase{"&#x1F600;", "😀"},
+                             StoredReadCase{"&#X4e2d;", "中"}, StoredReadCase{"a&#10;b", "a\nb"},
+                             // Not references to a character: kept as they are.
+                             StoredReadCase{"&#0;", "&#0;"}, StoredReadCase{"&#1;", "&#1;"},
+                             StoredReadCase{"&#55357;", "&#55357;"},
+                             StoredReadCase{"&#1114112;", "&#1114112;"},
+                             StoredReadCase{"&#99999999999;", "&#99999999999;"}, StoredReadCase{"&#;", "&#;"},
+                             StoredReadCase{"&#x;", "&#x;"}, StoredReadCase{"&#65", "&#65"},
+                             StoredReadCase{"&#65&#66;", "&#65B"}, StoredReadCase{"&#&#38;", "&#&"}));
+
+// ---------------------------------------------------------------------------------------------
 // Valid text both ways
 
 struct PairCase {

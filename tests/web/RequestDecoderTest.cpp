@@ -38,11 +38,45 @@ TEST(RequestDecoderTest, ParametersKeepOrderAndDecodeByteForByte) {
                             "2",
                             3)},
           {"w", "3"}}},
-        {"t=%26%23%32%30%30%33%32%3B", {{"t", "&#20032;"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Parse(c.encoded), c.expected) << c.encoded;
     }
+}
+
+TEST(RequestDecoderTest, FormsSayTheirCharset) {
+    EXPECT_EQ(BodyCharset("_charset_=UTF-8&a=1"), FormCharset::Utf8);
+    EXPECT_EQ(BodyCharset("a=1&_charset_=utf-8"), FormCharset::Utf8);
+    EXPECT_EQ(BodyCharset("a=1&_charset_=GBK"), FormCharset::Gbk);
+    EXPECT_EQ(BodyCharset("a=1&x_charset_=UTF-8"), FormCharset::Gbk);
+    EXPECT_EQ(BodyCharset("a=_charset_=UTF-8"), FormCharset::Gbk);
+    EXPECT_EQ(BodyCharset(""), FormCharset::Gbk);
+}
+
+TEST(RequestDecoderTest, TextArrivesAsTypedInEitherCharset) {
+    struct Case {
+        std::string encoded;
+        FormCharset charset;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        // UTF-8 forms: every character as typed, a typed reference stays text.
+        {"t=%F0%9F%98%80%F0%A0%AE%B7", FormCharset::Utf8, "😀𠮷"},
+        {"t=%E6%9D%8E%26%23128512%3B", FormCharset::Utf8, "李&#128512;"},
+        {"t=A%26B", FormCharset::Utf8, "A&B"},
+        // Forms of GBK pages cached before: the browser sent what GBK lacks as references.
+        {"t=%C0%EE%26%23128512%3B%26%23134071%3B", FormCharset::Gbk, "李😀𠮷"},
+        {"t=%26%2350504%3B%26%238482%3B", FormCharset::Gbk, "안™"},
+        {"t=A%26B", FormCharset::Gbk, "A&B"},
+    };
+    for (const Case& c : cases) {
+        Parameters parameters;
+        AppendParameters(c.encoded, parameters, 10, c.charset);
+        ASSERT_EQ(parameters.size(), 1u) << c.encoded;
+        EXPECT_EQ(parameters[0].value, c.value) << c.encoded;
+    }
+    Parameters parameters;
+    EXPECT_THROW(AppendParameters("t=%D6%D0", parameters, 10, FormCharset::Utf8), RequestDecodeError);
 }
 
 TEST(RequestDecoderTest, MalformedOrInvalidTextIsRefused) {

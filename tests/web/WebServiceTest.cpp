@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/AsciiText.h"
 #include "core/Gbk.h"
@@ -152,6 +155,92 @@ TEST_F(WebServiceTest, PostStoresThePeersAddressAndLoggedInUser) {
     EXPECT_EQ(rows->FieldAsString("SpecialAnswer"), "你好 世界```");
     rows->Next();
     EXPECT_EQ(rows->FieldAsString("UserID"), "1");
+}
+
+// A form body as the pages' forms send it now: UTF-8, with the "_charset_" the browser fills in.
+std::string Utf8Form(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body = "_charset_=UTF-8";
+    for (const auto& [name, value] : fields) {
+        body += '&' + name + '=';
+        for (const unsigned char c : value) {
+            static const char hex[] = "0123456789ABCDEF";
+            if (std::isalnum(c) != 0) {
+                body += static_cast<char>(c);
+            } else {
+                body += '%';
+                body += hex[c >> 4];
+                body += hex[c & 15];
+            }
+        }
+    }
+    return body;
+}
+
+TEST_F(WebServiceTest, TypedTextIsStoredAndShownAsTypedFromUtf8AndFromOlderGbkForms) {
+    // A GBK page's form sends what GBK lacks as references; the UTF-8 form sends the characters.
+    const std::string answers =
+        "TopicID=1&TopicIndex=0&QuestionID-1=B&QuestionID-2=A&QuestionID-3=A&QuestionID-4=B";
+    const auto fromGbk =
+        Post("/PostQuestionnaire", answers + "&" + Form({{"SpecialAnswer-1", "李&#128512; A&B"}}));
+    EXPECT_EQ(fromGbk.status, 200);
+    const auto fromUtf8 = Post("/PostQuestionnaire", Utf8Form({{"TopicID", "1"},
+                                                               {"TopicIndex", "0"},
+                                                               {"QuestionID-1", "B"},
+                                                               {"QuestionID-2", "A"},
+                                                               {"QuestionID-3", "A"},
+                                                               {"QuestionID-4", "B"},
+                                                               {"SpecialAnswer-1", "李😀 &#128512; 𠮷"}}));
+    EXPECT_EQ(fromUtf8.status, 200) << Utf8(fromUtf8);
+    // The page goes out GBK: the characters as references of the page, a typed reference escaped.
+    EXPECT_NE(Utf8(fromGbk).find("李&#128512; A&amp;B"), std::string::npos) << Utf8(fromGbk);
+    EXPECT_NE(Utf8(fromUtf8).find("李&#128512; &amp;#128512; &#134071;"), std::string::npos)
+        << Utf8(fromUtf8);
+    auto rows = database.Db().Query("SELECT SpecialAnswer FROM UserEvaluation ORDER BY UserEvaluationID;");
+    ASSERT_EQ(rows->RowCount(), 2);
+    EXPECT_EQ(rows->FieldAsString(0), "李&#128512; A&#38;B```");
+    rows->Next();
+    EXPECT_EQ(rows->FieldAsString(0), "李&#128512; &#38;#128512; &#134071;```");
+
+    // One account, whichever form: 李😀 registered through UTF-8 logs in through an older GBK form.
+    const auto created = Post("/Register.htm", Utf8Form({{"UserName", "李😀"},
+                                                         {"Password", "密码😀pw12"},
+                                                         {"Password2", "密码😀pw12"},
+                                                         {"Name", "김민준™"}}));
+    ASSERT_EQ(created.status, 302) << Utf8(created);
+    EXPECT_EQ(database.Db().QueryString("SELECT Name FROM User WHERE Username = '李&#128512;';"),
+              "&#44608;&#48124;&#51456;&#8482;");
+    const std::string info = Utf8(Get("/UserInfo.htm", SessionCookieOf(created)));
+    EXPECT_NE(info.find("李&#128512;"), std::string::npos) << info;
+    EXPECT_EQ(info.find("&amp;#"), std::string::npos) << info;
+    EXPECT_EQ(
+        Post("/Login.htm", Form({{"UserName", "李&#128512;"}, {"Password", "密码&#128512;pw12"}})).status,
+        302);
+    // The typed text of the reference is another name.
+    EXPECT_EQ(Post("/Login.htm", Utf8Form({{"UserName", "李&#128512;"}, {"Password", "密码😀pw12"}})).status,
+              200);
+    const auto literal =
+        Post("/Register.htm",
+             Utf8Form({{"UserName", "李&#128512;"}, {"Password", "abcdef"}, {"Password2", "abcdef"}}));
+    ASSERT_EQ(literal.status, 302) << Utf8(literal);
+    EXPECT_NE(Utf8(Get("/UserInfo.htm", SessionCookieOf(literal))).find("李&amp;#128512;"),
+              std::string::npos);
+}
+
+TEST_F(WebServiceTest, AccountsFromOlderBuildsKeepTheirNamesAndPasswords) {
+    // Older builds stored a typed "&" as it was, and a password with a character GBK lacks as the
+    // GBK form sent it, with references.
+    ASSERT_TRUE(database.Db().ExecInTransaction(
+        "INSERT INTO User (Username, Password, CreateDate) VALUES ('A&B', ?, '2013-01-01 00:00:00'), "
+        "('李&#128512;', ?, '2013-01-01 00:00:00');",
+        {core::HashPassword("abcdef"), core::HashPassword("&#128512;pw")}));
+    EXPECT_EQ(Post("/Login.htm", Utf8Form({{"UserName", "A&B"}, {"Password", "abcdef"}})).status, 302);
+    EXPECT_EQ(Post("/Login.htm", Form({{"UserName", "A&B"}, {"Password", "abcdef"}})).status, 302);
+    EXPECT_EQ(Post("/Login.htm", Utf8Form({{"UserName", "李😀"}, {"Password", "😀pw"}})).status, 302);
+    EXPECT_EQ(Post("/Login.htm", Utf8Form({{"UserName", "李&#128512;"}, {"Password", "&#128512;pw"}})).status,
+              200);
+    const auto taken = Post("/Register.htm",
+                            Utf8Form({{"UserName", "a&b"}, {"Password", "abcdef"}, {"Password2", "abcdef"}}));
+    EXPECT_NE(Utf8(taken).find("用户名已被注册"), std::string::npos);
 }
 
 TEST_F(WebServiceTest, PostToAVerifiedTopicWithoutLoginStoresNothing) {

@@ -89,7 +89,7 @@ HttpRequest AssembleRequest(RequestContext& context, MHD_Connection* connection,
         request.AddHeader(std::move(name), std::move(value));
     }
     if (IsFormContentType(request.Header("Content-Type"))) {
-        AppendParameters(context.body, request.Parameters(), limits.maxParameters);
+        AppendParameters(context.body, request.Parameters(), limits.maxParameters, BodyCharset(context.body));
         // The parameters carry it now; a megabyte form is not held twice while it waits for a worker.
         std::string().swap(context.body);
     }

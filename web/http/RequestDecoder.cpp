@@ -19,6 +19,16 @@ std::string GbkText(std::string_view bytes) {
     }
 }
 
+std::string FormText(std::string bytes, FormCharset charset) {
+    if (charset == FormCharset::Utf8) {
+        if (!core::IsValidUtf8(bytes)) {
+            throw RequestDecodeError("request text is not valid UTF-8");
+        }
+        return bytes;
+    }
+    return core::StoredTextToPlain(GbkText(bytes));
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && core::EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
@@ -83,8 +93,26 @@ std::string DecodeDocument(std::string_view encodedPath) {
     return core::BrowserGbkToUtf8Lenient(bytes);
 }
 
-void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters,
-                      std::size_t maxCount) {
+FormCharset BodyCharset(std::string_view encoded) {
+    constexpr std::string_view field = "_charset_=";
+    for (std::size_t start = 0; start < encoded.size();) {
+        std::size_t end = encoded.find('&', start);
+        if (end == std::string_view::npos) {
+            end = encoded.size();
+        }
+        const std::string_view pair = encoded.substr(start, end - start);
+        if (pair.substr(0, field.size()) == field) {
+            const std::string_view value = pair.substr(field.size());
+            return core::EqualsNoCase(value, "UTF-8") || core::EqualsNoCase(value, "UTF8") ? FormCharset::Utf8
+                                                                                           : FormCharset::Gbk;
+        }
+        start = end + 1;
+    }
+    return FormCharset::Gbk;
+}
+
+void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters, std::size_t maxCount,
+                      FormCharset charset) {
     std::size_t start = 0;
     while (start <= encoded.size()) {
         std::size_t end = encoded.find('&', start);
@@ -103,7 +131,8 @@ void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& para
         std::string_view name = pair.substr(0, equals);
         std::string_view value =
             equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
-        parameters.push_back({GbkText(PercentDecode(name, true)), GbkText(PercentDecode(value, true))});
+        parameters.push_back(
+            {FormText(PercentDecode(name, true), charset), FormText(PercentDecode(value, true), charset)});
     }
 }
 

@@ -44,11 +44,27 @@ std::string PercentDecode(std::string_view encoded, bool plusIsBlank);
 // malformed percent-encoding.
 std::string DecodeDocument(std::string_view encodedPath);
 
+// How the names and values of a query or form body are encoded.
+enum class FormCharset {
+    // As browsers send a GBK page's query, and its forms without accept-charset: GB18030 bytes, and
+    // a character the page's encoding lacks sent as "&#NNNN;" (which a typed "&#NNNN;" cannot be
+    // told apart from). The references are decoded to the characters, as the browser meant them.
+    Gbk,
+    // A form with accept-charset="UTF-8": UTF-8, every character as typed.
+    Utf8,
+};
+
+// The character set of a form body: UTF-8 when its "_charset_" field (which browsers fill with
+// the encoding they used) says "UTF-8"; else the GBK of the pages served before the forms said so,
+// still cached in browsers.
+FormCharset BodyCharset(std::string_view encoded);
+
 // Appends the pairs of a query string or form body in received order: pairs split at "&", empty pairs
-// skipped, a pair without "=" gets an empty value, names and values decoded as browsers encode a GBK
-// page's form (GB18030; invalid bytes throw RequestDecodeError). Throws
-// TooManyParametersError when parameters would hold more than maxCount entries.
-void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters, std::size_t maxCount);
+// skipped, a pair without "=" gets an empty value, names and values decoded in the charset (invalid
+// bytes throw RequestDecodeError). Throws TooManyParametersError when parameters would hold more
+// than maxCount entries.
+void AppendParameters(std::string_view encoded, std::vector<HttpParameter>& parameters, std::size_t maxCount,
+                      FormCharset charset = FormCharset::Gbk);
 
 // RFC 9112, 6.3: a request with both Transfer-Encoding and Content-Length, or with Content-Length
 // values that differ or are not a number, may be read as two requests by one server and as one by

@@ -2,7 +2,8 @@
 // topic closed) is answered with a page of the site that keeps the draft, and "返回问卷" brings the
 // answers back; only a stored post's result page lets the draft go. Drafts belong to an account: a
 // second account on the same browser never sees the first one's. The refusal and not-found pages
-// pass axe-core on a phone.
+// pass axe-core on a phone. Text in any script (an emoji, 𠮷, Korean) comes back as typed on the
+// result and the user pages, and the typed text of a reference is a name of its own.
 //
 // Environment: QN_PROGRAM_DIR (the built program folder), QN_E2E_SQL (the e2e_sql helper);
 // QN_SCREENSHOT_DIR, when set, receives a picture of the refusal and the not-found page at 390 px.
@@ -153,9 +154,12 @@ test('a refused post keeps the draft, "返回问卷" restores it, and only the s
   await page.close();
 });
 
-async function registerAndLogIn(page, userName) {
+async function registerAndLogIn(page, userName, fields = {}) {
   const password = 'Geheim-2024';
   await page.goto(url('Register.htm'));
+  for (const [field, value] of Object.entries(fields)) {
+    await page.fill(`input[name="${field}"]`, value);
+  }
   await page.fill('input[name="UserName"]', userName);
   await page.fill('input[name="Password"]', password);
   await page.fill('input[name="Password2"]', password);
@@ -181,6 +185,50 @@ test('two accounts on one browser never see each other\'s drafts; logout removes
   await page.goto(url(`Topic.htm?TopicID=${verifiedTopicId}`));
   assert.equal(await page.isChecked(option(1, 'B')), false);
   assert.equal(await page.inputValue(freeText(1)), '');
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+test('text in any script arrives and shows as typed; a typed reference is a name of its own', async () => {
+  const page = await openPage();
+  const stamp = Date.now() % 100000;
+  const name = `李😀${stamp}`;
+  await registerAndLogIn(page, name, { Name: '김민준™', Nickname: '𠮷野家' });
+  const [[user]] = sql(`SELECT UserID, Username, Name, Nickname FROM User WHERE Username LIKE '李%${stamp}';`);
+  // The columns stay GBK: what GBK lacks is kept as references.
+  assert.equal(user.Username, `李&#128512;${stamp}`);
+  assert.equal(user.Name, '&#44608;&#48124;&#51456;&#8482;');
+  assert.equal(user.Nickname, '&#134071;野家');
+  sql(`UPDATE User SET Photo = 1 WHERE UserID = ${user.UserID};`);  // the result page names a user with a face
+
+  await page.goto(url(`Topic.htm?TopicID=${verifiedTopicId}`));
+  const typed = '😀𠮷 안녕 ™ A&B &#128512; <b>';
+  await answerAll(page, typed);
+  const [result] = await Promise.all([page.waitForNavigation(), page.click('input[name="btnSubmit"]')]);
+  assert.equal(result.status(), 200);
+  const resultText = await page.locator('body').innerText();
+  assert.ok(resultText.includes(name), 'the result page names the user as typed');
+  assert.ok(resultText.includes(typed), 'the result page shows the free text as typed');
+
+  await page.goto(url('UserInfo.htm'));
+  const info = await page.locator('body').innerText();
+  assert.ok(info.includes(name) && info.includes('김민준™') && info.includes('𠮷野家'),
+    `the user page shows the fields as typed: ${info}`);
+  assert.ok(!info.includes('&#'), 'no reference shows');
+  await page.goto(url('UserTopicInfo.htm'));
+  await Promise.all([page.waitForNavigation(), page.click('a[href^="UserAnswerInfo.htm"]')]);
+  assert.ok((await page.locator('body').innerText()).includes(typed), 'the stored answer sheet too');
+
+  // The literal text of the references is another name, not the account above.
+  await page.goto(url('Logout.htm'));
+  await Promise.all([page.waitForNavigation(), page.click('button[name="btnLogout"]')]);
+  const literal = `李&#128512;${stamp}`;
+  await registerAndLogIn(page, literal);
+  await page.goto(url('UserInfo.htm'));
+  assert.ok((await page.locator('body').innerText()).includes(literal), 'registered as its own account');
+  const [accounts] = sql(`SELECT Username FROM User WHERE Username LIKE '李%${stamp}' ORDER BY UserID;`);
+  assert.deepEqual(accounts.map((a) => a.Username),
+    [`李&#128512;${stamp}`, `李&#38;#128512;${stamp}`]);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });
