@@ -1,5 +1,7 @@
 #include "core/admin/LookupLists.h"
 
+#include "core/Gbk.h"
+
 namespace core::admin {
 
 const TLookupList& LookupList(TLookup lookup) {
@@ -23,11 +25,15 @@ const TLookupList& LookupList(TLookup lookup) {
 
 std::vector<std::vector<std::string>> ReadLookup(TSqliteDB& db, TLookup lookup) {
     auto table = db.Connection().GetTable(LookupList(lookup).sql);
+    // The users' names and fields are text people typed: shown as typed, not as stored.
+    const bool typedText = lookup == TLookup::User || lookup == TLookup::JoinUser;
     std::vector<std::vector<std::string>> rows;
     for (table->MoveFirst(); !table->Eof(); table->Next()) {
         std::vector<std::string> texts;
         for (int column = 0; column < table->ColumnCount(); ++column) {
-            texts.push_back(table->FieldIsNull(column) ? std::string() : table->FieldAsString(column));
+            const std::string text =
+                table->FieldIsNull(column) ? std::string() : table->FieldAsString(column);
+            texts.push_back(typedText ? StoredTextToPlain(text) : text);
         }
         rows.push_back(std::move(texts));
     }

@@ -5,6 +5,9 @@
 #include <ctime>
 
 #include "core/DateText.h"
+#include "core/SqliteTable.h"
+#include "core/stats/StatsLists.h"
+#include "core/stats/StatsReports.h"
 #include "core/stats/UserStatistics.h"
 #include "tests/support/StatsFixture.h"
 
@@ -24,6 +27,26 @@ TEST(UserStatistics, AgeCountsDaysByAQuarterDayYear) {
     EXPECT_EQ(core::AgeInYears(DateDaysBefore(now, 10957), now), 29);
     EXPECT_EQ(core::AgeInYears(DateDaysBefore(now, 10958), now), 30);
     EXPECT_THROW(core::AgeInYears("1990-02-30x", now), std::invalid_argument);
+}
+
+// Stored with references for what GBK lacks and "&" escaped; every window and report shows the text.
+TEST(UserStatistics, TypedNamesShowAsTypedInTheUserSheetTheUserListAndTheReports) {
+    testsupport::StatsFixture fixture;
+    const std::int64_t userId = fixture.AddUser("李&#128512;", "女", "", "A&#38;B&#44608;");
+    const std::int64_t topicId = fixture.AddTopic(fixture.AddQuestionnaire(10));
+    fixture.AddSubmission(topicId, userId);
+
+    core::SummarySheet sheet;
+    core::BuildUserSheet(fixture.Connection(), userId, std::time(nullptr), sheet);
+    EXPECT_EQ(sheet.rows[0].value.find(" 用户名【李😀】姓名【A&B김】"), 0u) << sheet.rows[0].value;
+    const auto users = fixture.Connection().GetTable(core::StatsUserQuery().sql);
+    const core::TListRow row = core::StatsUserRow(*users);
+    EXPECT_EQ(row.columns[1], "李😀");
+    EXPECT_EQ(row.columns[4], "A&B김");
+    const core::Report report = core::RespondentsReport(fixture.Connection(), topicId);
+    ASSERT_GE(report.sheet.RowCount(), 2u);
+    EXPECT_EQ(report.sheet.Cell(1, 1), "李😀");
+    EXPECT_EQ(report.sheet.Cell(1, 2), "A&B김");
 }
 
 TEST(UserStatistics, AllUsersSheetSharesOfMenAndWomen) {
