@@ -175,13 +175,17 @@ test('a post held behind the write lock past its wait gets 503 and "重新提交
   const posted = postedCount();
 
   const { released } = await holdWriteLock(34000);
-  const [busy] = await Promise.all([page.waitForNavigation({ timeout: 60000 }),
-    page.click('input[name="btnSubmit"]')]);
-  assert.equal(busy.status(), 503);
-  assert.ok(Number(busy.headers()['retry-after']) > 0, 'Retry-After');
-  assert.match(await page.locator('body').innerText(), /您的答案没有丢失/);
-  assert.ok(await draft(), 'the 503 page keeps the draft');
-  assert.equal(await released, 0, 'the lock holder committed');
+  try {
+    // The answer takes the whole wait: the click must not wait for the navigation it starts.
+    const [busy] = await Promise.all([page.waitForNavigation({ timeout: 60000 }),
+      page.click('input[name="btnSubmit"]', { noWaitAfter: true })]);
+    assert.equal(busy.status(), 503);
+    assert.ok(Number(busy.headers()['retry-after']) > 0, 'Retry-After');
+    assert.match(await page.locator('body').innerText(), /您的答案没有丢失/);
+    assert.ok(await draft(), 'the 503 page keeps the draft');
+  } finally {
+    assert.equal(await released, 0, 'the lock holder committed');  // the next tests need the lock
+  }
   assert.equal(postedCount(), posted);
 
   const [stored] = await Promise.all([page.waitForNavigation(), page.click('input[value="重新提交"]')]);
