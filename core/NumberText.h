@@ -33,4 +33,12 @@ inline constexpr int SignificantDigits = 15;
 // "5" for 5.0, "2.5", "100000", "0.0001" (never an exponent, which the list readers refuse).
 std::string FormatNumber(double value);
 
+// A participation's total from the sum of its question scores. A question's own score may be
+// negative (a special single choice whose option carries a penalty, typed in the editor or read
+// from a quiz file's negative weight) and keeps its sign in the score items, so a penalty still
+// lowers the total; but the total itself never goes below 0, as quiz systems grade.
+inline double ParticipationTotal(double questionScoreSum) {
+    return questionScoreSum < 0 ? 0.0 : questionScoreSum;
+}
+
 }  // namespace core

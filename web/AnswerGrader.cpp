@@ -1,5 +1,6 @@
 #include "web/AnswerGrader.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/Encodings.h"
@@ -9,6 +10,11 @@
 namespace web {
 
 namespace {
+
+constexpr std::string_view WrongMark = "(<font color=red>×</font>)";
+constexpr std::string_view RightMark = "(<font color=green>√</font>)";
+constexpr std::string_view WrongMarkWorded = "(<font color=red>× 错误</font>)";
+constexpr std::string_view RightMarkWorded = "(<font color=green>√ 正确</font>)";
 
 double ReadOneNumber(std::string_view text) {
     const core::TFArray numbers = core::ReadScores(text);
@@ -70,12 +76,33 @@ std::string TAnswerGrader::Mark(const TGradingRule& rule, double score) {
         return {};
     }
     if (score == 0) {
-        return "(<font color=red>×</font>)";
+        return std::string(WrongMark);
     }
     if (score < rule.Score) {
         return "(-)";
     }
-    return "(<font color=green>√</font>)";
+    return std::string(RightMark);
+}
+
+std::string TAnswerGrader::WithMarkWords(std::string_view evaluation) {
+    // The marks hold markup, and everything a respondent typed is stored escaped, so only a mark
+    // written by Mark can match.
+    std::string shown;
+    shown.reserve(evaluation.size() + evaluation.size() / 8);
+    std::size_t from = 0;
+    while (from < evaluation.size()) {
+        const std::size_t wrong = evaluation.find(WrongMark, from);
+        const std::size_t right = evaluation.find(RightMark, from);
+        const std::size_t at = std::min(wrong, right);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        shown.append(evaluation.substr(from, at - from));
+        shown.append(at == wrong ? WrongMarkWorded : RightMarkWorded);
+        from = at + (at == wrong ? WrongMark.size() : RightMark.size());
+    }
+    shown.append(evaluation.substr(std::min(from, evaluation.size())));
+    return shown;
 }
 
 }  // namespace web

@@ -31,6 +31,11 @@ public:
     static std::string Mark(const TGradingRule& rule, double score);
     static std::string Mark(const TQuestion& question, double score) { return Mark(RuleOf(question), score); }
 
+    // A stored evaluation as a page shows it: each right or wrong mark followed by "正确" or "错误",
+    // so the result does not rest on the colour and the sign alone. Stored evaluations keep the bare
+    // marks they were written with; the words are added only where a page shows one.
+    static std::string WithMarkWords(std::string_view evaluation);
+
 private:
     static TGradingRule RuleOf(const TQuestion& question) {
         return {question.QuestionType, question.Answer, question.Score, question.SubScore};

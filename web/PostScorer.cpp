@@ -152,7 +152,9 @@ TPostOutcome TPostScorer::ScoreActiveTopic(const std::string& user, std::int64_t
     if (!submissionId.empty()) {
         RememberSubmission(submissionId, stored);
     }
-    return {200, StoredResultPage(*topic, evaluation.body + ScoringStandard(*topic)), {}};
+    return {200,
+            StoredResultPage(*topic, TAnswerGrader::WithMarkWords(evaluation.body) + ScoringStandard(*topic)),
+            {}};
 }
 
 std::optional<std::string> TPostScorer::EarlierSubmission(const std::string& submissionId,
@@ -168,7 +170,8 @@ std::optional<std::string> TPostScorer::EarlierSubmission(const std::string& sub
     if (rows->Eof()) {
         return std::nullopt;
     }
-    return StoredResultPage(*topic, rows->FieldAsString(0) + ScoringStandard(*topic));
+    return StoredResultPage(*topic,
+                            TAnswerGrader::WithMarkWords(rows->FieldAsString(0)) + ScoringStandard(*topic));
 }
 
 void TPostScorer::RememberSubmission(const std::string& submissionId, std::int64_t joinUserId) {
@@ -209,7 +212,8 @@ TPostOutcome TPostScorer::LockedPage(const TTopic* topic, std::int64_t joinUserI
     const std::string earlier = m_connection.GetTableString(
         "SELECT Evaluation FROM UserEvaluation WHERE JoinUserID = ?", {joinUserId});
     const std::string body = "<img src=\"" + m_engine.TemplateUrl("topic-lock.gif") +
-                             "\" alt=\"您已答过此问卷\"><br><br>" + earlier + ScoringStandard(*topic);
+                             "\" alt=\"您已答过此问卷\"><br><br>" + TAnswerGrader::WithMarkWords(earlier) +
+                             ScoringStandard(*topic);
     return TPostOutcome::Refused(403, message, ResultPage(*topic, body));
 }
 
@@ -258,6 +262,7 @@ TPostScorer::TEvaluation TPostScorer::Evaluate(const TTopic& topic, const TUser&
                 TAnswerGrader::Grade(topic.Questions.Rule(topic.Questions[i]), answers[i].Answer);
             evaluation.total += answers[i].Score;
         }
+        evaluation.total = core::ParticipationTotal(evaluation.total);
     }
 
     std::string answerLine;

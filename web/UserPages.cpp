@@ -12,6 +12,7 @@
 #include "core/TextEscaping.h"
 #include "core/UserAccountRules.h"
 #include "core/marking/MarkStore.h"
+#include "web/AnswerGrader.h"
 #include "web/Questionnaire.h"
 #include "web/ReturnPage.h"
 #include "web/http/SessionHandle.h"
@@ -431,9 +432,9 @@ TUserPageResult TUserPages::UserAnswer(const HttpRequest& request) {
     if (!row || row->RowCount() == 0) {
         return UserTopics(request, "UserAnswerInfo.htm");
     }
-    return TUserPageResult::Page(
-        Fill(m_engine.UserAnswerInfoPage(), ContentPlaceholder,
-             row->FieldAsString(0) + MarksSection(m_engine.Database(), *joinUserId)));
+    return TUserPageResult::Page(Fill(m_engine.UserAnswerInfoPage(), ContentPlaceholder,
+                                      TAnswerGrader::WithMarkWords(row->FieldAsString(0)) +
+                                          MarksSection(m_engine.Database(), *joinUserId)));
 }
 
 }  // namespace web

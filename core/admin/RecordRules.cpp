@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/AsciiText.h"
+#include "core/UserAccountRules.h"
 #include "core/authoring/TopicStore.h"
 
 namespace core::admin {
@@ -27,6 +28,14 @@ std::string TRecordRules::BeforePost(TDataSet dataSet, TRecordFields& record, co
     for (const auto& field : rule.required) {
         if (IsEmpty(record, field)) {
             return rule.refusal;
+        }
+    }
+    if (dataSet == TDataSet::User) {
+        // A cell is no back door for a text the registration form and the user import refuse.
+        for (const auto& [field, value] : record) {
+            if (const std::string fault = UserFieldLengthFault(field, value); !fault.empty()) {
+                return fault + "。";
+            }
         }
     }
     if (rule.checksSchedule) {

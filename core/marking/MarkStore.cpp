@@ -265,6 +265,7 @@ void MarkStore::Recompute(std::int64_t evaluationId) {
         }
         total += ItemValue(items[i]);
     }
+    total = core::ParticipationTotal(total);
     // Score goes in as text, as a post writes it; the FLOAT column stores it as a number.
     m_connection.Execute("UPDATE UserEvaluation SET Score = ?, QuestionScore = ? WHERE UserEvaluationID = ?;",
                          {FormatNumber(total), JoinList(items), evaluationId});

@@ -70,6 +70,22 @@ TEST_F(MarkingTest, ScoresAreTheAutomaticGradesPlusTheMarks) {
     EXPECT_EQ(Connection().GetTableInt("SELECT count(*) FROM AnswerMark;"), 2);
 }
 
+// A penalty of the automatic grade (a negative option score) lowers the total, never below 0.
+TEST_F(MarkingTest, APenaltyKeepsItsItemButTheTotalStaysAtLeastZero) {
+    Connection().Execute("UPDATE UserEvaluation SET QuestionScore = '-6`0`0' WHERE UserEvaluationID = ?;",
+                         {rows.aliceEval});
+    const struct {
+        std::int64_t question;
+        const char* points;
+        const char* scores;
+    } steps[] = {{rows.essayId, "4.5", "0|-6`4.5`0"}, {rows.shortId, "3", "1.5|-6`4.5`3"}};
+    for (const auto& step : steps) {
+        const auto result = store.SaveMark(rows.aliceEval, step.question, step.points, "", 0);
+        EXPECT_EQ(result.outcome, MarkOutcome::Saved) << result.message;
+        EXPECT_EQ(Scores(rows.aliceEval), step.scores);
+    }
+}
+
 TEST_F(MarkingTest, RefusalsNameTheReason) {
     EXPECT_EQ(store.SaveMark(999, rows.essayId, "1", "", 0).message, core::marking::UnknownEvaluation);
     EXPECT_EQ(store.SaveMark(rows.aliceEval, 999, "1", "", 0).message, core::marking::UnknownQuestion);

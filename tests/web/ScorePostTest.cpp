@@ -57,6 +57,19 @@ protected:
         EXPECT_FALSE(rows->Eof());
         return rows;
     }
+    // A stored answer line as the result page shows it.
+    static std::string Worded(std::string line) {
+        for (const auto& [bare, worded] :
+             {std::pair<std::string, std::string>{"(<font color=green>√</font>)",
+                                                  "(<font color=green>√ 正确</font>)"},
+              {"(<font color=red>×</font>)", "(<font color=red>× 错误</font>)"}}) {
+            for (std::size_t at = line.find(bare); at != std::string::npos; at = line.find(bare, at)) {
+                line.replace(at, bare.size(), worded);
+                at += worded.size();
+            }
+        }
+        return line;
+    }
     void ExpectNothingStored() {
         EXPECT_EQ(Count("JoinUser"), 0);
         EXPECT_EQ(Count("UserEvaluation"), 0);
@@ -73,7 +86,7 @@ TEST_F(ScorePostTest, GradingRulesAndMarks) {
         const char* subScore;
         std::vector<std::string> chosen;
         const char* questionScore;
-        const char* answerLine;  // the question's part of the answer line
+        const char* answerLine;  // the question's part of the answer line, as stored
     } cases[] = {
         {"single right", 1, "B", 3, "", {"B"}, "3", "1、B(<font color=green>√</font>)&nbsp;&nbsp;"},
         {"single lower case", 1, "B", 3, "", {"b"}, "0", "1、b(<font color=red>×</font>)&nbsp;&nbsp;"},
@@ -132,10 +145,62 @@ TEST_F(ScorePostTest, GradingRulesAndMarks) {
         const auto stored = LastEvaluation();
         EXPECT_EQ(stored->FieldAsString("QuestionScore"), c.questionScore);
         EXPECT_EQ(stored->FieldAsString("Score"), c.questionScore);
-        EXPECT_NE(body.find("您的答案：" + std::string(c.answerLine) + "<br>"), std::string::npos) << body;
+        const std::string answerLine = "您的答案：" + std::string(c.answerLine) + "<br>";
+        EXPECT_NE(stored->FieldAsString("Evaluation").find(answerLine), std::string::npos);
+        // The page says the mark in words too; the stored text keeps the bare mark.
+        EXPECT_NE(body.find(Worded(answerLine)), std::string::npos) << body;
         EXPECT_NE(
             body.find("您的得分：<font color=red><b>" + std::string(c.questionScore) + "</b></font> (10)"),
             std::string::npos);
+    }
+}
+
+TEST_F(ScorePostTest, NegativeOptionScoresLowerTheTotalButNeverBelowZero) {
+    // Each question: a special single choice with SubScore "1`-1" (a penalty on B, as a quiz file's
+    // -100 % weight is stored) or a single choice with answer A worth 3.
+    const struct {
+        const char* name;
+        std::vector<int> types;
+        std::vector<const char*> chosen;
+        const char* questionScore;  // the items keep the penalty
+        const char* total;
+    } cases[] = {
+        {"penalty alone", {3}, {"B"}, "-1", "0"},
+        {"penalty and a right answer", {3, 1}, {"B", "A"}, "-1`3", "2"},
+        {"two penalties", {3, 3}, {"B", "B"}, "-1`-1", "0"},
+        {"penalty and a wrong answer", {3, 1}, {"B", "B"}, "-1`0", "0"},
+        {"no penalty chosen", {3, 1}, {"A", "A"}, "1`3", "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.Db().Connection().Execute("DELETE FROM Topic");
+        const auto questionnaire = AddQuestionnaire("扣分", 4);
+        TParameters form;
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < c.types.size(); ++i) {
+            PageQuestionRow row;
+            row.type = c.types[i];
+            row.sno = static_cast<int>(i) + 1;
+            row.answer = c.types[i] == 3 ? "" : "A";
+            row.score = c.types[i] == 3 ? 1 : 3;
+            row.subScore = c.types[i] == 3 ? "1`-1" : "";
+            ids.push_back(AddQuestion(questionnaire, row));
+        }
+        const auto topicId = AddTopic(questionnaire);
+        StartEngine();
+        form = Form(topicId);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Choose(form, ids[i], {c.chosen[i]});
+        }
+
+        const std::string body = Body(engine->ScorePost("0", form));
+
+        const auto stored = LastEvaluation();
+        EXPECT_EQ(stored->FieldAsString("QuestionScore"), c.questionScore);
+        EXPECT_EQ(stored->FieldAsString("Score"), c.total);
+        EXPECT_NE(body.find("您的得分：<font color=red><b>" + std::string(c.total) + "</b></font> (4)"),
+                  std::string::npos)
+            << body;
     }
 }
 
@@ -156,6 +221,25 @@ TEST_F(ScorePostTest, GraderTableForTheEncodedAnswerRules) {
     multiple.SubScore = "";
     EXPECT_THROW(web::TAnswerGrader::Grade(multiple, "A"), std::invalid_argument);
     EXPECT_EQ(web::TAnswerGrader::Grade(multiple, "C,A"), 4);  // the partial score is not needed
+}
+
+TEST(MarkWords, OnlyTheMarksOfTheGraderGetWords) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"1、B(<font color=green>√</font>)&nbsp;&nbsp;2、A(<font color=red>×</font>)&nbsp;&nbsp;3、A(-)",
+         "1、B(<font color=green>√ 正确</font>)&nbsp;&nbsp;2、A(<font color=red>× "
+         "错误</font>)&nbsp;&nbsp;3、A(-)"},
+        {"(<font color=red>×</font>)(<font color=red>×</font>)",
+         "(<font color=red>× 错误</font>)(<font color=red>× 错误</font>)"},
+        // typed by a respondent: stored escaped, shown as typed
+        {"2、&lt;font color=green&gt;√&lt;/font&gt; √ ×", "2、&lt;font color=green&gt;√&lt;/font&gt; √ ×"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(web::TAnswerGrader::WithMarkWords(c.stored), c.shown);
+    }
 }
 
 TEST_F(ScorePostTest, StoredColumnsAndResultFollowTheCachedQuestionOrder) {
@@ -214,7 +298,7 @@ TEST_F(ScorePostTest, StoredColumnsAndResultFollowTheCachedQuestionOrder) {
     EXPECT_EQ(page,
               "<title>问卷评价 - 顺序</title><h2>问卷评价 - <a href=\"Topic-0.htm\" "
               "target=_blank>顺序</a></h2><div>" +
-                  expectedBody +
+                  Worded(expectedBody) +
                   "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\" "
                   "alt=\"评分标准\"><br><br>满分二十" +
                   web::TPostScorer::StoredMarker + "</div>");
@@ -297,7 +381,7 @@ TEST_F(ScorePostTest, RegisteredUserWithoutRepostSeesTheEarlierResultLocked) {
 
     EXPECT_EQ(
         Body(page),
-        "<img src=\"./Template/Default/topic-lock.gif\" alt=\"您已答过此问卷\"><br><br>" + earlier +
+        "<img src=\"./Template/Default/topic-lock.gif\" alt=\"您已答过此问卷\"><br><br>" + Worded(earlier) +
             "<br><br><img src=\"./Template/Default/Title-ScoreStandard.gif\" alt=\"评分标准\"><br><br>标准");
     EXPECT_EQ(Count("JoinUser"), 1);
     EXPECT_EQ(Count("UserEvaluation"), 1);

@@ -130,7 +130,7 @@ test('an anonymous respondent follows a topic from the list, is stopped by check
 
   const result = await submitAndWaitForResult(page);
   assert.match(result, /您的得分：38 \(40\)/);
-  assert.match(result, /1、B\(√\)\s+2、A\(√\)\s+3、A,C\(√\)\s+4、B/);
+  assert.match(result, /1、B\(√ 正确\)\s+2、A\(√ 正确\)\s+3、A,C\(√ 正确\)\s+4、B/);
   assert.match(result, /您的反馈：\s*1、一加一等于二\s*4、很好`非常好/);
   assert.deepEqual(page.scriptErrors, []);
   await page.close();

@@ -1,6 +1,7 @@
 // A respondent's answers are never lost: a post the server refuses (the questionnaire changed, the
 // topic closed) is answered with a page of the site that keeps the draft, and "返回问卷" brings the
-// answers back; only a stored post's result page lets the draft go. Drafts belong to an account: a
+// answers back; a post that waited too long for the database gets 503 and its "重新提交" stores it
+// once; only a stored post's result page lets the draft go. Drafts belong to an account: a
 // second account on the same browser never sees the first one's. The refusal and not-found pages
 // pass axe-core on a phone. Text in any script (an emoji, 𠮷, Korean) comes back as typed on the
 // result and the user pages, and the typed text of a reference is a name of its own.
@@ -10,6 +11,7 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
@@ -150,6 +152,51 @@ test('a refused post keeps the draft, "返回问卷" restores it, and only the s
   await page.reload();
   assert.match(await page.locator('body').innerText(), /您的得分：/);
   assert.equal(postedCount(), posted + 1);
+  assert.deepEqual(page.scriptErrors, []);
+  await page.close();
+});
+
+// Another program (a desktop edit, an import) holding the write lock: resolves once it holds it, with
+// { released }, a promise of its exit status. A post waits 30 s for the lock; this holds it longer.
+async function holdWriteLock(milliseconds) {
+  const holder = spawn(sqlTool, [databasePath, 'BEGIN IMMEDIATE', 'SELECT 1 AS held',
+    `SLEEP ${milliseconds}`, 'COMMIT'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const released = new Promise((resolve) => holder.once('exit', resolve));
+  await new Promise((resolve, reject) => {
+    holder.stdout.once('data', resolve);
+    holder.once('exit', () => reject(new Error('the lock holder ended before it held the lock')));
+  });
+  return { released };
+}
+
+test('a post held behind the write lock past its wait gets 503 and "重新提交" stores it once', async () => {
+  const page = await openPage('Topic-0.htm');
+  await answerAll(page, '等锁');
+  const draft = () => page.evaluate((name) => window.localStorage.getItem(name), `qn-draft-${topicId}`);
+  const posted = postedCount();
+
+  const { released } = await holdWriteLock(38000);
+  try {
+    // The lock outlasts the 30 s wait by 8 s, room for a slow machine between taking it and posting.
+  // The answer takes the whole wait: the click must not wait for the navigation it starts.
+    const [busy] = await Promise.all([page.waitForNavigation({ timeout: 60000 }),
+      page.click('input[name="btnSubmit"]', { noWaitAfter: true })]);
+    assert.equal(busy.status(), 503);
+    assert.ok(Number(busy.headers()['retry-after']) > 0, 'Retry-After');
+    assert.match(await page.locator('body').innerText(), /您的答案没有丢失/);
+    assert.ok(await draft(), 'the 503 page keeps the draft');
+  } finally {
+    assert.equal(await released, 0, 'the lock holder committed');  // the next tests need the lock
+  }
+  assert.equal(postedCount(), posted);
+
+  const [stored] = await Promise.all([page.waitForNavigation(), page.click('input[value="重新提交"]')]);
+  assert.equal(stored.status(), 200);
+  assert.match(await page.locator('body').innerText(), /您的得分：/);
+  assert.equal(await draft(), null, 'the stored result clears the draft');
+  assert.equal(postedCount(), posted + 1);
+  await page.reload();
+  assert.equal(postedCount(), posted + 1, 'a reload stores nothing more');
   assert.deepEqual(page.scriptErrors, []);
   await page.close();
 });

@@ -1,13 +1,17 @@
 // e2e_sql DATABASE STATEMENT...: runs each statement on an encrypted questionnaire database with the
 // key the server uses. A statement that returns rows (SELECT, PRAGMA) prints them as one JSON array
 // of objects, text in UTF-8; other statements print nothing. For the browser test, which cannot
-// open SQLCipher files from Node. Exit status 1 with the error on stderr when a statement fails.
+// open SQLCipher files from Node. "SLEEP N" waits N milliseconds, so that "BEGIN IMMEDIATE" "SLEEP N"
+// "COMMIT" holds the write lock as another program would. Exit status 1 with the error on stderr
+// when a statement fails.
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/DatabaseKey.h"
 #include "core/SqliteConnection.h"
@@ -65,6 +69,11 @@ int main(int argc, char** argv) {
     try {
         core::TSqliteConnection connection(argv[1], 5000, core::DatabaseKey());
         for (int i = 2; i < argc; ++i) {
+            const std::string_view statement = argv[i];
+            if (statement.starts_with("SLEEP ")) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(argv[i] + 6)));
+                continue;
+            }
             if (!ReturnsRows(argv[i])) {
                 connection.Execute(argv[i]);
                 continue;
@@ -80,7 +89,7 @@ int main(int argc, char** argv) {
                 }
                 json += "}";
             }
-            std::cout << json << "]\n";
+            std::cout << json << "]" << std::endl;  // a caller may wait for it while a lock is held
         }
     } catch (const std::exception& error) {
         std::cerr << "e2e_sql: " << error.what() << "\n";
