@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -205,6 +206,17 @@ int MeasureCompressedPages(const core::ProgramPaths& paths, core::TLogFile& log,
         std::printf(" %.0f", rate);
     }
     std::printf("\n");
+    std::fflush(stdout);
+    // First paint in Chromium under slow 3G, while the service still runs (needs node and the
+    // browser tests' playwright-core).
+    if (const char* rounds = std::getenv("QN_FIRST_PAINT_ROUNDS")) {
+        const std::string command = std::string("node ") + QN_SOURCE_DIR +
+                                    "/bench/web/first-paint.mjs http://127.0.0.1:" + std::to_string(port) +
+                                    "/Topic-0.htm " + std::to_string(std::atoi(rounds));
+        if (std::system(command.c_str()) != 0) {
+            ++failures;
+        }
+    }
     service.Stop();
     return failures == 0 ? 0 : 1;
 }

@@ -581,10 +581,14 @@ std::vector<std::string_view> TDispatcher::Assemble(const TDecoratedPage& page, 
 HttpResponse TDispatcher::AssembleGzip(const TDecoratedPage& page, bool userNavigation,
                                        std::shared_ptr<const void> keep) const {
     const auto used = UsedPlaces(page);
+    // Built aside and then kept: a compression that throws (no memory) leaves nothing half made, and
+    // the next request tries again.
     std::call_once(page.gzip->made, [&] {
+        std::vector<GzipPiece> deflated;
         for (std::string_view stretch : Stretches(page, used)) {
-            page.gzip->pieces.push_back(DeflatePiece(stretch));
+            deflated.push_back(DeflatePiece(stretch));
         }
+        page.gzip->pieces = std::move(deflated);
     });
     const std::vector<GzipPiece>& stretches = page.gzip->pieces;
     auto answer = std::make_shared<GzipAnswer>();
