@@ -4,6 +4,7 @@
 // service answered before it sent gzip and validators), "gzip" is the browser as it comes.
 //
 //   node bench/web/first-paint.mjs URL [rounds]      (page_engine_bench ... gzip runs it)
+// QN_THROUGHPUT (bytes/s, default 50000) sets a slower or faster line.
 
 import { createRequire } from 'node:module';
 import path from 'node:path';
