@@ -18,6 +18,7 @@
 
 #include "core/SqliteDB.h"
 #include "web/WebService.h"
+#include "web/http/GzipPieces.h"
 
 namespace bench {
 
@@ -186,6 +187,11 @@ int MeasureCompressedPages(const core::ProgramPaths& paths, core::TLogFile& log,
                 BodyBytes(plain));
     std::printf("  Topic-0.htm on the wire, gzip       : %8zu bytes (body %zu)\n", zipped.size(),
                 BodyBytes(zipped));
+    const std::size_t headEnd = plain.find("\r\n\r\n");
+    const std::size_t wholeDeflated =
+        headEnd == std::string::npos ? 0 : web::DeflatePiece(plain.substr(headEnd + 4)).deflated.size();
+    std::printf("  the plain body deflated as a whole  : %8zu bytes + 20 of gzip header, end and trailer\n",
+                wholeDeflated);
     std::printf("  held after start                    : %8.1f MB\n", startMb);
     std::printf("  every topic page once with gzip     : %8.3f s (%.0f us per page, deflated at it)\n", warm,
                 warm * 1e6 / std::max(1, topics));
