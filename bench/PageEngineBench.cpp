@@ -3,7 +3,7 @@
 //   - cache build  vs  a raw SQLCipher read (sqlite3 C API) of the same topic and question rows;
 //   - topic list built directly as GBK  vs  built as UTF-8 and converted per request;
 //   - a scored post  vs  the raw transaction of the same two inserts.
-// Usage: page_engine_bench [topics] [questions per topic] [list pages] [posts] [service]
+// Usage: page_engine_bench [topics] [questions per topic] [list pages] [posts] [service|live|gzip]
 // With "service" last, the whole web service is started instead (cache, prepared pages, listening
 // socket) and its start time and resident memory are set against the bytes of the pages it holds.
 
@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/CompressedPagesBench.h"
 #include "bench/LiveSiteBench.h"
 #include "bench/SilentPrompt.h"
 #include "core/AdminPrompt.h"
@@ -252,6 +253,13 @@ int main(int argc, char** argv) {
     const long baseRss = CurrentRssKb();
     if (argc > 5 && std::string(argv[5]) == "live") {
         const int result = bench::MeasureLiveSite(paths, log, BenchKey, topics);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        return result;
+    }
+    if (argc > 5 && std::string(argv[5]) == "gzip") {
+        const int result = bench::MeasureCompressedPages(
+            paths, log, BenchKey, [&] { return Seconds([&] { RawRead(paths.DatabasePath()); }); });
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         return result;

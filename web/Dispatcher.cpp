@@ -399,7 +399,8 @@ std::optional<HttpResponse> TDispatcher::ServeUserPage(const HttpRequest& reques
 }
 
 HttpResponse TDispatcher::ServeFile(const HttpRequest& request) const {
-    if (auto file = m_files.Serve(request.Document())) {
+    if (auto file = m_files.Serve(request.Document(),
+                                  {request.Header("If-None-Match"), request.Header("If-Modified-Since")})) {
         return std::move(*file);
     }
     return NotFound(request);
@@ -454,6 +455,7 @@ void TDispatcher::PreparePages(TSiteSnapshot& next, const TSiteSnapshot* previou
                               found->second->source.size() == topic.Page.Gbk.size();
         TDecoratedPage page = samePage ? *found->second : Decorate(topic.Page.Gbk);
         page.index = std::to_string(topic.Index);
+        page.gzipIndex = StoredPiece(page.index);
         next.TopicPages.push_back(std::move(page));
     }
     next.ListPages.clear();
@@ -494,6 +496,7 @@ TDecoratedPage TDispatcher::Decorate(std::string_view source, std::shared_ptr<co
     TDecoratedPage page;
     page.source = source;
     page.owner = std::move(owner);
+    page.gzip = std::make_shared<TDecoratedPage::GzipStretches>();
     const std::pair<const std::string*, TDecoratedPage::Slot> placeholders[] = {
         {&TQuestionnaire::NavigationPlaceholderGbk(), TDecoratedPage::Slot::Navigation},
         {&TQuestionnaire::VersionPlaceholderGbk(), TDecoratedPage::Slot::Version},
@@ -510,28 +513,113 @@ TDecoratedPage TDispatcher::Decorate(std::string_view source, std::shared_ptr<co
     return page;
 }
 
-std::vector<std::string_view> TDispatcher::Assemble(const TDecoratedPage& page, bool userNavigation) const {
-    const std::string_view source = page.source;
-    std::vector<std::string_view> pieces;
-    pieces.reserve(2 * page.places.size() + 1);
+namespace {
+
+// The places a request fills, in order; of overlapping placeholders the first one wins, as a
+// replacement in order would. Between and around them stand used.size() + 1 fixed stretches.
+std::vector<const TDecoratedPage::Place*> UsedPlaces(const TDecoratedPage& page) {
+    std::vector<const TDecoratedPage::Place*> used;
     std::size_t done = 0;
     for (const TDecoratedPage::Place& place : page.places) {
-        if (place.offset < done) {
-            continue;  // overlapping placeholders: the first one wins, as a replacement in order would
+        if (place.offset >= done) {
+            used.push_back(&place);
+            done = place.offset + place.length;
         }
-        pieces.push_back(source.substr(done, place.offset - done));
-        if (place.slot == TDecoratedPage::Slot::Version) {
+    }
+    return used;
+}
+
+std::vector<std::string_view> Stretches(const TDecoratedPage& page,
+                                        const std::vector<const TDecoratedPage::Place*>& used) {
+    std::vector<std::string_view> stretches;
+    stretches.reserve(used.size() + 1);
+    std::size_t done = 0;
+    for (const TDecoratedPage::Place* place : used) {
+        stretches.push_back(page.source.substr(done, place->offset - done));
+        done = place->offset + place->length;
+    }
+    stretches.push_back(page.source.substr(done));
+    return stretches;
+}
+
+// What a gzip answer's pieces point into beyond the cache: its trailer, and the page's stretches.
+struct GzipAnswer {
+    std::string trailer;
+    std::shared_ptr<const TDecoratedPage::GzipStretches> stretches;
+    std::shared_ptr<const void> keep;
+};
+
+}  // namespace
+
+void TDispatcher::SetDecorations(TPageDecorations decorations) {
+    m_decorations = std::move(decorations);
+    m_gzipDecorations = {DeflatePiece(m_decorations.guestNavigationGbk),
+                         DeflatePiece(m_decorations.userNavigationGbk),
+                         DeflatePiece(m_decorations.versionGbk)};
+}
+
+std::vector<std::string_view> TDispatcher::Assemble(const TDecoratedPage& page, bool userNavigation) const {
+    const auto used = UsedPlaces(page);
+    const auto stretches = Stretches(page, used);
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * used.size() + 1);
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        pieces.push_back(stretches[i]);
+        if (used[i]->slot == TDecoratedPage::Slot::Version) {
             pieces.emplace_back(m_decorations.versionGbk);
-        } else if (place.slot == TDecoratedPage::Slot::TopicIndex) {
+        } else if (used[i]->slot == TDecoratedPage::Slot::TopicIndex) {
             pieces.emplace_back(page.index);
         } else {
             pieces.emplace_back(userNavigation ? m_decorations.userNavigationGbk
                                                : m_decorations.guestNavigationGbk);
         }
-        done = place.offset + place.length;
     }
-    pieces.push_back(source.substr(done));
+    pieces.push_back(stretches.back());
     return pieces;
+}
+
+HttpResponse TDispatcher::AssembleGzip(const TDecoratedPage& page, bool userNavigation,
+                                       std::shared_ptr<const void> keep) const {
+    const auto used = UsedPlaces(page);
+    // Built aside and then kept: a compression that throws (no memory) leaves nothing half made, and
+    // the next request tries again.
+    std::call_once(page.gzip->made, [&] {
+        std::vector<GzipPiece> deflated;
+        for (std::string_view stretch : Stretches(page, used)) {
+            deflated.push_back(DeflatePiece(stretch));
+        }
+        page.gzip->pieces = std::move(deflated);
+    });
+    const std::vector<GzipPiece>& stretches = page.gzip->pieces;
+    auto answer = std::make_shared<GzipAnswer>();
+    GzipTrailer trailer;
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * used.size() + 4);
+    pieces.push_back(GzipHeader());
+    auto add = [&](const GzipPiece& piece) {
+        trailer.Add(piece);
+        pieces.emplace_back(piece.deflated);
+    };
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        add(stretches[i]);
+        if (used[i]->slot == TDecoratedPage::Slot::Version) {
+            add(m_gzipDecorations.version);
+        } else if (used[i]->slot == TDecoratedPage::Slot::TopicIndex) {
+            add(page.gzipIndex);
+        } else {
+            add(userNavigation ? m_gzipDecorations.userNavigation : m_gzipDecorations.guestNavigation);
+        }
+    }
+    add(stretches.back());
+    pieces.push_back(GzipFinalBlock());
+    answer->trailer = trailer.Bytes();
+    pieces.emplace_back(answer->trailer);
+    answer->stretches = page.gzip;
+    answer->keep = std::move(keep);
+    HttpResponse response;
+    response.SetPieces(std::move(pieces), std::move(answer));
+    response.AddHeader("Content-Encoding", "gzip");
+    return response;
 }
 
 std::string TDispatcher::FillPlaceholders(std::string gbkPage, bool userNavigation) const {
@@ -552,8 +640,18 @@ HttpResponse TDispatcher::SendPrepared(const HttpRequest& request, const TDecora
     if (!page.failure.empty()) {
         return StatusResponse(request, 500, core::HtmlEscape(page.failure));
     }
+    const bool userNavigation = ShowsUserNavigation(request);
+    if (!keep) {
+        keep = page.owner;
+    }
     HttpResponse response;
-    response.SetPieces(Assemble(page, ShowsUserNavigation(request)), keep ? std::move(keep) : page.owner);
+    if (page.gzip && AcceptsGzip(request.Header("Accept-Encoding"))) {
+        response = AssembleGzip(page, userNavigation, std::move(keep));
+    } else {
+        response.SetPieces(Assemble(page, userNavigation), std::move(keep));
+    }
+    // The same address answers plain or compressed by the request's header: caches must tell them apart.
+    response.AddHeader("Vary", "Accept-Encoding");
     return response;
 }
 

@@ -34,7 +34,7 @@ public:
                 core::TLogFile& log);
 
     // Set before the server is activated; read by requests without a lock afterwards.
-    void SetDecorations(TPageDecorations decorations) { m_decorations = std::move(decorations); }
+    void SetDecorations(TPageDecorations decorations);
     // Finds the placeholders of every topic page and builds every topic list page of a snapshot
     // before it is published, so a page request only picks a finished page. A topic whose page is
     // the one it had in the previous snapshot keeps its places; only its index may change.
@@ -83,6 +83,9 @@ private:
     HttpResponse SendPage(const HttpRequest& request, std::string gbkPage) const;
     // The pieces of a prepared page with the fragments of a guest or a user in its places.
     std::vector<std::string_view> Assemble(const TDecoratedPage& page, bool userNavigation) const;
+    // The same page as one gzip member; its stretches are deflated here at the page's first request.
+    HttpResponse AssembleGzip(const TDecoratedPage& page, bool userNavigation,
+                              std::shared_ptr<const void> keep) const;
     // keep: what holds the page's bytes and its index beyond the request (the snapshot).
     HttpResponse SendPrepared(const HttpRequest& request, const TDecoratedPage& page,
                               std::shared_ptr<const void> keep = nullptr) const;
@@ -99,6 +102,11 @@ private:
     core::TLogFile& m_log;
     TErrorLog m_errorLog;
     TPageDecorations m_decorations;
+    struct GzipDecorations {
+        GzipPiece guestNavigation;
+        GzipPiece userNavigation;
+        GzipPiece version;
+    } m_gzipDecorations;
 };
 
 }  // namespace web

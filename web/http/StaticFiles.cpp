@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -108,6 +110,74 @@ std::string ReadWhole(const FileBody& file) {
     return bytes;
 }
 
+// Long enough that a page's pictures come from the browser's cache all day.
+constexpr const char* TemplateCacheControl = "max-age=86400";
+constexpr const char* RevalidatedCacheControl = "no-cache";
+
+std::string EntityTag(const struct stat& info) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx.%lx\"", static_cast<unsigned long long>(info.st_ino),
+                  static_cast<unsigned long long>(info.st_size),
+                  static_cast<unsigned long long>(info.st_mtim.tv_sec),
+                  static_cast<long>(info.st_mtim.tv_nsec));
+    return tag;
+}
+
+std::string HttpDate(std::time_t time) {
+    std::tm parts{};
+    ::gmtime_r(&time, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
+// An IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT"); nullopt for anything else, which then does not count.
+std::optional<std::time_t> ParseHttpDate(const std::string& text) {
+    std::tm parts{};
+    const char* end = ::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    if (end == nullptr || *end != '\0') {
+        return std::nullopt;
+    }
+    return ::timegm(&parts);
+}
+
+// Weak comparison, as a GET's If-None-Match asks: "W/" does not count, "*" matches any tag.
+bool TagListMatches(std::string_view list, std::string_view tag) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        std::string_view entry = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) {
+            entry.remove_prefix(1);
+        }
+        while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) {
+            entry.remove_suffix(1);
+        }
+        if (entry.substr(0, 2) == "W/") {
+            entry.remove_prefix(2);
+        }
+        if (entry == "*" || entry == tag) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HeldCopyIsCurrent(const StaticFiles::Revalidation& held, const struct stat& info,
+                       const std::string& tag) {
+    if (!held.ifNoneMatch.empty()) {
+        return TagListMatches(held.ifNoneMatch, tag);  // when both are sent, the tag decides
+    }
+    const auto since = ParseHttpDate(held.ifModifiedSince);
+    return since && info.st_mtim.tv_sec <= *since;
+}
+
+bool IsTemplateFile(const std::string& root, const std::string& path) {
+    constexpr std::string_view folder = "template/";
+    return path.size() > root.size() + 1 + folder.size() &&
+           ::strncasecmp(path.c_str() + root.size() + 1, folder.data(), folder.size()) == 0;
+}
+
 }  // namespace
 
 StaticFiles::StaticFiles(std::string webFolder, std::uint64_t memoryLimit)
@@ -148,9 +218,10 @@ std::optional<std::string> StaticFiles::Resolve(std::string_view document) const
     return canonical;
 }
 
-std::optional<HttpResponse> StaticFiles::Serve(std::string_view document) const {
+std::optional<HttpResponse> StaticFiles::Serve(std::string_view document, const Revalidation& held) const {
     std::optional<std::string> path = Resolve(document);
-    if (!path) {
+    std::optional<std::string> root = CanonicalRoot();
+    if (!path || !root) {
         return std::nullopt;
     }
     HttpResponse response(200, MimeTypes::ForFile(*path), {});
@@ -160,6 +231,20 @@ std::optional<HttpResponse> StaticFiles::Serve(std::string_view document) const 
     response.AddHeader("X-Content-Type-Options", "nosniff");
     try {
         auto file = std::make_shared<const FileBody>(*path);
+        // The validators of the file just opened, so they describe the bytes sent.
+        struct stat info {};
+        if (::fstat(file->Descriptor(), &info) != 0) {
+            return std::nullopt;
+        }
+        const std::string tag = EntityTag(info);
+        response.AddHeader("ETag", tag);
+        response.AddHeader("Last-Modified", HttpDate(info.st_mtim.tv_sec));
+        response.AddHeader("Cache-Control",
+                           IsTemplateFile(*root, *path) ? TemplateCacheControl : RevalidatedCacheControl);
+        if (HeldCopyIsCurrent(held, info, tag)) {
+            response.SetStatus(304);
+            return response;
+        }
         if (file->Size() <= m_memoryLimit) {
             response.SetBody(ReadWhole(*file));
         } else {

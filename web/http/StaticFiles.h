@@ -24,8 +24,17 @@ public:
     // case-blind file system.
     std::optional<std::string> Resolve(std::string_view document) const;
 
+    // What a request says of the copy it holds: its If-None-Match and If-Modified-Since headers.
+    struct Revalidation {
+        std::string ifNoneMatch;
+        std::string ifModifiedSince;
+    };
+
     // The file as a response with its MIME type and "inline" disposition; nullopt for not found.
-    std::optional<HttpResponse> Serve(std::string_view document) const;
+    // Every file carries an ETag and Last-Modified; the templates' files (under Template/) may be
+    // kept a day, everything else (uploaded attachments above all, replaceable under the same name)
+    // is asked about each time. A copy the request shows to be current is answered 304 without a body.
+    std::optional<HttpResponse> Serve(std::string_view document, const Revalidation& held = {}) const;
 
 private:
     std::optional<std::string> CanonicalRoot() const;

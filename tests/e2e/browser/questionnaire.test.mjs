@@ -104,13 +104,16 @@ async function submitAndWaitForResult(page) {
 
 test('an anonymous respondent follows a topic from the list, is stopped by check() and posts', async () => {
   const page = await openPage();
-  await page.goto(url(''));
+  // The browser asks for gzip; the cached pages come compressed, as one gzip member it reads whole.
+  const list = await page.goto(url(''));
+  assert.equal(list.headers()['content-encoding'], 'gzip');
   const link = page.locator('a[href="Topic-0.htm"]');
   assert.equal(await link.innerText(), '常识小测验');
   assert.equal(await page.locator('a[href="Topic-1.htm"]').innerText(), '会员测验');
 
-  await Promise.all([page.waitForNavigation(), link.click()]);
+  const [topicPage] = await Promise.all([page.waitForNavigation(), link.click()]);
   assert.match(page.url(), /\/Topic-0\.htm$/);
+  assert.equal(topicPage.headers()['content-encoding'], 'gzip');
   assert.equal(await page.locator('input[name="TopicID"]').getAttribute('value'), anonymousTopicId);
 
   // Question 1 stands outside the part, so it comes first and both of its checks run first.
