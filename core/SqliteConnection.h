@@ -1,6 +1,7 @@
 #pragma once
 // One connection to an SQLCipher database file. Converts SQL text and text values between
-// UTF-8 (callers) and GBK (the file). Every failure is a SqliteError with one message text.
+// UTF-8 (callers) and GBK (the file). Every failure is a SqliteError: a message text and, when the
+// failure is SQLite's, its result codes.
 
 #include <cstdint>
 #include <functional>
