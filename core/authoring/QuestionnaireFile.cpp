@@ -15,6 +15,7 @@
 #include "core/ListText.h"
 #include "core/NumberText.h"
 #include "core/QuestionKinds.h"
+#include "core/SqliteTransaction.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/Base64.h"
 #include "core/authoring/ChoiceAnswer.h"

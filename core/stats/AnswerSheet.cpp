@@ -1,6 +1,7 @@
 #include "core/stats/AnswerSheet.h"
 
 #include "core/AsciiText.h"
+#include "core/SqliteTransaction.h"
 #include "core/marking/MarkStore.h"
 #include "core/stats/QuestionStatistics.h"
 

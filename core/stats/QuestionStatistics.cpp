@@ -10,6 +10,7 @@
 #include "core/Encodings.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
+#include "core/SqliteTransaction.h"
 #include "core/stats/TopicAnswerTally.h"
 
 namespace core {

@@ -8,6 +8,7 @@
 #include "core/Encodings.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
+#include "core/SqliteTransaction.h"
 #include "core/stats/QuestionStatistics.h"
 #include "core/stats/StatsFormat.h"
 #include "core/stats/UserStatistics.h"

@@ -1,6 +1,7 @@
 #include "core/stats/UserStatistics.h"
 
 #include "core/DateText.h"
+#include "core/SqliteTransaction.h"
 #include "core/stats/StatsFormat.h"
 
 namespace core {
