@@ -300,14 +300,14 @@ TEST_F(AuthoringTest, TopicAndQuestionWindowsAskBeforeDroppingEdits) {
     {
         authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
         edit.show();
-        edit.btnCancel->click();
+        Find<QPushButton>(&edit, "btnCancel")->click();
         EXPECT_FALSE(edit.isVisible()) << "nothing edited: no question";
     }
     authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
     edit.show();
-    edit.txtTitle->setText(QStringLiteral("改名"));
+    Find<QLineEdit>(&edit, "txtTitle")->setText(QStringLiteral("改名"));
     messages.AnswerNext(false);
-    edit.btnCancel->click();
+    Find<QPushButton>(&edit, "btnCancel")->click();
     EXPECT_EQ(messages.LastText(), core::authoring::UnsavedCloseQuestion);
     EXPECT_TRUE(edit.isVisible()) << "No keeps the window and the edit";
     messages.AnswerNext(true);
@@ -327,8 +327,8 @@ TEST_F(AuthoringTest, TopicAndQuestionWindowsAskBeforeDroppingEdits) {
 
     authoring::TfrmEditTopic view(context, topicId, false, [](std::int64_t, QWidget*) {});
     view.show();
-    view.txtTitle->setText(QStringLiteral("看看"));
-    view.btnCancel->click();
+    Find<QLineEdit>(&view, "txtTitle")->setText(QStringLiteral("看看"));
+    Find<QPushButton>(&view, "btnCancel")->click();
     EXPECT_FALSE(view.isVisible()) << "a view-only window has nothing to lose";
     EXPECT_EQ(messages.shown.size(), 3u);
 }
@@ -379,16 +379,16 @@ TEST_F(AuthoringTest, FailedPublishKeepsTheWindowOpen) {
     authoring::TfrmToTopic window(context, [](std::int64_t, QWidget*) {});
     window.SetQuestionnaire(id, "原型");
     EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷上线 - 原型"));
-    EXPECT_EQ(window.txtTopicTitle->text(), QStringLiteral("原型"));
+    EXPECT_EQ(Find<QLineEdit>(&window, "txtTopicTitle")->text(), QStringLiteral("原型"));
     Execute("CREATE TRIGGER NoTopics BEFORE INSERT ON Topic BEGIN SELECT RAISE(ABORT, 'no'); END");
     window.show();
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(messages.LastText(), "问卷上线失败");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.result(), int(QDialog::Rejected));
     Execute("DROP TRIGGER NoTopics");
-    window.txtTopicTitle->clear();
-    window.btnOK->click();
+    Find<QLineEdit>(&window, "txtTopicTitle")->clear();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '原型' AND Active = 1 AND CanRepost = 0"), 1);
 }
@@ -403,14 +403,14 @@ TEST_F(AuthoringTest, PublishingStoresTheTypedScheduleAndTheTopicWindowShowsIt) 
     auto* end = Find<QLineEdit>(&window, "txtEndDate");
     QTest::keyClicks(start, QStringLiteral("2030-05-02 08:00:00"));
     QTest::keyClicks(end, QStringLiteral("2030-05-01 08:00:00"));
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(messages.LastText(), "结束时间必须晚于开始时间");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(Count("SELECT count(*) FROM Topic"), 0);
 
     start->clear();
     QTest::keyClicks(start, QStringLiteral("2030-05-01"));
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE StartDate = '2030-05-01 00:00:00' AND "
@@ -432,7 +432,7 @@ TEST_F(AuthoringTest, HandMarkingIsTickedWhenPublishingAndReadBackAndChangedInTh
     EXPECT_EQ(publishBox->text(), QStringLiteral("人工批卷"));
     EXPECT_FALSE(publishBox->isChecked());
     QTest::mouseClick(publishBox, Qt::LeftButton);
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 1);
 
     authoring::TfrmEditTopic edit(context, window.TopicId(), true, [](std::int64_t, QWidget*) {});
@@ -441,7 +441,7 @@ TEST_F(AuthoringTest, HandMarkingIsTickedWhenPublishingAndReadBackAndChangedInTh
     ASSERT_TRUE(editBox->isVisible());
     EXPECT_TRUE(editBox->isChecked());
     QTest::mouseClick(editBox, Qt::LeftButton);
-    edit.btnOK->click();
+    Find<QPushButton>(&edit, "btnOK")->click();
     EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 0);
 }
 
@@ -455,8 +455,8 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     authoring::TfrmBaseQuestion question(context, {core::authoring::EditorMode::Create, id, 0, nullptr},
                                          true);
     const std::pair<QDialog*, QLineEdit*> windows[] = {{&create, Find<QLineEdit>(&create, "txtTitle")},
-                                                       {&publish, publish.txtTopicTitle},
-                                                       {&edit, edit.txtTitle},
+                                                       {&publish, Find<QLineEdit>(&publish, "txtTopicTitle")},
+                                                       {&edit, Find<QLineEdit>(&edit, "txtTitle")},
                                                        {&question, Find<QLineEdit>(&question, "txtTitle")}};
     for (const auto& [window, field] : windows) {
         window->show();
@@ -473,8 +473,9 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     QTest::keyClick(Find<QLineEdit>(&create, "txtTitle"), Qt::Key_Escape);
     EXPECT_EQ(messages.LastText(), "不保存问卷，直接关闭？");
     EXPECT_TRUE(create.isVisible());
-    publish.btnCancel->setFocus();  // a focused button takes Enter as a click
-    QTest::keyClick(publish.btnCancel, Qt::Key_Return);
+    auto* cancel = Find<QPushButton>(&publish, "btnCancel");
+    cancel->setFocus();  // a focused button takes Enter as a click
+    QTest::keyClick(cancel, Qt::Key_Return);
     EXPECT_FALSE(publish.isVisible());
 }
 
@@ -511,7 +512,7 @@ PreviewRun RunWithPreview(const std::function<void()>& open, const std::function
                 dialog->done(QDialog::Rejected);
             }
         });
-        window->controls->btnQuestionnaire->click();
+        Find<QPushButton>(window, "btnQuestionnaire")->click();
         Find<QPushButton>(window, "btnOK")->click();
     });
     // A window left open fails the test instead of hanging it.
@@ -545,7 +546,9 @@ TEST_F(AuthoringTest, PreviewShowsOverTheTopicWindowsWhichKeepRunning) {
     std::optional<std::int64_t> published;
     const PreviewRun publish = RunWithPreview<authoring::TfrmToTopic>(
         [&] { published = windows.PublishQuestionnaire(id, "原型"); },
-        [](authoring::TfrmToTopic& window) { window.txtTopicTitle->setText(QStringLiteral("上线标题")); });
+        [](authoring::TfrmToTopic& window) {
+            Find<QLineEdit>(&window, "txtTopicTitle")->setText(QStringLiteral("上线标题"));
+        });
     EXPECT_TRUE(publish.ownerShown);
     EXPECT_EQ(publish.previewParent, publish.owner);
     ASSERT_TRUE(published);
@@ -556,7 +559,9 @@ TEST_F(AuthoringTest, PreviewShowsOverTheTopicWindowsWhichKeepRunning) {
     std::optional<std::int64_t> saved;
     const PreviewRun edit = RunWithPreview<authoring::TfrmEditTopic>(
         [&] { saved = windows.EditTopic(topicId); },
-        [](authoring::TfrmEditTopic& window) { window.txtTitle->setText(QStringLiteral("新标题")); });
+        [](authoring::TfrmEditTopic& window) {
+            Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("新标题"));
+        });
     EXPECT_TRUE(edit.ownerShown);
     EXPECT_EQ(edit.previewParent, edit.owner);
     EXPECT_EQ(saved, topicId);
@@ -569,11 +574,12 @@ TEST_F(AuthoringTest, ImageButtonCopiesThePictureUnderTheTopicsPrefix) {
     const std::int64_t topicId = AddTopic(id, "上线");
     authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t, QWidget*) {});
     files.AnswerNext(folder.Folder() + "in/pic.png");
-    window.txtContent->ButtonAt(THTMLEdit::Image)->click();
+    Find<THTMLEdit>(&window, "txtContent")->ButtonAt(THTMLEdit::Image)->click();
     const std::string prefix = "Topic_" + std::to_string(id) + "_" + std::to_string(topicId) + "_";
-    EXPECT_NE(Text(*window.txtContent).find("<img src=\"/Attachment/Topic/" + prefix), std::string::npos)
-        << Text(*window.txtContent);
-    EXPECT_TRUE(window.txtContent->ButtonAt(THTMLEdit::Image)->isEnabled());
+    EXPECT_NE(Text(*Find<THTMLEdit>(&window, "txtContent")).find("<img src=\"/Attachment/Topic/" + prefix),
+              std::string::npos)
+        << Text(*Find<THTMLEdit>(&window, "txtContent"));
+    EXPECT_TRUE(Find<THTMLEdit>(&window, "txtContent")->ButtonAt(THTMLEdit::Image)->isEnabled());
 }
 
 TEST_F(AuthoringTest, TopicPictureWaitsForSaveAndCloseUndoesIt) {
@@ -589,14 +595,16 @@ TEST_F(AuthoringTest, TopicPictureWaitsForSaveAndCloseUndoesIt) {
         authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t, QWidget*) {});
         window.show();
         change(window);
-        (save ? window.btnOK : window.btnCancel)->click();
+        Find<QPushButton>(&window, save ? "btnOK" : "btnCancel")->click();
         return window.Saved();
     };
     auto setPicture = [&](authoring::TfrmEditTopic& window) {
         files.AnswerNext(picture);
-        window.controls->mnuAddImage->trigger();
+        Find<QAction>(&window, "mnuAddImage")->trigger();
     };
-    auto clearPicture = [](authoring::TfrmEditTopic& window) { window.controls->mnuDelImage->trigger(); };
+    auto clearPicture = [](authoring::TfrmEditTopic& window) {
+        Find<QAction>(&window, "mnuDelImage")->trigger();
+    };
 
     edit(
         [&](authoring::TfrmEditTopic& window) {
