@@ -60,6 +60,30 @@ Sheet ParticipationSheet(TSqliteConnection& connection, std::int64_t topicId, Sh
     return sheet;
 }
 
+// Whether the chosen and not-chosen columns of a kind mean anything.
+bool CountsChoices(ChoiceInput input) {
+    switch (input) {
+        case ChoiceInput::None:
+            return false;
+        case ChoiceInput::One:
+        case ChoiceInput::Many:
+            return true;
+    }
+    return false;
+}
+
+// Whether an answer of a kind can miss some of the correct letters (the "漏选" column).
+bool MissesLetters(ChoiceInput input) {
+    switch (input) {
+        case ChoiceInput::None:
+        case ChoiceInput::One:
+            return false;
+        case ChoiceInput::Many:
+            return true;
+    }
+    return false;
+}
+
 std::string TypeText(const QuestionRecord& question) {
     return question.typeName;
 }
@@ -112,7 +136,7 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
             row.push_back(k < counts.perChoice.size() ? std::to_string(counts.perChoice[k]) : "");
         }
         const ChoiceInput input = KindOf(question.type).input;
-        const bool counted = input != ChoiceInput::None && !counts.freeText;
+        const bool counted = CountsChoices(input) && !counts.freeText;
         if (counts.freeText) {
             row.push_back(std::to_string(counts.answered));
             row.push_back(std::to_string(counts.notAnswered));
@@ -122,7 +146,7 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
         }
         const bool classed = counted && ClassesRightAndWrong(question);
         row.push_back(classed ? std::to_string(counts.correct) : "");
-        row.push_back(classed && input == ChoiceInput::Many ? std::to_string(counts.missed) : "");
+        row.push_back(classed && MissesLetters(input) ? std::to_string(counts.missed) : "");
         row.push_back(classed ? std::to_string(counts.wrong) : "");
         if (anyEssay) {
             const bool essay = IsEssay(question);
