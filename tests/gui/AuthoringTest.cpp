@@ -26,6 +26,7 @@
 #include "authoring/FrmEditTopic.h"
 #include "authoring/FrmToTopic.h"
 #include "authoring/HTMLEdit.h"
+#include "core/QuestionKinds.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/QuestionnaireStore.h"
 #include "tests/gui/support/ConsoleFixture.h"
@@ -228,38 +229,70 @@ TEST_F(AuthoringTest, QuestionWindowChecksTheAnswerAsTheGraderReadsIt) {
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`B'"), 1);
 }
 
+namespace {
+
+// What a test types into a question of each scoring, and what the row then holds (nullptr: not
+// looked at).
+struct TTypedQuestion {
+    const char* options;
+    const char* answer;
+    const char* subScore;
+    const char* storedAnswer;
+    const char* storedSubScore;
+};
+
+TTypedQuestion TypedQuestionFor(core::Scoring scoring) {
+    switch (scoring) {
+        case core::Scoring::None:
+            return {"甲`乙", "", "", nullptr, nullptr};
+        case core::Scoring::Answer:
+            return {"甲`乙", "b", "", "B", nullptr};
+        case core::Scoring::AnswerWithPartial:
+            return {"甲`乙`丙", "a`c", "5", "A`C", "5"};
+        case core::Scoring::PerOption:
+            return {"好`差", "", "10`0", nullptr, nullptr};
+    }
+    return {};
+}
+
+}  // namespace
+
 TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
-    auto addQuestion = [this](int type, const char* title, const char* content, const char* answer,
-                              const char* subScore) {
+    const auto kinds = core::StoredKinds();
+    auto addQuestion = [this](int typeIndex, const core::TQuestionKind& kind) {
         modal.AnswerNext([=](QDialog& dialog) {
+            const TTypedQuestion typed = TypedQuestionFor(kind.scoring);
             auto& question = dynamic_cast<authoring::TfrmBaseQuestion&>(dialog);
-            Find<QComboBox>(&question, "selQuestionType")->setCurrentIndex(type - 1);
-            Find<QLineEdit>(&question, "txtTitle")->setText(QString::fromUtf8(title));
-            Find<authoring::THTMLEdit>(&question, "txtContent")->SetText(QString::fromUtf8(content));
-            Find<QPlainTextEdit>(&question, "txtAnswer")->setPlainText(QString::fromUtf8(answer));
+            Find<QComboBox>(&question, "selQuestionType")->setCurrentIndex(typeIndex);
+            Find<QLineEdit>(&question, "txtTitle")
+                ->setText(QString::fromUtf8(kind.name.data(), kind.name.size()));
+            Find<authoring::THTMLEdit>(&question, "txtContent")->SetText(QString::fromUtf8(typed.options));
+            Find<QPlainTextEdit>(&question, "txtAnswer")->setPlainText(QString::fromUtf8(typed.answer));
             Find<QLineEdit>(&question, "txtScore")->setText(QStringLiteral("10"));
-            Find<QLineEdit>(&question, "txtSubScore")->setText(QString::fromUtf8(subScore));
+            Find<QLineEdit>(&question, "txtSubScore")->setText(QString::fromUtf8(typed.subScore));
             Find<QPushButton>(&question, "btnOK")->click();
             return dialog.result();
         });
     };
+    std::vector<std::string> numbers;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        numbers.push_back(std::to_string(i + 1));
+        names.emplace_back(kinds[i].name);
+    }
     modal.AnswerNext([&](QDialog& dialog) {
         auto& window = dynamic_cast<authoring::TfrmBaseQuestionnaire&>(dialog);
         AnswerPart(QStringLiteral("第一部分"));
         Find<QAction>(&window, "ac_AddQuestionPart")->trigger();
-        addQuestion(1, "单选", "甲`乙", "b", "");
-        Find<QAction>(&window, "ac_AddQuestion")->trigger();
-        addQuestion(2, "多选", "甲`乙`丙", "a`c", "5");
-        Find<QAction>(&window, "ac_AddQuestion")->trigger();
-        addQuestion(3, "特殊", "好`差", "", "10`0");
-        Find<QAction>(&window, "ac_AddQuestion")->trigger();
-        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 2),
-                  (std::vector<std::string>{"1", "2", "3"}));
-        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 3),
-                  (std::vector<std::string>{"单选", "多选", "特殊单选"}));
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            addQuestion(static_cast<int>(i), kinds[i]);
+            Find<QAction>(&window, "ac_AddQuestion")->trigger();
+        }
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 2), numbers);
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 3), names);
         EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 1),
-                  (std::vector<std::string>{"1", "1", "1"}));
-        Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("三种题型"));
+                  std::vector<std::string>(kinds.size(), "1"));
+        Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("每种题型"));
         Find<QLineEdit>(&window, "txtScore")->setText(QStringLiteral("30"));
         Find<QPushButton>(&window, "btnOK")->click();
         return dialog.result();
@@ -269,9 +302,25 @@ TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
     ASSERT_TRUE(id);
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE QuestionnaireID = " + std::to_string(*id) +
                     " AND MNO = (SELECT QuestionPartID FROM QuestionPart)"),
-              3);
-    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B' AND SNO = 1"), 1);
-    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`C' AND SNO = 2 AND SubScore = '5'"), 1);
+              static_cast<std::int64_t>(kinds.size()));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const TTypedQuestion typed = TypedQuestionFor(kinds[i].scoring);
+        const std::string row = " AND SNO = " + std::to_string(i + 1) + " AND QuestionTypeID = " +
+                                std::to_string(core::QuestionTypeId(kinds[i].type));
+        EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE 1" + row), 1) << kinds[i].englishName;
+        if (typed.storedAnswer != nullptr) {
+            EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = '" +
+                            std::string(typed.storedAnswer) + "'" + row),
+                      1)
+                << kinds[i].englishName;
+        }
+        if (typed.storedSubScore != nullptr) {
+            EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE SubScore = '" +
+                            std::string(typed.storedSubScore) + "'" + row),
+                      1)
+                << kinds[i].englishName;
+        }
+    }
 }
 
 // The parts' and questions' entries are buttons above their lists too, usable as the menus offer them.
