@@ -11,7 +11,7 @@
 
 #include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/ListQuery.h"
+#include "core/LikeContains.h"
 
 namespace fs = std::filesystem;
 
