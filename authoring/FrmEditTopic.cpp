@@ -46,16 +46,15 @@ TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, b
     layout->addLayout(dialogButtons.row);
     connect(btnOK, &QPushButton::clicked, this, &TfrmEditTopic::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmEditTopic::reject);
-    connect(controls->btnQuestionnaire, &QPushButton::clicked, this, &TfrmEditTopic::btnQuestionnaireClick);
-    connect(controls->mnuAddImage, &QAction::triggered, this, &TfrmEditTopic::mnuAddImageClick);
-    connect(controls->mnuDelImage, &QAction::triggered, this, &TfrmEditTopic::mnuDelImageClick);
+    connect(controls, &TTopicControls::QuestionnaireClicked, this, &TfrmEditTopic::btnQuestionnaireClick);
+    connect(controls, &TTopicControls::AddPictureChosen, this, &TfrmEditTopic::mnuAddImageClick);
+    connect(controls, &TTopicControls::DeletePictureChosen, this, &TfrmEditTopic::mnuDelImageClick);
     m_media.Connect(txtContent);
     m_media.Connect(txtEvaluation);
 
     // View-only: nothing that writes (save, picture, attachments) is usable; the preview is.
     btnOK->setEnabled(okEnabled);
-    controls->mnuAddImage->setEnabled(okEnabled);
-    controls->mnuDelImage->setEnabled(okEnabled);
+    controls->SetPictureEditable(okEnabled);
     txtContent->SetReadOnly(!okEnabled);
     txtEvaluation->SetReadOnly(!okEnabled);
     controls->SetScheduleReadOnly(!okEnabled);
@@ -65,9 +64,9 @@ TfrmEditTopic::TfrmEditTopic(TAuthoringContext& context, std::int64_t topicId, b
     txtTitle->setText(QString::fromStdString(m_form.topic.title));
     txtContent->SetText(QString::fromStdString(m_form.topic.note));
     txtEvaluation->SetText(QString::fromStdString(m_form.topic.evaluation));
-    controls->chkActive->setChecked(m_form.topic.active);
-    controls->chkCanRepost->setChecked(m_form.topic.canRepost);
-    controls->chkMarkByHand->setChecked(m_form.topic.markByHand);
+    controls->SetActive(m_form.topic.active);
+    controls->SetCanRepost(m_form.topic.canRepost);
+    controls->SetMarkByHand(m_form.topic.markByHand);
     controls->SetTopicTypes(m_form.topicTypes, m_form.typeIndex);
     controls->SetSchedule(m_form.topic.startDate, m_form.topic.endDate);
     controls->ShowPicture(QString::fromStdString(
@@ -79,10 +78,10 @@ QStringList TfrmEditTopic::FieldValues() const {
     return {txtTitle->text(),
             txtContent->Text(),
             txtEvaluation->Text(),
-            QString::number(controls->selTopicType->currentIndex()),
-            QString::number(controls->chkActive->isChecked()),
-            QString::number(controls->chkCanRepost->isChecked()),
-            QString::number(controls->chkMarkByHand->isChecked()),
+            QString::number(controls->TopicTypeIndex()),
+            QString::number(controls->Active()),
+            QString::number(controls->CanRepost()),
+            QString::number(controls->MarkByHand()),
             QString::fromStdString(controls->StartDate()),
             QString::fromStdString(controls->EndDate())};
 }
@@ -107,9 +106,9 @@ void TfrmEditTopic::btnOKClick() {
     topic.note = txtContent->Text().toStdString();
     topic.evaluation = txtEvaluation->Text().toStdString();
     topic.topicTypeId = controls->SelectedTopicType();
-    topic.active = controls->chkActive->isChecked();
-    topic.canRepost = controls->chkCanRepost->isChecked();
-    topic.markByHand = controls->chkMarkByHand->isChecked();
+    topic.active = controls->Active();
+    topic.canRepost = controls->CanRepost();
+    topic.markByHand = controls->MarkByHand();
     topic.startDate = controls->StartDate();
     topic.endDate = controls->EndDate();
     const auto outcome = m_editor->Save(topic);

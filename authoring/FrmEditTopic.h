@@ -29,13 +29,6 @@ public:
 
     bool Saved() const { return m_editor->Saved(); }
 
-    TTopicControls* controls;
-    QLineEdit* txtTitle;
-    THTMLEdit* txtContent;
-    THTMLEdit* txtEvaluation;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
     void btnOKClick();
     void btnQuestionnaireClick();
     void mnuAddImageClick();
@@ -44,6 +37,12 @@ public:
     void reject() override;
 
 private:
+    TTopicControls* controls;
+    QLineEdit* txtTitle;
+    THTMLEdit* txtContent;
+    THTMLEdit* txtEvaluation;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
     // Every field's value, to tell an edited window from the one loaded.
     QStringList FieldValues() const;
     QStringList m_loadedValues;

@@ -23,7 +23,7 @@ TfrmToTopic::TfrmToTopic(TAuthoringContext& context, TPreview preview, QWidget* 
     setWindowTitle(QStringLiteral("问卷上线"));
     resize(600, 440);
     controls = new TTopicControls(this);
-    controls->chkActive->setChecked(true);
+    controls->SetActive(true);
     txtTopicTitle = new QLineEdit(this);
     txtTopicTitle->setObjectName("txtTopicTitle");
     txtNote = new THTMLEdit(context.colors, context.input, this);
@@ -40,9 +40,9 @@ TfrmToTopic::TfrmToTopic(TAuthoringContext& context, TPreview preview, QWidget* 
     layout->addLayout(dialogButtons.row);
     connect(btnOK, &QPushButton::clicked, this, &TfrmToTopic::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmToTopic::reject);
-    connect(controls->btnQuestionnaire, &QPushButton::clicked, this, &TfrmToTopic::btnQuestionnaireClick);
-    connect(controls->mnuAddImage, &QAction::triggered, this, &TfrmToTopic::mnuAddImageClick);
-    connect(controls->mnuDelImage, &QAction::triggered, this, &TfrmToTopic::mnuDelImageClick);
+    connect(controls, &TTopicControls::QuestionnaireClicked, this, &TfrmToTopic::btnQuestionnaireClick);
+    connect(controls, &TTopicControls::AddPictureChosen, this, &TfrmToTopic::mnuAddImageClick);
+    connect(controls, &TTopicControls::DeletePictureChosen, this, &TfrmToTopic::mnuDelImageClick);
     m_media.Connect(txtNote);
 }
 
@@ -64,9 +64,9 @@ void TfrmToTopic::btnOKClick() {
     topic.title = txtTopicTitle->text().toStdString();
     topic.note = txtNote->Text().toStdString();
     topic.topicTypeId = controls->SelectedTopicType();
-    topic.active = controls->chkActive->isChecked();
-    topic.canRepost = controls->chkCanRepost->isChecked();
-    topic.markByHand = controls->chkMarkByHand->isChecked();
+    topic.active = controls->Active();
+    topic.canRepost = controls->CanRepost();
+    topic.markByHand = controls->MarkByHand();
     topic.startDate = controls->StartDate();
     topic.endDate = controls->EndDate();
     if (m_editor->Publish(topic)) {

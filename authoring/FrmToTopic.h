@@ -29,12 +29,6 @@ public:
     void SetQuestionnaire(std::int64_t questionnaireId, const std::string& title);
     std::int64_t TopicId() const { return m_editor ? m_editor->TopicId() : 0; }
 
-    TTopicControls* controls;
-    QLineEdit* txtTopicTitle;
-    THTMLEdit* txtNote;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
     void btnOKClick();
     void btnQuestionnaireClick();
     void mnuAddImageClick();
@@ -44,6 +38,11 @@ protected:
     void reject() override;
 
 private:
+    TTopicControls* controls;
+    QLineEdit* txtTopicTitle;
+    THTMLEdit* txtNote;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
     TAuthoringContext& m_context;
     ui::TAdminPromptAdapter m_prompt;
     core::authoring::TAttachmentStore m_attachments;

@@ -77,6 +77,9 @@ TTopicControls::TTopicControls(QWidget* parent) : QWidget(parent) {
     }
     connect(imgIntroImage, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuIntroImage->popup(imgIntroImage->mapToGlobal(at)); });
+    connect(btnQuestionnaire, &QPushButton::clicked, this, &TTopicControls::QuestionnaireClicked);
+    connect(mnuAddImage, &QAction::triggered, this, &TTopicControls::AddPictureChosen);
+    connect(mnuDelImage, &QAction::triggered, this, &TTopicControls::DeletePictureChosen);
 
     auto* form = new QFormLayout;
     auto* groupRow = new QHBoxLayout;
@@ -129,6 +132,39 @@ std::string TTopicControls::EndDate() const {
 void TTopicControls::SetScheduleReadOnly(bool readOnly) {
     m_startDate->setReadOnly(readOnly);
     m_endDate->setReadOnly(readOnly);
+}
+
+bool TTopicControls::Active() const {
+    return chkActive->isChecked();
+}
+
+void TTopicControls::SetActive(bool active) {
+    chkActive->setChecked(active);
+}
+
+bool TTopicControls::CanRepost() const {
+    return chkCanRepost->isChecked();
+}
+
+void TTopicControls::SetCanRepost(bool canRepost) {
+    chkCanRepost->setChecked(canRepost);
+}
+
+bool TTopicControls::MarkByHand() const {
+    return chkMarkByHand->isChecked();
+}
+
+void TTopicControls::SetMarkByHand(bool markByHand) {
+    chkMarkByHand->setChecked(markByHand);
+}
+
+int TTopicControls::TopicTypeIndex() const {
+    return selTopicType->currentIndex();
+}
+
+void TTopicControls::SetPictureEditable(bool editable) {
+    mnuAddImage->setEnabled(editable);
+    mnuDelImage->setEnabled(editable);
 }
 
 void TTopicControls::ShowPicture(const QString& file) {

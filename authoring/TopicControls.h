@@ -40,7 +40,24 @@ public:
     std::string StartDate() const;
     std::string EndDate() const;
     void SetScheduleReadOnly(bool readOnly);
+    // The three switches, as the topic stores them.
+    bool Active() const;
+    void SetActive(bool active);
+    bool CanRepost() const;
+    void SetCanRepost(bool canRepost);
+    bool MarkByHand() const;
+    void SetMarkByHand(bool markByHand);
+    // The row of the chosen type, to tell an edited window from the one loaded.
+    int TopicTypeIndex() const;
+    // A view-only window shows the picture but offers no change of it.
+    void SetPictureEditable(bool editable);
 
+signals:
+    void QuestionnaireClicked();
+    void AddPictureChosen();
+    void DeletePictureChosen();
+
+private:
     QComboBox* selTopicGroup;
     QPushButton* btnQuestionnaire;
     QComboBox* selTopicType;
@@ -51,8 +68,6 @@ public:
     QMenu* mnuIntroImage;
     QAction* mnuAddImage;
     QAction* mnuDelImage;
-
-private:
     std::vector<core::authoring::TNamedId> m_types;
     QLineEdit* m_startDate;
     QLineEdit* m_endDate;

@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
         }
         const double scored = Seconds([&] {
             for (int i = 0; i < posts; ++i) {
-                core::TReadGuard lock(db.Connection());
+                core::TRequestLockGuard lock(db.Connection());
                 sink += engine.ScorePost("0", form).size();
             }
         });

@@ -1,4 +1,5 @@
 #include "core/CategoryWalk.h"
+#include "core/SqliteTransaction.h"
 
 #include <unordered_map>
 #include <unordered_set>

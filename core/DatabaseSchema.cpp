@@ -6,6 +6,7 @@
 #include "core/DatabaseFiles.h"
 #include "core/DateText.h"
 #include "core/QuestionKinds.h"
+#include "core/SqliteTransaction.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/QuestionKinds.h"
+#include "core/SqliteTransaction.h"
 #include "core/authoring/QuestionnaireStore.h"
 
 namespace core {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LikeContains.h"
 #include "core/SqliteConnection.h"
 
 namespace core {
@@ -17,9 +18,5 @@ struct TListQuery {
     std::string search;                      // empty: every row
     std::vector<std::string> searchColumns;  // the row matches when one of them contains the search
 };
-
-// True when text contains the search as SQL LIKE "%" + search + "%" would find it: "%" stands for
-// any run of characters, "_" for one character, ASCII letters match either case.
-bool LikeContains(std::string_view text, std::string_view search);
 
 }  // namespace core

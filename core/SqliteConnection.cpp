@@ -11,7 +11,7 @@
 
 #include "core/AsciiText.h"
 #include "core/Gbk.h"
-#include "core/ListQuery.h"
+#include "core/LikeContains.h"
 
 namespace fs = std::filesystem;
 
@@ -151,14 +151,6 @@ void ContainsFunction(sqlite3_context* context, int, sqlite3_value** values) {
 
 }  // namespace
 
-bool SqliteError::IsBusy() const {
-    return (m_code & 0xFF) == SQLITE_BUSY || (m_code & 0xFF) == SQLITE_LOCKED;
-}
-
-bool SqliteError::IsFull() const {
-    return (m_code & 0xFF) == SQLITE_FULL;
-}
-
 // Takes the request lock, when one exists, for the duration of one statement.
 class TSqliteConnection::StatementLock {
 public:
@@ -209,15 +201,25 @@ void TSqliteConnection::Open(const std::string& key) {
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ignored);
     }
     CreatePrivateFile(m_path);
-    auto openFailure = [&](const std::string& message) {
+    // The codes go with the message, so a caller can still tell a busy or full file from a bad one.
+    auto openFailure = [&](const std::string& message, int code, int extendedCode) {
         Close();
-        return SqliteError("Failed to open database \"" + m_path + "\" : " + message);
+        return SqliteError("Failed to open database \"" + m_path + "\" : " + message, code, extendedCode);
+    };
+    auto lastFailure = [&] {
+        return openFailure(sqlite3_errmsg(m_db), sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db));
+    };
+    auto failureOf = [&](const SqliteError& error) {
+        return openFailure(error.what(), error.Code(), error.ExtendedCode());
     };
     auto openFile = [&] {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-        if (sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-            const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-            throw openFailure(message);
+        const int rc = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            if (m_db == nullptr) {
+                throw openFailure("out of memory", rc, rc);
+            }
+            throw lastFailure();
         }
         sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     };
@@ -234,38 +236,39 @@ void TSqliteConnection::Open(const std::string& key) {
             // (a damaged file reads "malformed" there, while without the key every encrypted
             // file reads "not a database").
             const std::string keyedError = sqlite3_errmsg(m_db);
-            const bool notADatabase = (sqlite3_errcode(m_db) & 0xff) == SQLITE_NOTADB;
+            const int keyedCode = sqlite3_errcode(m_db);
+            const int keyedExtendedCode = sqlite3_extended_errcode(m_db);
             Close();
             openFile();
             if (!readable()) {
-                const SqliteError failure = openFailure(keyedError);
-                if (notADatabase) {
-                    throw SqliteKeyError(failure.what());
+                const SqliteError failure = openFailure(keyedError, keyedCode, keyedExtendedCode);
+                if ((keyedCode & 0xff) == SQLITE_NOTADB) {
+                    throw SqliteKeyError(failure.what(), failure.Code(), failure.ExtendedCode());
                 }
                 throw failure;
             }
             try {
                 ReplaceWithExport(key);
             } catch (const SqliteError& error) {
-                throw openFailure(error.what());
+                throw failureOf(error);
             }
         }
     } else if (!readable()) {
-        throw openFailure(sqlite3_errmsg(m_db));
+        throw lastFailure();
     }
     if (sqlite3_create_function_v2(m_db, "Contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    ContainsFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        throw openFailure(sqlite3_errmsg(m_db));
+        throw lastFailure();
     }
     const std::string settings =
         "PRAGMA temp_store = MEMORY; PRAGMA cache_size = " + std::to_string(PageCacheSize) + ";";
     if (sqlite3_exec(m_db, settings.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        throw openFailure(sqlite3_errmsg(m_db));
+        throw lastFailure();
     }
     try {
         ApplyDurableSync();
     } catch (const SqliteError& error) {
-        throw openFailure(error.what());
+        throw failureOf(error);
     }
 }
 
@@ -330,11 +333,15 @@ void TSqliteConnection::ReplaceWithExport(const std::string& key) {
     Close();
     fs::rename(copyPath, m_path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK ||
-        sqlite3_key(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK) {
+    int rc = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_key(m_db, key.data(), static_cast<int>(key.size()));
+    }
+    if (rc != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        const int extendedCode = m_db ? sqlite3_extended_errcode(m_db) : rc;
         Close();
-        throw SqliteError("Failed to open database \"" + m_path + "\" : " + message);
+        throw SqliteError("Failed to open database \"" + m_path + "\" : " + message, rc, extendedCode);
     }
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 }
@@ -538,67 +545,6 @@ void TSqliteConnection::Unlock() {
     if (m_lock) {
         m_lock->unlock();
     }
-}
-
-// One name serves every depth: RELEASE and ROLLBACK TO take the innermost savepoint of the name,
-// and guards end in the reverse order of their start.
-constexpr const char* NestedSavepoint = "nested";
-
-TTransaction::TTransaction(TSqliteConnection& connection, TransactionMode mode) : m_connection(connection) {
-    m_connection.Lock();
-    try {
-        // Asked of SQLite itself, under the lock: the open transaction may be the group commit's.
-        m_nested = m_connection.TransactionActive();
-        if (m_nested) {
-            m_connection.Execute(std::string("SAVEPOINT ") + NestedSavepoint + ";");
-        } else {
-            m_connection.BeginTransaction(mode);
-        }
-    } catch (...) {
-        m_connection.Unlock();
-        throw;
-    }
-}
-
-void TTransaction::Commit() {
-    if (m_nested) {
-        m_connection.Execute(std::string("RELEASE ") + NestedSavepoint + ";");
-    } else {
-        m_connection.Commit();
-    }
-    m_done = true;
-    m_connection.Unlock();
-}
-
-TTransaction::~TTransaction() {
-    if (m_done) {
-        return;
-    }
-    // A failure that ended the whole transaction (a full disk) took the savepoint with it.
-    if (m_nested ? m_connection.TransactionActive() : m_connection.InTransaction()) {
-        try {
-            if (m_nested) {
-                m_connection.Execute(std::string("ROLLBACK TO ") + NestedSavepoint + ";");
-                m_connection.Execute(std::string("RELEASE ") + NestedSavepoint + ";");
-            } else {
-                m_connection.Rollback();
-            }
-        } catch (const std::exception& error) {
-            // The connection's destructor rolls back what is still open; the failure is only told.
-            m_connection.LogFailure(error.what());
-        } catch (...) {
-            m_connection.LogFailure("Rollback failed");
-        }
-    }
-    m_connection.Unlock();
-}
-
-TReadGuard::TReadGuard(TSqliteConnection& connection) : m_connection(connection) {
-    m_connection.Lock();
-}
-
-TReadGuard::~TReadGuard() {
-    m_connection.Unlock();
 }
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 // One connection to an SQLCipher database file. Converts SQL text and text values between
-// UTF-8 (callers) and GBK (the file). Every failure is a SqliteError with one message text.
+// UTF-8 (callers) and GBK (the file). Every failure is a SqliteError: a message text and, when the
+// failure is SQLite's, its result codes.
 
 #include <cstdint>
 #include <functional>
@@ -115,9 +116,10 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
-    // Taken only through TTransaction, TReadGuard and each statement's own guard.
+    // Taken only through TTransaction, TRequestLockGuard (SqliteTransaction.h) and each statement's
+    // own guard.
     friend class TTransaction;
-    friend class TReadGuard;
+    friend class TRequestLockGuard;
     friend class TGroupCommit;
     void Lock();
     void Unlock();
@@ -142,40 +144,6 @@ private:
     std::string m_lockName;
     TLogFile* m_failureLog;
     std::unique_ptr<std::recursive_mutex> m_lock;
-};
-
-// Holds the connection's request lock from begin to commit or rollback. Destroyed without
-// Commit() it rolls back (when a transaction is open) and releases the lock; never throws.
-// Guards nest: opened while the connection's transaction is open (a caller's guard, the group
-// commit), a guard is a savepoint of it. Its Commit() then only keeps its work for the outer
-// transaction to commit; its rollback undoes its own work alone. The mode counts only for the
-// outermost guard (an open deferred transaction cannot take the write lock in advance).
-class TTransaction {
-public:
-    explicit TTransaction(TSqliteConnection& connection, TransactionMode mode = TransactionMode::Deferred);
-    ~TTransaction();
-    TTransaction(const TTransaction&) = delete;
-    TTransaction& operator=(const TTransaction&) = delete;
-
-    void Commit();
-
-private:
-    TSqliteConnection& m_connection;
-    bool m_nested = false;
-    bool m_done = false;
-};
-
-// Holds the connection's request lock over several statements outside a transaction (a post from
-// its access check to its result page), so no other thread's statements come between them.
-class TReadGuard {
-public:
-    explicit TReadGuard(TSqliteConnection& connection);
-    ~TReadGuard();
-    TReadGuard(const TReadGuard&) = delete;
-    TReadGuard& operator=(const TReadGuard&) = delete;
-
-private:
-    TSqliteConnection& m_connection;
 };
 
 }  // namespace core

@@ -1,4 +1,5 @@
 #include "core/SqliteDB.h"
+#include "core/SqliteTransaction.h"
 
 #include <cstdlib>
 

@@ -59,7 +59,7 @@ void TGroupCommit::Run(const std::function<void()>& work) {
     }
 }
 
-void TGroupCommit::BeginWaiting(std::optional<TReadGuard>& guard) {
+void TGroupCommit::BeginWaiting(std::optional<TRequestLockGuard>& guard) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_writeWaitMs.load());
     std::chrono::milliseconds backOff = FirstBackOff;
     for (;;) {
@@ -100,7 +100,7 @@ void TGroupCommit::CommitWaiting(std::chrono::steady_clock::time_point deadline)
 
 void TGroupCommit::RunGroup(const std::vector<TEntry*>& group) {
     // The request lock from begin to commit: no statement of another thread comes in between.
-    std::optional<TReadGuard> guard;
+    std::optional<TRequestLockGuard> guard;
     std::vector<TEntry*> pending = group;
     for (int attempt = 0; attempt < MaxAttempts && !pending.empty(); ++attempt) {
         try {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/SqliteConnection.h"
+#include "core/SqliteTransaction.h"
 
 namespace core {
 
@@ -64,7 +65,7 @@ private:
     // "BEGIN IMMEDIATE;" under the request lock, tried again with back-off while another connection
     // holds the write lock and the wait has time left; the lock is let go between the tries, so the
     // other statements of this process are not held up by the wait. Throws the last error.
-    void BeginWaiting(std::optional<TReadGuard>& guard);
+    void BeginWaiting(std::optional<TRequestLockGuard>& guard);
     // "COMMIT;", tried again while readers of another connection keep the file (rollback journal).
     void CommitWaiting(std::chrono::steady_clock::time_point deadline);
     // True when the work's changes are in the transaction.

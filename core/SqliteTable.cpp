@@ -5,7 +5,7 @@
 
 #include "core/AsciiText.h"
 #include "core/NumberText.h"
-#include "core/SqliteConnection.h"
+#include "core/SqliteError.h"
 
 namespace core {
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/NumberText.h"
-#include "core/stats/StatsReports.h"
+#include "core/sheet/Report.h"
 
 namespace marking {
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/AsciiText.h"
+#include "core/SqliteTransaction.h"
 
 namespace core::admin {
 

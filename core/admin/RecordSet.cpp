@@ -2,6 +2,7 @@
 
 #include "core/AsciiText.h"
 #include "core/DateText.h"
+#include "core/SqliteTransaction.h"
 #include "core/admin/PasswordCell.h"
 #include "core/admin/QuestionnaireDeletion.h"
 #include "core/admin/RecordRules.h"

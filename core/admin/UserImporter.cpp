@@ -10,6 +10,7 @@
 #include "core/AsciiText.h"
 #include "core/DateText.h"
 #include "core/PasswordHash.h"
+#include "core/SqliteTransaction.h"
 #include "core/admin/ImportDate.h"
 #include "core/admin/UserImportValidator.h"
 

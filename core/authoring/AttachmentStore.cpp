@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/DateText.h"
+#include "core/SqliteTransaction.h"
 #include "core/TextEscaping.h"
 
 namespace fs = std::filesystem;

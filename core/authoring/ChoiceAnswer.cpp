@@ -15,6 +15,18 @@ TChoiceAnswer Refused(std::string english, std::string chinese) {
     return {{}, TFaultText{std::move(english), std::move(chinese)}};
 }
 
+// Whether the kind's answer is one letter; a new input fails to build here until it is decided.
+bool TakesOneLetter(ChoiceInput input) {
+    switch (input) {
+        case ChoiceInput::None:
+        case ChoiceInput::One:
+            return true;
+        case ChoiceInput::Many:
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, QuestionType type) {
@@ -29,7 +41,7 @@ TChoiceAnswer ReadChoiceAnswer(std::string_view typed, std::size_t optionCount, 
         }
     }
     const TSArray letters = ReadChoiceLetters(text);
-    if (KindOf(type).input != ChoiceInput::Many && letters.size() > 1) {
+    if (TakesOneLetter(KindOf(type).input) && letters.size() > 1) {
         return Refused("a single choice question has one correct letter", "单选题只有一个正确答案字母");
     }
     std::set<int> chosen;

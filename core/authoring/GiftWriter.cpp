@@ -119,6 +119,33 @@ std::vector<double> PerOptionPercents(const ordered_json& q, std::size_t optionC
     return percents;
 }
 
+// Whether a kind whose options are "对" and "错" is written as GIFT's true-false question ({T}/{F}):
+// only one that scores the answer letter alone.
+bool WritesTrueFalse(Scoring scoring) {
+    switch (scoring) {
+        case Scoring::Answer:
+            return true;
+        case Scoring::None:
+        case Scoring::AnswerWithPartial:
+        case Scoring::PerOption:
+            return false;
+    }
+    return false;
+}
+
+// Whether a kind's options carry percentages of their own (one score per option).
+bool WritesPerOptionPercents(Scoring scoring) {
+    switch (scoring) {
+        case Scoring::PerOption:
+            return true;
+        case Scoring::None:
+        case Scoring::Answer:
+        case Scoring::AnswerWithPartial:
+            return false;
+    }
+    return false;
+}
+
 std::string GiftAnswers(const ordered_json& q) {
     const Scoring scoring = KindOf(TypeOf(q)).scoring;
     const std::string answer = TextOf(q, "answer");
@@ -126,7 +153,7 @@ std::string GiftAnswers(const ordered_json& q) {
     if (texts.empty()) {
         return q.contains("freeText") && q["freeText"] == true ? " {}" : "";
     }
-    if (scoring == Scoring::Answer && texts == TSArray{"对", "错"} && (answer == "A" || answer == "B")) {
+    if (WritesTrueFalse(scoring) && texts == TSArray{"对", "错"} && (answer == "A" || answer == "B")) {
         return answer == "A" ? " {T}" : " {F}";
     }
     const TSArray right = ReadChoiceLetters(answer);
@@ -135,7 +162,7 @@ std::string GiftAnswers(const ordered_json& q) {
     };
     std::size_t best = texts.size();
     const std::vector<double> percents =
-        scoring == Scoring::PerOption ? PerOptionPercents(q, texts.size(), best) : std::vector<double>();
+        WritesPerOptionPercents(scoring) ? PerOptionPercents(q, texts.size(), best) : std::vector<double>();
     const bool alone = std::count_if(texts.begin(), texts.end(),
                                      [](const std::string& text) { return !Trim(text).empty(); }) == 1;
     std::string block;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/AsciiText.h"
+#include "core/SqliteTransaction.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/QuestionInput.h"
 #include "core/authoring/QuestionnaireStore.h"

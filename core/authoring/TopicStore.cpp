@@ -4,6 +4,7 @@
 
 #include "core/AsciiText.h"
 #include "core/DateText.h"
+#include "core/SqliteTransaction.h"
 
 namespace core::authoring {
 

@@ -12,6 +12,7 @@
 #include "core/Encodings.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
+#include "core/SqliteTransaction.h"
 #include "core/TextEscaping.h"
 
 namespace core::marking {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/stats/StatsReports.h"
+#include "core/sheet/Report.h"
 
 namespace core::marking {
 

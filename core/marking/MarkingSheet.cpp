@@ -2,6 +2,7 @@
 
 #include "core/AsciiText.h"
 #include "core/NumberText.h"
+#include "core/SqliteTransaction.h"
 
 namespace core::marking {
 

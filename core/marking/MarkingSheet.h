@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/marking/MarkStore.h"
+#include "core/sheet/Report.h"
 #include "core/sheet/Sheet.h"
-#include "core/stats/StatsReports.h"
 
 namespace core::marking {
 

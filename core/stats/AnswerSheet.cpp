@@ -2,6 +2,7 @@
 #include "core/Gbk.h"
 
 #include "core/AsciiText.h"
+#include "core/SqliteTransaction.h"
 #include "core/marking/MarkStore.h"
 #include "core/stats/QuestionStatistics.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/QuestionKinds.h"
+#include "core/SqliteTransaction.h"
 #include "core/marking/MarkStore.h"
 #include "core/stats/StatsFormat.h"
 

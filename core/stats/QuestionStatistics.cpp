@@ -10,6 +10,7 @@
 #include "core/Encodings.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
+#include "core/SqliteTransaction.h"
 #include "core/stats/TopicAnswerTally.h"
 
 namespace core {
@@ -157,11 +158,16 @@ std::string QuestionViewHtml(const QuestionRecord& question, const std::string& 
         html += question.intro + "<br>";
     }
     html += "</b>";
-    if (KindOf(question.type).input != ChoiceInput::None) {
-        for (std::size_t k = 0; k < question.choices.size(); ++k) {
-            html += ChoiceControl(question, k) + OptionLetter(static_cast<int>(k)) + "." +
-                    question.choices[k] + "<br>";
-        }
+    switch (KindOf(question.type).input) {
+        case ChoiceInput::None:
+            break;
+        case ChoiceInput::One:
+        case ChoiceInput::Many:
+            for (std::size_t k = 0; k < question.choices.size(); ++k) {
+                html += ChoiceControl(question, k) + OptionLetter(static_cast<int>(k)) + "." +
+                        question.choices[k] + "<br>";
+            }
+            break;
     }
     return ResolveImageSources(std::move(html), "", webFolderUrl);
 }
@@ -221,8 +227,13 @@ std::vector<ChartPoint> ResultSlices(const QuestionRecord& question, const Choic
         return {{"已选", value(counts.chosen), SliceGreen}, {"未选", value(counts.notChosen), SliceWhite}};
     }
     std::vector<ChartPoint> slices{{"正确", value(counts.correct), SliceGreen}};
-    if (KindOf(question.type).input == ChoiceInput::Many) {
-        slices.push_back({"漏选", value(counts.missed), SliceYellow});
+    switch (KindOf(question.type).input) {
+        case ChoiceInput::Many:
+            slices.push_back({"漏选", value(counts.missed), SliceYellow});
+            break;
+        case ChoiceInput::None:
+        case ChoiceInput::One:
+            break;
     }
     slices.push_back({"错误", value(counts.wrong), SliceRed});
     slices.push_back({"未选", value(counts.notChosen), SliceWhite});

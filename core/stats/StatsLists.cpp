@@ -3,6 +3,7 @@
 
 #include "core/AsciiText.h"
 #include "core/QuestionKinds.h"
+#include "core/SqliteTransaction.h"
 
 namespace core {
 

@@ -9,6 +9,7 @@
 #include "core/Encodings.h"
 #include "core/ListText.h"
 #include "core/NumberText.h"
+#include "core/SqliteTransaction.h"
 #include "core/stats/QuestionStatistics.h"
 #include "core/stats/StatsFormat.h"
 #include "core/stats/UserStatistics.h"
@@ -60,37 +61,35 @@ Sheet ParticipationSheet(TSqliteConnection& connection, std::int64_t topicId, Sh
     return sheet;
 }
 
+// Whether the chosen and not-chosen columns of a kind mean anything.
+bool CountsChoices(ChoiceInput input) {
+    switch (input) {
+        case ChoiceInput::None:
+            return false;
+        case ChoiceInput::One:
+        case ChoiceInput::Many:
+            return true;
+    }
+    return false;
+}
+
+// Whether an answer of a kind can miss some of the correct letters (the "漏选" column).
+bool MissesLetters(ChoiceInput input) {
+    switch (input) {
+        case ChoiceInput::None:
+        case ChoiceInput::One:
+            return false;
+        case ChoiceInput::Many:
+            return true;
+    }
+    return false;
+}
+
 std::string TypeText(const QuestionRecord& question) {
     return question.typeName;
 }
 
 }  // namespace
-
-std::string PlainTextOfHtml(const std::string& html) {
-    std::string text;
-    for (std::size_t i = 0; i < html.size(); ++i) {
-        if (html[i] == '<') {
-            const std::size_t end = html.find('>', i);
-            if (end == std::string::npos) {
-                text.append(html, i, std::string::npos);
-                break;
-            }
-            std::string tag = html.substr(i + 1, 2);
-            if (tag == "br" || tag == "BR" || tag == "Br" || tag == "bR") {
-                text += ' ';
-            }
-            i = end;
-        } else {
-            text += html[i];
-        }
-    }
-    for (const auto& [entity, character] :
-         {std::pair{"&nbsp;", " "}, std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
-          std::pair{"&#39;", "'"}, std::pair{"&amp;", "&"}}) {
-        ReplaceAll(text, entity, character);
-    }
-    return Trim(text);
-}
 
 Report ServerSheetReport(TSqliteConnection& connection, const ServerState& server) {
     SummarySheet summary;
@@ -138,7 +137,7 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
             row.push_back(k < counts.perChoice.size() ? std::to_string(counts.perChoice[k]) : "");
         }
         const ChoiceInput input = KindOf(question.type).input;
-        const bool counted = input != ChoiceInput::None && !counts.freeText;
+        const bool counted = CountsChoices(input) && !counts.freeText;
         if (counts.freeText) {
             row.push_back(std::to_string(counts.answered));
             row.push_back(std::to_string(counts.notAnswered));
@@ -148,7 +147,7 @@ Report QuestionsReport(TSqliteConnection& connection, std::int64_t topicId) {
         }
         const bool classed = counted && ClassesRightAndWrong(question);
         row.push_back(classed ? std::to_string(counts.correct) : "");
-        row.push_back(classed && input == ChoiceInput::Many ? std::to_string(counts.missed) : "");
+        row.push_back(classed && MissesLetters(input) ? std::to_string(counts.missed) : "");
         row.push_back(classed ? std::to_string(counts.wrong) : "");
         if (anyEssay) {
             const bool essay = IsEssay(question);

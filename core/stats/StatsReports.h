@@ -8,17 +8,10 @@
 #include <string>
 
 #include "core/SqliteConnection.h"
-#include "core/sheet/Sheet.h"
-#include "core/sheet/SheetFormat.h"
+#include "core/sheet/Report.h"
 #include "core/stats/GlobalStatistics.h"
 
 namespace core {
-
-struct Report {
-    std::string title;
-    Sheet sheet;
-    SheetFormat format;  // sheet name and column widths for a workbook
-};
 
 // Each builder reads in one read transaction per part and throws on a database error; the
 // topic and user must exist (see TopicExists, UserExists).
@@ -37,8 +30,5 @@ Report QuestionScoresReport(TSqliteConnection& connection, std::int64_t topicId)
 // userId 0: the all-users sheet. Otherwise the user's sheet, an empty row, one row per
 // participation.
 Report UserReport(TSqliteConnection& connection, std::int64_t userId, std::time_t now);
-
-// The text of an HTML fragment for a cell: tags dropped, <br> as a blank, common entities read.
-std::string PlainTextOfHtml(const std::string& html);
 
 }  // namespace core

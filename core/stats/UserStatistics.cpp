@@ -2,6 +2,7 @@
 #include "core/Gbk.h"
 
 #include "core/DateText.h"
+#include "core/SqliteTransaction.h"
 #include "core/stats/StatsFormat.h"
 
 namespace core {

@@ -9,18 +9,16 @@ namespace {
 using core::QuestionType;
 
 TEST(QuestionKinds, StoredNumbersNameTheirKindAndAnyOtherNumberIsOther) {
-    const struct {
-        std::int64_t number;
-        QuestionType type;
-    } cases[] = {{-1, QuestionType::Other},
-                 {0, QuestionType::Other},
-                 {1, QuestionType::SingleChoice},
-                 {2, QuestionType::MultipleChoice},
-                 {3, QuestionType::SpecialSingleChoice},
-                 {4, QuestionType::Other},
-                 {256 + 1, QuestionType::Other}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(core::QuestionTypeCode(c.number), c.type) << c.number;
+    const auto kinds = core::StoredKinds();
+    ASSERT_FALSE(kinds.empty());
+    for (const core::TQuestionKind& kind : kinds) {
+        EXPECT_EQ(core::QuestionTypeCode(core::QuestionTypeId(kind.type)), kind.type) << kind.englishName;
+    }
+    // Around the stored numbers, and one that only its low byte would take for a kind.
+    const int last = core::QuestionTypeId(kinds.back().type);
+    for (const std::int64_t number : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{last} + 1,
+                                      std::int64_t{256} + core::QuestionTypeId(kinds.front().type)}) {
+        EXPECT_EQ(core::QuestionTypeCode(number), QuestionType::Other) << number;
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
@@ -72,6 +73,42 @@ TEST_F(SqliteConnectionTest, DamagedEncryptedFileReportsTheDamage) {
     const std::string message = ErrorOf([&] { TSqliteConnection connection(Path(), 1000, TestKey); });
     EXPECT_NE(message.find("malformed"), std::string::npos) << message;
     EXPECT_EQ(message.find("not a database"), std::string::npos) << message;
+}
+
+// An open failure keeps SQLite's result codes beside its message, as a statement's failure does.
+TEST_F(SqliteConnectionTest, OpenFailuresCarrySqlitesResultCodes) {
+    {
+        TSqliteConnection connection(Path(), 1000, TestKey);
+        for (int i = 0; i < 100; ++i) {
+            connection.Execute("CREATE TABLE T" + std::to_string(i) + " (A TEXT, B TEXT, C TEXT, D TEXT);");
+        }
+    }
+    auto codeOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const SqliteError& error) {
+            return error.Code();
+        }
+        return -1;
+    };
+    EXPECT_EQ(codeOf([&] { TSqliteConnection connection(Path(), 1000, "other"); }), SQLITE_NOTADB);
+    EXPECT_THROW(TSqliteConnection(Path(), 1000, "other"), core::SqliteKeyError);
+    const std::string folderPath = m_folder.Folder() + "Data";
+    EXPECT_EQ(codeOf([&] { TSqliteConnection connection(folderPath, 1000, TestKey); }), SQLITE_CANTOPEN);
+    std::filesystem::resize_file(Path(), 3000);
+    EXPECT_EQ(codeOf([&] { TSqliteConnection connection(Path(), 1000, TestKey); }) & 0xFF, SQLITE_CORRUPT);
+}
+
+// The busy and full checks read the primary code, also out of an extended one.
+TEST(SqliteErrorTest, BusyAndFullAreToldByTheirCodes) {
+    EXPECT_TRUE(SqliteError("", SQLITE_BUSY).IsBusy());
+    EXPECT_TRUE(SqliteError("", SQLITE_LOCKED, SQLITE_LOCKED_SHAREDCACHE).IsBusy());
+    EXPECT_TRUE(SqliteError("", SQLITE_FULL).IsFull());
+    EXPECT_FALSE(SqliteError("", SQLITE_FULL).IsBusy());
+    EXPECT_FALSE(SqliteError("ours").IsBusy());
+    EXPECT_FALSE(SqliteError("ours").IsFull());
+    EXPECT_EQ(SqliteError("", SQLITE_IOERR, SQLITE_IOERR_WRITE).ExtendedCode(), SQLITE_IOERR_WRITE);
+    EXPECT_EQ(SqliteError("", SQLITE_IOERR).ExtendedCode(), SQLITE_IOERR);
 }
 
 TEST_F(SqliteConnectionTest, PlainDatabaseOpenedWithKeyBecomesEncrypted) {

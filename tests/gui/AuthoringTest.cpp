@@ -26,6 +26,7 @@
 #include "authoring/FrmEditTopic.h"
 #include "authoring/FrmToTopic.h"
 #include "authoring/HTMLEdit.h"
+#include "core/QuestionKinds.h"
 #include "core/authoring/AuthoringTexts.h"
 #include "core/authoring/QuestionnaireStore.h"
 #include "tests/gui/support/ConsoleFixture.h"
@@ -228,38 +229,70 @@ TEST_F(AuthoringTest, QuestionWindowChecksTheAnswerAsTheGraderReadsIt) {
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`B'"), 1);
 }
 
+namespace {
+
+// What a test types into a question of each scoring, and what the row then holds (nullptr: not
+// looked at).
+struct TTypedQuestion {
+    const char* options;
+    const char* answer;
+    const char* subScore;
+    const char* storedAnswer;
+    const char* storedSubScore;
+};
+
+TTypedQuestion TypedQuestionFor(core::Scoring scoring) {
+    switch (scoring) {
+        case core::Scoring::None:
+            return {"甲`乙", "", "", nullptr, nullptr};
+        case core::Scoring::Answer:
+            return {"甲`乙", "b", "", "B", nullptr};
+        case core::Scoring::AnswerWithPartial:
+            return {"甲`乙`丙", "a`c", "5", "A`C", "5"};
+        case core::Scoring::PerOption:
+            return {"好`差", "", "10`0", nullptr, nullptr};
+    }
+    return {};
+}
+
+}  // namespace
+
 TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
-    auto addQuestion = [this](int type, const char* title, const char* content, const char* answer,
-                              const char* subScore) {
+    const auto kinds = core::StoredKinds();
+    auto addQuestion = [this](int typeIndex, const core::TQuestionKind& kind) {
         modal.AnswerNext([=](QDialog& dialog) {
+            const TTypedQuestion typed = TypedQuestionFor(kind.scoring);
             auto& question = dynamic_cast<authoring::TfrmBaseQuestion&>(dialog);
-            Find<QComboBox>(&question, "selQuestionType")->setCurrentIndex(type - 1);
-            Find<QLineEdit>(&question, "txtTitle")->setText(QString::fromUtf8(title));
-            Find<authoring::THTMLEdit>(&question, "txtContent")->SetText(QString::fromUtf8(content));
-            Find<QPlainTextEdit>(&question, "txtAnswer")->setPlainText(QString::fromUtf8(answer));
+            Find<QComboBox>(&question, "selQuestionType")->setCurrentIndex(typeIndex);
+            Find<QLineEdit>(&question, "txtTitle")
+                ->setText(QString::fromUtf8(kind.name.data(), kind.name.size()));
+            Find<authoring::THTMLEdit>(&question, "txtContent")->SetText(QString::fromUtf8(typed.options));
+            Find<QPlainTextEdit>(&question, "txtAnswer")->setPlainText(QString::fromUtf8(typed.answer));
             Find<QLineEdit>(&question, "txtScore")->setText(QStringLiteral("10"));
-            Find<QLineEdit>(&question, "txtSubScore")->setText(QString::fromUtf8(subScore));
+            Find<QLineEdit>(&question, "txtSubScore")->setText(QString::fromUtf8(typed.subScore));
             Find<QPushButton>(&question, "btnOK")->click();
             return dialog.result();
         });
     };
+    std::vector<std::string> numbers;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        numbers.push_back(std::to_string(i + 1));
+        names.emplace_back(kinds[i].name);
+    }
     modal.AnswerNext([&](QDialog& dialog) {
         auto& window = dynamic_cast<authoring::TfrmBaseQuestionnaire&>(dialog);
         AnswerPart(QStringLiteral("第一部分"));
         Find<QAction>(&window, "ac_AddQuestionPart")->trigger();
-        addQuestion(1, "单选", "甲`乙", "b", "");
-        Find<QAction>(&window, "ac_AddQuestion")->trigger();
-        addQuestion(2, "多选", "甲`乙`丙", "a`c", "5");
-        Find<QAction>(&window, "ac_AddQuestion")->trigger();
-        addQuestion(3, "特殊", "好`差", "", "10`0");
-        Find<QAction>(&window, "ac_AddQuestion")->trigger();
-        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 2),
-                  (std::vector<std::string>{"1", "2", "3"}));
-        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 3),
-                  (std::vector<std::string>{"单选", "多选", "特殊单选"}));
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            addQuestion(static_cast<int>(i), kinds[i]);
+            Find<QAction>(&window, "ac_AddQuestion")->trigger();
+        }
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 2), numbers);
+        EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 3), names);
         EXPECT_EQ(guitest::ConsoleFixture::Column(*Find<QTreeWidget>(&window, "lstQuestion"), 1),
-                  (std::vector<std::string>{"1", "1", "1"}));
-        Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("三种题型"));
+                  std::vector<std::string>(kinds.size(), "1"));
+        Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("每种题型"));
         Find<QLineEdit>(&window, "txtScore")->setText(QStringLiteral("30"));
         Find<QPushButton>(&window, "btnOK")->click();
         return dialog.result();
@@ -269,9 +302,25 @@ TEST_F(AuthoringTest, CreateWindowSavesEveryTypeInOneGo) {
     ASSERT_TRUE(id);
     EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE QuestionnaireID = " + std::to_string(*id) +
                     " AND MNO = (SELECT QuestionPartID FROM QuestionPart)"),
-              3);
-    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'B' AND SNO = 1"), 1);
-    EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = 'A`C' AND SNO = 2 AND SubScore = '5'"), 1);
+              static_cast<std::int64_t>(kinds.size()));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const TTypedQuestion typed = TypedQuestionFor(kinds[i].scoring);
+        const std::string row = " AND SNO = " + std::to_string(i + 1) + " AND QuestionTypeID = " +
+                                std::to_string(core::QuestionTypeId(kinds[i].type));
+        EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE 1" + row), 1) << kinds[i].englishName;
+        if (typed.storedAnswer != nullptr) {
+            EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE Answer = '" +
+                            std::string(typed.storedAnswer) + "'" + row),
+                      1)
+                << kinds[i].englishName;
+        }
+        if (typed.storedSubScore != nullptr) {
+            EXPECT_EQ(Count("SELECT count(*) FROM Question WHERE SubScore = '" +
+                            std::string(typed.storedSubScore) + "'" + row),
+                      1)
+                << kinds[i].englishName;
+        }
+    }
 }
 
 // The parts' and questions' entries are buttons above their lists too, usable as the menus offer them.
@@ -300,14 +349,14 @@ TEST_F(AuthoringTest, TopicAndQuestionWindowsAskBeforeDroppingEdits) {
     {
         authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
         edit.show();
-        edit.btnCancel->click();
+        Find<QPushButton>(&edit, "btnCancel")->click();
         EXPECT_FALSE(edit.isVisible()) << "nothing edited: no question";
     }
     authoring::TfrmEditTopic edit(context, topicId, true, [](std::int64_t, QWidget*) {});
     edit.show();
-    edit.txtTitle->setText(QStringLiteral("改名"));
+    Find<QLineEdit>(&edit, "txtTitle")->setText(QStringLiteral("改名"));
     messages.AnswerNext(false);
-    edit.btnCancel->click();
+    Find<QPushButton>(&edit, "btnCancel")->click();
     EXPECT_EQ(messages.LastText(), core::authoring::UnsavedCloseQuestion);
     EXPECT_TRUE(edit.isVisible()) << "No keeps the window and the edit";
     messages.AnswerNext(true);
@@ -327,8 +376,8 @@ TEST_F(AuthoringTest, TopicAndQuestionWindowsAskBeforeDroppingEdits) {
 
     authoring::TfrmEditTopic view(context, topicId, false, [](std::int64_t, QWidget*) {});
     view.show();
-    view.txtTitle->setText(QStringLiteral("看看"));
-    view.btnCancel->click();
+    Find<QLineEdit>(&view, "txtTitle")->setText(QStringLiteral("看看"));
+    Find<QPushButton>(&view, "btnCancel")->click();
     EXPECT_FALSE(view.isVisible()) << "a view-only window has nothing to lose";
     EXPECT_EQ(messages.shown.size(), 3u);
 }
@@ -379,16 +428,16 @@ TEST_F(AuthoringTest, FailedPublishKeepsTheWindowOpen) {
     authoring::TfrmToTopic window(context, [](std::int64_t, QWidget*) {});
     window.SetQuestionnaire(id, "原型");
     EXPECT_EQ(window.windowTitle(), QStringLiteral("问卷上线 - 原型"));
-    EXPECT_EQ(window.txtTopicTitle->text(), QStringLiteral("原型"));
+    EXPECT_EQ(Find<QLineEdit>(&window, "txtTopicTitle")->text(), QStringLiteral("原型"));
     Execute("CREATE TRIGGER NoTopics BEFORE INSERT ON Topic BEGIN SELECT RAISE(ABORT, 'no'); END");
     window.show();
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(messages.LastText(), "问卷上线失败");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.result(), int(QDialog::Rejected));
     Execute("DROP TRIGGER NoTopics");
-    window.txtTopicTitle->clear();
-    window.btnOK->click();
+    Find<QLineEdit>(&window, "txtTopicTitle")->clear();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE Title = '原型' AND Active = 1 AND CanRepost = 0"), 1);
 }
@@ -403,14 +452,14 @@ TEST_F(AuthoringTest, PublishingStoresTheTypedScheduleAndTheTopicWindowShowsIt) 
     auto* end = Find<QLineEdit>(&window, "txtEndDate");
     QTest::keyClicks(start, QStringLiteral("2030-05-02 08:00:00"));
     QTest::keyClicks(end, QStringLiteral("2030-05-01 08:00:00"));
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(messages.LastText(), "结束时间必须晚于开始时间");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(Count("SELECT count(*) FROM Topic"), 0);
 
     start->clear();
     QTest::keyClicks(start, QStringLiteral("2030-05-01"));
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(Count("SELECT count(*) FROM Topic WHERE StartDate = '2030-05-01 00:00:00' AND "
@@ -432,7 +481,7 @@ TEST_F(AuthoringTest, HandMarkingIsTickedWhenPublishingAndReadBackAndChangedInTh
     EXPECT_EQ(publishBox->text(), QStringLiteral("人工批卷"));
     EXPECT_FALSE(publishBox->isChecked());
     QTest::mouseClick(publishBox, Qt::LeftButton);
-    window.btnOK->click();
+    Find<QPushButton>(&window, "btnOK")->click();
     EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 1);
 
     authoring::TfrmEditTopic edit(context, window.TopicId(), true, [](std::int64_t, QWidget*) {});
@@ -441,7 +490,7 @@ TEST_F(AuthoringTest, HandMarkingIsTickedWhenPublishingAndReadBackAndChangedInTh
     ASSERT_TRUE(editBox->isVisible());
     EXPECT_TRUE(editBox->isChecked());
     QTest::mouseClick(editBox, Qt::LeftButton);
-    edit.btnOK->click();
+    Find<QPushButton>(&edit, "btnOK")->click();
     EXPECT_EQ(Count("SELECT MarkByHand FROM Topic WHERE TopicID = " + std::to_string(window.TopicId())), 0);
 }
 
@@ -455,8 +504,8 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     authoring::TfrmBaseQuestion question(context, {core::authoring::EditorMode::Create, id, 0, nullptr},
                                          true);
     const std::pair<QDialog*, QLineEdit*> windows[] = {{&create, Find<QLineEdit>(&create, "txtTitle")},
-                                                       {&publish, publish.txtTopicTitle},
-                                                       {&edit, edit.txtTitle},
+                                                       {&publish, Find<QLineEdit>(&publish, "txtTopicTitle")},
+                                                       {&edit, Find<QLineEdit>(&edit, "txtTitle")},
                                                        {&question, Find<QLineEdit>(&question, "txtTitle")}};
     for (const auto& [window, field] : windows) {
         window->show();
@@ -473,8 +522,9 @@ TEST_F(AuthoringTest, EnterInAFieldKeepsEveryEditorWindowOpen) {
     QTest::keyClick(Find<QLineEdit>(&create, "txtTitle"), Qt::Key_Escape);
     EXPECT_EQ(messages.LastText(), "不保存问卷，直接关闭？");
     EXPECT_TRUE(create.isVisible());
-    publish.btnCancel->setFocus();  // a focused button takes Enter as a click
-    QTest::keyClick(publish.btnCancel, Qt::Key_Return);
+    auto* cancel = Find<QPushButton>(&publish, "btnCancel");
+    cancel->setFocus();  // a focused button takes Enter as a click
+    QTest::keyClick(cancel, Qt::Key_Return);
     EXPECT_FALSE(publish.isVisible());
 }
 
@@ -511,7 +561,7 @@ PreviewRun RunWithPreview(const std::function<void()>& open, const std::function
                 dialog->done(QDialog::Rejected);
             }
         });
-        window->controls->btnQuestionnaire->click();
+        Find<QPushButton>(window, "btnQuestionnaire")->click();
         Find<QPushButton>(window, "btnOK")->click();
     });
     // A window left open fails the test instead of hanging it.
@@ -545,7 +595,9 @@ TEST_F(AuthoringTest, PreviewShowsOverTheTopicWindowsWhichKeepRunning) {
     std::optional<std::int64_t> published;
     const PreviewRun publish = RunWithPreview<authoring::TfrmToTopic>(
         [&] { published = windows.PublishQuestionnaire(id, "原型"); },
-        [](authoring::TfrmToTopic& window) { window.txtTopicTitle->setText(QStringLiteral("上线标题")); });
+        [](authoring::TfrmToTopic& window) {
+            Find<QLineEdit>(&window, "txtTopicTitle")->setText(QStringLiteral("上线标题"));
+        });
     EXPECT_TRUE(publish.ownerShown);
     EXPECT_EQ(publish.previewParent, publish.owner);
     ASSERT_TRUE(published);
@@ -556,7 +608,9 @@ TEST_F(AuthoringTest, PreviewShowsOverTheTopicWindowsWhichKeepRunning) {
     std::optional<std::int64_t> saved;
     const PreviewRun edit = RunWithPreview<authoring::TfrmEditTopic>(
         [&] { saved = windows.EditTopic(topicId); },
-        [](authoring::TfrmEditTopic& window) { window.txtTitle->setText(QStringLiteral("新标题")); });
+        [](authoring::TfrmEditTopic& window) {
+            Find<QLineEdit>(&window, "txtTitle")->setText(QStringLiteral("新标题"));
+        });
     EXPECT_TRUE(edit.ownerShown);
     EXPECT_EQ(edit.previewParent, edit.owner);
     EXPECT_EQ(saved, topicId);
@@ -569,11 +623,12 @@ TEST_F(AuthoringTest, ImageButtonCopiesThePictureUnderTheTopicsPrefix) {
     const std::int64_t topicId = AddTopic(id, "上线");
     authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t, QWidget*) {});
     files.AnswerNext(folder.Folder() + "in/pic.png");
-    window.txtContent->ButtonAt(THTMLEdit::Image)->click();
+    Find<THTMLEdit>(&window, "txtContent")->ButtonAt(THTMLEdit::Image)->click();
     const std::string prefix = "Topic_" + std::to_string(id) + "_" + std::to_string(topicId) + "_";
-    EXPECT_NE(Text(*window.txtContent).find("<img src=\"/Attachment/Topic/" + prefix), std::string::npos)
-        << Text(*window.txtContent);
-    EXPECT_TRUE(window.txtContent->ButtonAt(THTMLEdit::Image)->isEnabled());
+    EXPECT_NE(Text(*Find<THTMLEdit>(&window, "txtContent")).find("<img src=\"/Attachment/Topic/" + prefix),
+              std::string::npos)
+        << Text(*Find<THTMLEdit>(&window, "txtContent"));
+    EXPECT_TRUE(Find<THTMLEdit>(&window, "txtContent")->ButtonAt(THTMLEdit::Image)->isEnabled());
 }
 
 TEST_F(AuthoringTest, TopicPictureWaitsForSaveAndCloseUndoesIt) {
@@ -589,14 +644,16 @@ TEST_F(AuthoringTest, TopicPictureWaitsForSaveAndCloseUndoesIt) {
         authoring::TfrmEditTopic window(context, topicId, true, [](std::int64_t, QWidget*) {});
         window.show();
         change(window);
-        (save ? window.btnOK : window.btnCancel)->click();
+        Find<QPushButton>(&window, save ? "btnOK" : "btnCancel")->click();
         return window.Saved();
     };
     auto setPicture = [&](authoring::TfrmEditTopic& window) {
         files.AnswerNext(picture);
-        window.controls->mnuAddImage->trigger();
+        Find<QAction>(&window, "mnuAddImage")->trigger();
     };
-    auto clearPicture = [](authoring::TfrmEditTopic& window) { window.controls->mnuDelImage->trigger(); };
+    auto clearPicture = [](authoring::TfrmEditTopic& window) {
+        Find<QAction>(&window, "mnuDelImage")->trigger();
+    };
 
     edit(
         [&](authoring::TfrmEditTopic& window) {

@@ -29,6 +29,7 @@
 #include "console/ServiceSettings.h"
 #include "core/ConfigStore.h"
 #include "core/DatabaseSchema.h"
+#include "core/admin/TableDefinitions.h"
 #include "tests/gui/support/ConsoleFixture.h"
 #include "tests/support/FakeAdminPrompt.h"
 #include "ui/DataWindow.h"
@@ -253,36 +254,26 @@ TEST_F(MainWindow, EveryAdministrationEntryShowsItsWindowOverItsDataSet) {
     app::TAdminWindows& entries = *window->AdminWindows();
     struct TEntry {
         QAction* action;
-        const char* caption;
+        std::string caption;
         std::optional<core::admin::TDataSet> dataSet;  // none: the category tree
         bool readOnly;
     };
-    const TEntry table[] = {
-        {Find<QAction>(window.get(), "ac_DBVersion"), "数据库版本", core::admin::TDataSet::DBVersion, false},
-        {Find<QAction>(window.get(), "ac_Category"), "问卷类别", std::nullopt, false},
-        {Find<QAction>(window.get(), "ac_TopicType"), "问卷类型", core::admin::TDataSet::TopicType, false},
-        {Find<QAction>(window.get(), "ac_QuestionType"), "问题类型", core::admin::TDataSet::QuestionType,
-         false},
-        {Find<QAction>(window.get(), "ac_AttachmentType"), "附件类型", core::admin::TDataSet::AttachmentType,
-         false},
-        {Find<QAction>(window.get(), "ac_Attachment"), "附件浏览", core::admin::TDataSet::Attachment, true},
-        {Find<QAction>(window.get(), "ac_User"), "用户资料", core::admin::TDataSet::User, false},
-        {Find<QAction>(window.get(), "ac_JoinUser"), "参加用户", core::admin::TDataSet::JoinUser, false},
-        {Find<QAction>(window.get(), "ac_UserEvaluation"), "用户评价", core::admin::TDataSet::UserEvaluation,
-         false},
-        {Find<QAction>(window.get(), "ac_Question"), "问题管理", core::admin::TDataSet::Question, false},
-        {Find<QAction>(window.get(), "ac_Questionnaire"), "问卷原型", core::admin::TDataSet::Questionnaire,
-         false},
-        {Find<QAction>(window.get(), "ac_Topic"), "问卷在线", core::admin::TDataSet::Topic, false},
-    };
+    // Every data set's window, named after its table: a browser, or for the categories their tree.
+    std::vector<TEntry> table;
+    for (const core::admin::TTableDefinition& definition : core::admin::Definitions()) {
+        const bool tree = definition.dataSet == core::admin::TDataSet::Category;
+        table.push_back({Find<QAction>(window.get(), ("ac_" + definition.table).c_str()), definition.title,
+                         tree ? std::nullopt : std::optional(definition.dataSet), !definition.editable});
+    }
     for (const TEntry& entry : table) {
         SCOPED_TRACE(entry.caption);
         ASSERT_NE(entry.action, nullptr);
         EXPECT_TRUE(entry.action->isVisible());
-        EXPECT_EQ(entry.action->text(), QString::fromUtf8(entry.caption));
+        EXPECT_EQ(entry.action->text(), QString::fromStdString(entry.caption));
         entry.action->trigger();
         QWidget* shown = Find<QStackedWidget>(window.get(), "pnlEmbedded")->currentWidget();
-        EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - ") + QString::fromUtf8(entry.caption)));
+        EXPECT_TRUE(
+            window->windowTitle().endsWith(QStringLiteral(" - ") + QString::fromStdString(entry.caption)));
         if (!entry.dataSet) {
             auto* category = qobject_cast<admin::TfrmDBCategory*>(shown);
             ASSERT_NE(category, nullptr);
@@ -316,7 +307,8 @@ TEST_F(MainWindow, NavigationEntriesKeepReadableCaptionsAndDistinctPicturesAtThe
     ui::TNavigationBar& bar = *Find<ui::TNavigationBar>(window.get(), "barNavigation");
     bar.SetExpanded(window->AdminGroup(), true);
     QCoreApplication::processEvents();
-    ASSERT_EQ(bar.Entries(window->AdminGroup()).size(), 12);
+    // One entry for every data set (the categories' is their tree).
+    ASSERT_EQ(bar.Entries(window->AdminGroup()).size(), core::admin::Definitions().size());
     std::vector<std::pair<QString, QImage>> pictures;
     for (int group : {window->SystemGroup(), window->AdminGroup()}) {
         for (QToolButton* button : bar.Entries(group)) {

@@ -179,9 +179,19 @@ TEST_F(ReportCommandTest, EveryCataloguedReportRunsAndIsListedInTheHelp) {
         ASSERT_EQ(Run(arguments), 0) << name << ": " << m_err.str();
         EXPECT_GT(core::ReadWorkbook(File(name + ".csv")).RowCount(), 1u) << name;
     }
-    EXPECT_EQ(line("  --report KIND"),
-              "  --report KIND       server, topic, questions, respondents, scores, "
-              "question-scores, user or marking");
+    // The names in the catalogue's order: "a, b or c".
+    std::vector<std::string> names;
+    for (const core::ReportKind& kind : core::ReportCatalogue()) {
+        if (!kind.name.empty()) {
+            names.emplace_back(kind.name);
+        }
+    }
+    ASSERT_GE(names.size(), 2u);
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        listed += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    EXPECT_EQ(line("  --report KIND"), "  --report KIND       " + listed);
 }
 
 TEST_F(ReportCommandTest, BadInputIsOneLineAndStatusTwo) {

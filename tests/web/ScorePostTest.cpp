@@ -573,7 +573,7 @@ TEST_F(ScorePostTest, APostFailingInItsSavepointIsRefusedAloneWhileItsGroupMates
     std::vector<std::future<std::string>> grouped;
     {
         // The request lock held, the first post's commit cannot begin: the next three gather.
-        core::TReadGuard held(database.Db().Connection());
+        core::TRequestLockGuard held(database.Db().Connection());
         first = post("first");
         for (int i = 0; i < 5000 && !group.Committing(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

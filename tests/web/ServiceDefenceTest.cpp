@@ -115,7 +115,7 @@ TEST_F(ServiceDefenceTest, UserPagesWaitingForTheDatabaseDoNotHoldUpCachedPages)
     Start();
     const std::string user = LogIn();
     // The request lock held, as a post being stored holds it.
-    auto held = std::make_unique<core::TReadGuard>(database.Db().Connection());
+    auto held = std::make_unique<core::TRequestLockGuard>(database.Db().Connection());
     auto info = std::async(std::launch::async, [&] { return Get("/UserInfo.htm", user); });
     auto topics = std::async(std::launch::async, [&] { return Get("/UserTopicInfo.htm", user); });
     std::this_thread::sleep_for(200ms);

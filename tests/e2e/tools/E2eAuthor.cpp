@@ -105,7 +105,7 @@ int Build(authoring::TEditors& editors, TFakes& fakes, const core::ProgramPaths&
         return 1;
     }
     fakes.modal.AnswerNext([](QDialog& dialog) {
-        dynamic_cast<authoring::TfrmToTopic&>(dialog).btnOK->click();
+        Find<QPushButton>(&dialog, "btnOK")->click();
         return dialog.result();
     });
     const std::optional<std::int64_t> topicId =

@@ -1,4 +1,7 @@
-#include "core/ListQuery.h"
+#include "core/LikeContains.h"
+
+#include <string>
+#include <vector>
 
 namespace core {
 
