@@ -246,7 +246,8 @@ private:
             text += part + "\n";
         }
         if (::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0) {
-            static_cast<void>(::write(m_fd, text.data(), text.size()));
+            // A list that could not be written only leaves a stale .part file for the next backup.
+            [[maybe_unused]] const ssize_t written = ::write(m_fd, text.data(), text.size());
         }
     }
     int m_fd;
