@@ -143,7 +143,7 @@ void GiveTo(const std::string& path, const std::optional<TOwner>& owner) {
 }
 
 // Writes the export of `file` under newKey into "<file>.newkey" and returns the connection that holds
-// the original's exclusive lock from then on, so nothing written meanwhile is left behind in it.
+// the old file's exclusive lock from then on, so nothing written meanwhile is left behind in it.
 Connection ExportUnderKey(const TKeyedFile& file, const std::string& newKey) {
     const std::string copy = file.path + NewCopySuffix;
     RemoveWithSidecars(copy);

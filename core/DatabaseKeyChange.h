@@ -32,7 +32,7 @@ std::string KeyChangeTarget(const ProgramPaths& paths);
 // build's key; left alone when missing) under newKey, and writes newKey to KeyChangeTarget (0600,
 // replacing a link rather than writing through it, keeping the owner of the file it replaces).
 // The caller holds the folder's instance lock. Each file is exported under the new key into a copy
-// beside it; the original stays as a safety copy ("<file>.oldkey") until the new key, read back
+// beside it; the old file stays as a safety copy ("<file>.oldkey") until the new key, read back
 // from the key file, opened both copies, and is put back, with the old key file and Config.ini,
 // when anything fails. Returns the key file written; throws KeyChangeError.
 std::string ChangeDatabaseKey(const ProgramPaths& paths, const std::string& oldKey,
